@@ -1,0 +1,115 @@
+#include "platform/application.h"
+
+#include <QApplication>
+#include <QFont>
+#include <QWidget>
+#include <algorithm>
+#include <vector>
+
+#include "platform/error.h"
+#include "platform/handler.h"
+#include "platform/services.h"
+#include "platform/window.h"
+
+namespace lumiver {
+
+namespace {
+
+struct State {
+    std::vector<Window*> loaded;
+    Window* active = nullptr;
+    int depth = 0;
+    bool ended = false;
+    bool hadWindow = false;
+};
+
+State& state() {
+    static State s;
+    return s;
+}
+
+void endIfNoWindowRemains() {
+    State& s = state();
+    if (!s.ended && s.depth == 0 && s.hadWindow && s.loaded.empty())
+        Application::end();
+}
+
+} // namespace
+
+void Application::initialize() {
+    // The design names its fonts; free look-alike faces stand in for them.
+    QFont::insertSubstitution("Comic Sans MS", "Comic Neue");
+    QFont::insertSubstitution("Century Gothic", "URW Gothic");
+    QFont::insertSubstitution("Arial", "Liberation Sans");
+    QFont::insertSubstitution("MS Sans Serif", "Liberation Sans");
+    QFont::insertSubstitution("Tekton", "Humor Sans");
+    // Windows close only through the toolkit's own unload.
+    QApplication::setQuitOnLastWindowClosed(false);
+}
+
+void Application::end() {
+    State& s = state();
+    if (s.ended)
+        return;
+    s.ended = true;
+    // Unloading would raise events; after End no handler runs, so the windows
+    // just go away.
+    const std::vector<Window*> windows = s.loaded;
+    for (Window* w : windows)
+        w->discard();
+    s.loaded.clear();
+    s.active = nullptr;
+    QCoreApplication::exit(0);
+}
+
+bool Application::hasEnded() { return state().ended; }
+
+void Application::windowLoaded(Window* window) {
+    State& s = state();
+    if (std::find(s.loaded.begin(), s.loaded.end(), window) == s.loaded.end())
+        s.loaded.push_back(window);
+    s.hadWindow = true;
+}
+
+void Application::windowUnloaded(Window* window) {
+    State& s = state();
+    s.loaded.erase(std::remove(s.loaded.begin(), s.loaded.end(), window), s.loaded.end());
+    if (s.active == window)
+        s.active = nullptr;
+    endIfNoWindowRemains();
+}
+
+int Application::loadedWindowCount() { return int(state().loaded.size()); }
+
+Window* Application::activeWindow() { return state().active; }
+void Application::setActiveWindow(Window* window) { state().active = window; }
+
+int Application::handlerDepth() { return state().depth; }
+
+int Application::exitCode() { return 0; }
+
+void Application::enterHandler() { ++state().depth; }
+
+void Application::leaveHandler() {
+    --state().depth;
+    endIfNoWindowRemains();
+}
+
+void raise(const Handler& handler) {
+    if (!handler || Application::hasEnded())
+        return;
+    Application::enterHandler();
+    try {
+        handler();
+    } catch (const Error& e) {
+        // A failure no handler guards: tell the user, keep running.
+        if (!Application::hasEnded())
+            services().messageBox(QString::fromStdString(e.what()));
+    } catch (const std::exception& e) {
+        if (!Application::hasEnded())
+            services().messageBox(QString::fromStdString(e.what()));
+    }
+    Application::leaveHandler();
+}
+
+} // namespace lumiver

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QString>
+
+namespace lumiver {
+
+class Window;
+
+// The application's lifetime as the program expects it: it ends when no window
+// remains loaded and no handler runs, or at once on end().
+class Application {
+public:
+    // Font substitutions and other process-wide settings; call once after
+    // QApplication exists.
+    static void initialize();
+
+    static void end();
+    static bool hasEnded();
+
+    // Bookkeeping of the toolkit's windows.
+    static void windowLoaded(Window* window);
+    static void windowUnloaded(Window* window);
+    static int loadedWindowCount();
+
+    // The window of this application that was active last; Activate fires only
+    // when this changes, not when the user comes back from another program.
+    static Window* activeWindow();
+    static void setActiveWindow(Window* window);
+
+    // How deep handlers are nested right now (an assignment inside a handler
+    // may raise another one).
+    static int handlerDepth();
+
+    // The exit status main() returns.
+    static int exitCode();
+
+private:
+    friend void raise(const std::function<void()>&);
+    static void enterHandler();
+    static void leaveHandler();
+};
+
+} // namespace lumiver

@@ -1,0 +1,137 @@
+#include "platform/control.h"
+
+#include <QEvent>
+#include <QFocusEvent>
+#include <QFont>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QWidget>
+
+#include "platform/units.h"
+#include "platform/window.h"
+
+namespace lumiver {
+
+Control::Control(Container& parent, QWidget* widget) : window_(parent.window()), widget_(widget) {
+    widget_->setParent(parent.surface());
+    adopt(widget_);
+    widget_->show();
+    window_.registerControl(this);
+}
+
+Control::~Control() {
+    // The parent may have gone first when a whole window is torn down.
+    QPointer<QWidget> guard(widget_);
+    delete guard.data();
+}
+
+void Control::adopt(QWidget* part) {
+    part->setMouseTracking(true);
+    part->setAttribute(Qt::WA_NoMousePropagation);
+    part->installEventFilter(this);
+}
+
+void Control::setBounds(int left, int top, int width, int height) {
+    left_ = left;
+    top_ = top;
+    width_ = width;
+    height_ = height;
+    const int x = twipsToPixels(left);
+    const int y = twipsToPixels(top);
+    widget_->setGeometry(x, y, twipsToPixels(left + width) - x, twipsToPixels(top + height) - y);
+}
+
+void Control::setVisible(bool visible) { widget_->setVisible(visible); }
+bool Control::visible() const { return !widget_->isHidden(); }
+
+void Control::setFont(const FontSpec& spec) {
+    QFont font(spec.name);
+    font.setPixelSize(pointsToPixels(spec.points));
+    font.setBold(spec.bold);
+    font.setItalic(spec.italic);
+    widget_->setFont(font);
+}
+
+void Control::bringToFront() { widget_->raise(); }
+
+bool Control::canTakeFocus() const {
+    return widget_->focusPolicy() != Qt::NoFocus && widget_->isVisibleTo(widget_->window()) &&
+           widget_->isEnabled();
+}
+
+void Control::setFocus() {
+    widget_->setFocus(Qt::OtherFocusReason);
+    // Where the window system has not activated the window yet (offscreen,
+    // or before the first paint), the focus still arrives now, as it did.
+    if (!focused_) {
+        focused_ = true;
+        raise(GotFocus);
+    }
+}
+
+bool isCharacterKey(const QString& text) {
+    if (text.isEmpty())
+        return false;
+    const char16_t c = text.at(0).unicode();
+    return c != 0x7F && c != u'\t';
+}
+
+bool Control::eventFilter(QObject* watched, QEvent* event) {
+    switch (event->type()) {
+    case QEvent::MouseMove:
+        raise(MouseMove);
+        break;
+    case QEvent::MouseButtonPress:
+        if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
+            pressed_ = true;
+        break;
+    case QEvent::MouseButtonRelease: {
+        auto* me = static_cast<QMouseEvent*>(event);
+        auto* w = static_cast<QWidget*>(watched);
+        if (me->button() == Qt::LeftButton && pressed_) {
+            pressed_ = false;
+            if (w->rect().contains(me->position().toPoint()))
+                raise(Click);
+        }
+        break;
+    }
+    case QEvent::MouseButtonDblClick:
+        if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
+            raise(DblClick);
+        break;
+    case QEvent::FocusIn:
+        if (watched == widget_ && !focused_) {
+            focused_ = true;
+            raise(GotFocus);
+        }
+        break;
+    case QEvent::FocusOut: {
+        const auto reason = static_cast<QFocusEvent*>(event)->reason();
+        // Another program taking the focus, or a popup, is not a focus change
+        // within the application.
+        if (watched == widget_ && focused_ && reason != Qt::ActiveWindowFocusReason &&
+            reason != Qt::PopupFocusReason) {
+            focused_ = false;
+            raise(LostFocus);
+        }
+        break;
+    }
+    case QEvent::KeyPress: {
+        auto* ke = static_cast<QKeyEvent*>(event);
+        raise(KeyDown);
+        if (isCharacterKey(ke->text()))
+            raise(KeyPress);
+        break;
+    }
+    case QEvent::KeyRelease:
+        if (!static_cast<QKeyEvent*>(event)->isAutoRepeat())
+            raise(KeyUp);
+        break;
+    default:
+        break;
+    }
+    return false;
+}
+
+} // namespace lumiver

@@ -1,0 +1,121 @@
+#include "platform/dir_list.h"
+
+#include <QStringList>
+
+#include "platform/directory_reader.h"
+#include "platform/error.h"
+#include "platform/fsname.h"
+#include "platform/list_model.h"
+#include "platform/services.h"
+#include "platform/volumes.h"
+
+namespace lumiver {
+
+namespace {
+
+QString childPath(const QString& dir, const QString& name) {
+    return dir == "/" ? "/" + name : dir + "/" + name;
+}
+
+QString driveCurrentDirectory(const Volume& volume) {
+    // The application never changes its own current directory, so a drive's
+    // current directory is that one when it lies on the drive, else its root.
+    const std::vector<Volume> all = volumeTable().volumes();
+    const QString& cwd = currentDirectory();
+    if (isWithin(cwd, volume.root) && volumeOf(cwd, all).root == volume.root)
+        return cwd;
+    return normalizeDirectory(volume.root);
+}
+
+} // namespace
+
+DirListBox::DirListBox(Container& parent) : Control(parent, new ListView) {
+    model_ = new ListModel(view(), true);
+    view()->setModel(model_);
+    view()->setItemDelegate(new IndentDelegate(view()));
+    view()->openOnEnter = true;
+    view()->onOpen = [this](int row) { raise([this, row] { open(row); }); };
+    adopt(view()->viewport());
+    const QString start = normalizeDirectory(currentDirectory());
+    try {
+        show(start, readSubfolders(start));
+    } catch (const Error&) {
+        show(start, {});
+    }
+}
+
+ListView* DirListBox::view() const { return static_cast<ListView*>(widget()); }
+
+void DirListBox::setPath(const QString& pathOrDrive) {
+    QString target;
+    if (const auto volume = volumeByText(pathOrDrive)) {
+        if (!volume->ready)
+            throw Error("The drive '" + displayName(pathOrDrive).toStdString() + "' is not ready");
+        // The drive's root must be listable for the drive to count as ready.
+        readSubfolders(volume->root);
+        target = driveCurrentDirectory(*volume);
+    } else {
+        target = normalizeDirectory(pathOrDrive);
+    }
+    moveTo(target, pathOrDrive);
+}
+
+void DirListBox::openFolder(const QString& path) { moveTo(normalizeDirectory(path), path); }
+
+void DirListBox::moveTo(const QString& target, const QString& asked) {
+    if (target.isEmpty() || !target.startsWith('/'))
+        throw Error("Path not found: '" + displayName(asked).toStdString() + "'");
+    std::vector<QString> subfolders = readSubfolders(target);
+    const bool changed = target != path_;
+    show(target, std::move(subfolders));
+    if (changed)
+        raise(Change);
+}
+
+void DirListBox::show(const QString& path, std::vector<QString> subfolders) {
+    path_ = path;
+    std::vector<ListRow> rows;
+    rowPaths_.clear();
+    rows.push_back({"/", 0, true});
+    rowPaths_.push_back("/");
+    QString walked = "/";
+    const QStringList parts = path.split('/', Qt::SkipEmptyParts);
+    for (int i = 0; i < parts.size(); ++i) {
+        walked = childPath(walked, parts[i]);
+        rows.push_back({parts[i], i + 1, true});
+        rowPaths_.push_back(walked);
+    }
+    const int current = int(rows.size()) - 1;
+    const int depth = int(parts.size()) + 1;
+    rows.reserve(rows.size() + subfolders.size());
+    rowPaths_.reserve(rows.capacity());
+    for (QString& name : subfolders) {
+        rowPaths_.push_back(childPath(path, name));
+        rows.push_back({std::move(name), depth, false});
+    }
+    model_->setRows(std::move(rows));
+    const QModelIndex index = model_->index(current);
+    view()->setCurrentIndex(index);
+    view()->scrollTo(index);
+}
+
+void DirListBox::open(int row) {
+    if (row < 0 || row >= int(rowPaths_.size()))
+        return;
+    try {
+        openFolder(rowPaths_[size_t(row)]);
+    } catch (const Error& e) {
+        // The old list could not open it either; the user is told why and
+        // the list stays on the folder it shows.
+        services().messageBox(QString::fromStdString(e.what()));
+    }
+}
+
+void DirListBox::setColors(const QColor& back, const QColor& fore) {
+    QPalette pal = view()->palette();
+    pal.setColor(QPalette::Base, back);
+    pal.setColor(QPalette::Text, fore);
+    view()->setPalette(pal);
+}
+
+} // namespace lumiver

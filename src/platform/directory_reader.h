@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <vector>
+
+namespace lumiver {
+
+// Folder reading for the directory and file lists, on readdir, so that names
+// keep their bytes (decoded losslessly, see fsname.h). Each throws
+// lumiver::Error naming the folder and the system's reason when it cannot be
+// read. Results are sorted case-insensitively.
+
+// The folder's subfolders (hidden ones too; links to folders count).
+std::vector<QString> readSubfolders(const QString& directory);
+
+// The folder's files (anything that is not a folder, hidden names left out)
+// whose names match one of the wildcard patterns, case-insensitively.
+std::vector<QString> readFiles(const QString& directory, const std::vector<QByteArray>& patterns);
+
+// "*.mod;*.s3m" -> {"*.mod", "*.s3m"}.
+std::vector<QByteArray> splitPatterns(const QString& pattern);
+
+// '*' and '?' wildcards, ASCII case folded.
+bool matchesPattern(const QByteArray& name, const QByteArray& pattern);
+
+// Whether the path names a folder that can be listed; throws like the others
+// when it cannot, returns false when it is not a folder.
+bool isListableDirectory(const QString& path);
+
+void sortCaseInsensitive(std::vector<QString>& names);
+
+} // namespace lumiver

@@ -1,0 +1,136 @@
+#include <QStringList>
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/directory_reader.h"
+#include "platform/error.h"
+#include "platform/fsname.h"
+
+namespace lumiver {
+
+namespace {
+
+class DirHandle {
+public:
+    explicit DirHandle(const QString& directory) : path_(nativePath(directory)) {
+        dir_ = ::opendir(path_.constData());
+        if (!dir_) {
+            const int err = errno;
+            throw Error("Cannot open the folder '" + displayName(directory).toStdString() +
+                            "': " + std::strerror(err),
+                        err);
+        }
+    }
+    ~DirHandle() { ::closedir(dir_); }
+    DirHandle(const DirHandle&) = delete;
+    DirHandle& operator=(const DirHandle&) = delete;
+    DIR* get() const { return dir_; }
+    int fd() const { return ::dirfd(dir_); }
+
+private:
+    QByteArray path_;
+    DIR* dir_;
+};
+
+bool isDot(const char* n) { return n[0] == '.' && (n[1] == 0 || (n[1] == '.' && n[2] == 0)); }
+
+// Whether the entry is a folder, following a link; a dangling link is not.
+bool entryIsDirectory(int dirFd, const dirent* e) {
+    if (e->d_type == DT_DIR)
+        return true;
+    if (e->d_type != DT_LNK && e->d_type != DT_UNKNOWN)
+        return false;
+    struct stat st {};
+    return ::fstatat(dirFd, e->d_name, &st, 0) == 0 && S_ISDIR(st.st_mode);
+}
+
+char fold(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
+
+} // namespace
+
+bool matchesPattern(const QByteArray& name, const QByteArray& pattern) {
+    // Iterative wildcard match with one backtrack point: linear for the
+    // patterns met here.
+    qsizetype n = 0, p = 0, starP = -1, starN = 0;
+    while (n < name.size()) {
+        if (p < pattern.size() && (pattern[p] == '?' || fold(pattern[p]) == fold(name[n]))) {
+            ++n;
+            ++p;
+        } else if (p < pattern.size() && pattern[p] == '*') {
+            starP = p++;
+            starN = n;
+        } else if (starP >= 0) {
+            p = starP + 1;
+            n = ++starN;
+        } else {
+            return false;
+        }
+    }
+    while (p < pattern.size() && pattern[p] == '*')
+        ++p;
+    return p == pattern.size();
+}
+
+std::vector<QByteArray> splitPatterns(const QString& pattern) {
+    std::vector<QByteArray> out;
+    for (const QString& part : pattern.split(';', Qt::SkipEmptyParts))
+        out.push_back(encodeName(part.trimmed()));
+    return out;
+}
+
+void sortCaseInsensitive(std::vector<QString>& names) {
+    std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
+        const int c = QString::compare(a, b, Qt::CaseInsensitive);
+        return c != 0 ? c < 0 : a < b;
+    });
+}
+
+std::vector<QString> readSubfolders(const QString& directory) {
+    DirHandle dir(directory);
+    std::vector<QString> out;
+    errno = 0;
+    while (const dirent* e = ::readdir(dir.get())) {
+        if (!isDot(e->d_name) && entryIsDirectory(dir.fd(), e))
+            out.push_back(decodeName(QByteArray(e->d_name)));
+    }
+    sortCaseInsensitive(out);
+    return out;
+}
+
+std::vector<QString> readFiles(const QString& directory, const std::vector<QByteArray>& patterns) {
+    DirHandle dir(directory);
+    std::vector<QString> out;
+    while (const dirent* e = ::readdir(dir.get())) {
+        if (e->d_name[0] == '.')
+            continue;
+        const QByteArray name = QByteArray::fromRawData(e->d_name, qsizetype(std::strlen(e->d_name)));
+        const bool match = std::any_of(patterns.begin(), patterns.end(),
+                                       [&](const QByteArray& p) { return matchesPattern(name, p); });
+        if (match && !entryIsDirectory(dir.fd(), e))
+            out.push_back(decodeName(QByteArray(e->d_name)));
+    }
+    sortCaseInsensitive(out);
+    return out;
+}
+
+bool isListableDirectory(const QString& path) {
+    struct stat st {};
+    const QByteArray native = nativePath(path);
+    if (::stat(native.constData(), &st) != 0) {
+        const int err = errno;
+        throw Error("Cannot open the folder '" + displayName(path).toStdString() +
+                        "': " + std::strerror(err),
+                    err);
+    }
+    if (!S_ISDIR(st.st_mode))
+        return false;
+    DirHandle probe(path);
+    return true;
+}
+
+} // namespace lumiver

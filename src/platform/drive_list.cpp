@@ -1,0 +1,81 @@
+#include "platform/drive_list.h"
+
+#include <QComboBox>
+#include <QSignalBlocker>
+
+#include "platform/fsname.h"
+
+namespace lumiver {
+
+DriveListBox::DriveListBox(Container& parent) : Control(parent, new QComboBox) {
+    combo()->setEditable(false);
+    combo()->setFocusPolicy(Qt::StrongFocus);
+    fill(volumeOf(currentDirectory(), volumeTable().volumes()).root);
+    QObject::connect(combo(), &QComboBox::activated, this, [this](int) { raise(Change); });
+}
+
+QComboBox* DriveListBox::combo() const { return static_cast<QComboBox*>(widget()); }
+
+void DriveListBox::fill(const QString& keepRoot) {
+    volumes_ = volumeTable().volumes();
+    // The current entry stays even when its volume went away meanwhile.
+    bool found = false;
+    for (const Volume& v : volumes_)
+        found = found || v.root == keepRoot;
+    if (!found && !keepRoot.isEmpty())
+        volumes_.push_back(Volume{keepRoot, {}, false});
+    const QSignalBlocker block(combo());
+    combo()->clear();
+    int current = 0;
+    for (int i = 0; i < int(volumes_.size()); ++i) {
+        combo()->addItem(displayName(volumes_[size_t(i)].text()));
+        if (volumes_[size_t(i)].root == keepRoot)
+            current = i;
+    }
+    combo()->setCurrentIndex(current);
+}
+
+QString DriveListBox::drive() const {
+    const int i = combo()->currentIndex();
+    return i >= 0 && i < int(volumes_.size()) ? volumes_[size_t(i)].text() : QString();
+}
+
+void DriveListBox::setDrive(const QString& text) {
+    for (int i = 0; i < int(volumes_.size()); ++i) {
+        if (volumes_[size_t(i)].text() == text) {
+            if (i != combo()->currentIndex()) {
+                const QSignalBlocker block(combo());
+                combo()->setCurrentIndex(i);
+                raise(Change);
+            }
+            return;
+        }
+    }
+}
+
+void DriveListBox::showDriveOf(const QString& path) {
+    const QString root = volumeOf(path, volumes_).root;
+    for (int i = 0; i < int(volumes_.size()); ++i) {
+        if (volumes_[size_t(i)].root == root) {
+            const QSignalBlocker block(combo());
+            combo()->setCurrentIndex(i);
+            return;
+        }
+    }
+}
+
+void DriveListBox::refresh() {
+    const int i = combo()->currentIndex();
+    fill(i >= 0 && i < int(volumes_.size()) ? volumes_[size_t(i)].root : QString());
+}
+
+void DriveListBox::setColors(const QColor& back, const QColor& fore) {
+    QPalette pal = combo()->palette();
+    pal.setColor(QPalette::Base, back);
+    pal.setColor(QPalette::Button, back);
+    pal.setColor(QPalette::Text, fore);
+    pal.setColor(QPalette::ButtonText, fore);
+    combo()->setPalette(pal);
+}
+
+} // namespace lumiver

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <vector>
+
+#include "platform/control.h"
+#include "platform/volumes.h"
+
+class QComboBox;
+
+namespace lumiver {
+
+// A drop-down list of drive texts. Each entry keeps its volume's root path;
+// the text is only shown, never parsed back.
+class DriveListBox : public Control {
+public:
+    explicit DriveListBox(Container& parent);
+
+    // The current entry's drive text.
+    QString drive() const;
+    // Chooses the entry with that drive text, raising Change when it changes.
+    void setDrive(const QString& text);
+    // Shows the drive of `path` without raising Change: the list follows a
+    // directory list that stayed where it was.
+    void showDriveOf(const QString& path);
+    // Reads the drives and their labels again, keeping the current entry.
+    void refresh();
+    void setColors(const QColor& back, const QColor& fore);
+
+    Handler Change;
+
+private:
+    QComboBox* combo() const;
+    void fill(const QString& keepRoot);
+    std::vector<Volume> volumes_;
+};
+
+} // namespace lumiver

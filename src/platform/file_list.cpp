@@ -1,0 +1,99 @@
+#include "platform/file_list.h"
+
+#include "platform/directory_reader.h"
+#include "platform/error.h"
+#include "platform/fsname.h"
+#include "platform/list_model.h"
+#include "platform/volumes.h"
+
+namespace lumiver {
+
+FileListBox::FileListBox(Container& parent) : Control(parent, new ListView) {
+    model_ = new ListModel(view(), false);
+    view()->setModel(model_);
+    view()->onUserSelect = [this] { raise(Click); };
+    adopt(view()->viewport());
+    patterns_ = splitPatterns(pattern_);
+    path_ = normalizeDirectory(currentDirectory());
+}
+
+ListView* FileListBox::view() const { return static_cast<ListView*>(widget()); }
+
+void FileListBox::setPattern(const QString& pattern) {
+    pattern_ = pattern;
+    patterns_ = splitPatterns(pattern);
+    try {
+        read(path_);
+    } catch (const Error&) {
+        model_->setRows({});
+    }
+}
+
+void FileListBox::read(const QString& directory) {
+    std::vector<QString> names = readFiles(directory, patterns_);
+    std::vector<ListRow> rows;
+    rows.reserve(names.size());
+    for (QString& n : names)
+        rows.push_back({std::move(n), 0, false});
+    path_ = directory;
+    model_->setRows(std::move(rows));
+    view()->setCurrentIndex(QModelIndex());
+    view()->clearSelection();
+}
+
+QString FileListBox::fileName() const {
+    const int i = listIndex();
+    return i >= 0 ? model_->rows()[size_t(i)].name : QString();
+}
+
+int FileListBox::listIndex() const {
+    const QModelIndexList selected = view()->selectionModel()->selectedIndexes();
+    return selected.isEmpty() ? -1 : selected.front().row();
+}
+
+void FileListBox::setFileName(const QString& value) {
+    // The cheap case first: re-pointing at the folder shown touches nothing,
+    // not even the file system.
+    const QString asFolder = normalizeDirectory(value);
+    if (asFolder == path_)
+        return;
+    if (value.contains('*') || value.contains('?')) {
+        setPattern(value);
+        return;
+    }
+    if (!value.contains('/')) {
+        for (int i = 0; i < int(model_->rows().size()); ++i) {
+            if (model_->rows()[size_t(i)].name == value) {
+                view()->setCurrentIndex(model_->index(i));
+                return;
+            }
+        }
+    }
+    if (!isListableDirectory(asFolder))
+        throw Error("File not found: '" + displayName(value).toStdString() + "'");
+    read(asFolder);
+}
+
+int FileListBox::listCount() const { return int(model_->rows().size()); }
+
+QString FileListBox::list(int index) const {
+    return index >= 0 && index < listCount() ? model_->rows()[size_t(index)].name : QString();
+}
+
+void FileListBox::refresh() {
+    try {
+        read(path_);
+    } catch (const Error&) {
+        // The folder went away: it holds nothing any more.
+        model_->setRows({});
+    }
+}
+
+void FileListBox::setColors(const QColor& back, const QColor& fore) {
+    QPalette pal = view()->palette();
+    pal.setColor(QPalette::Base, back);
+    pal.setColor(QPalette::Text, fore);
+    view()->setPalette(pal);
+}
+
+} // namespace lumiver

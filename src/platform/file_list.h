@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QByteArray>
+#include <vector>
+
+#include "platform/control.h"
+
+namespace lumiver {
+
+class ListView;
+class ListModel;
+
+// A file list: the names in one folder that match its pattern, no folders,
+// no hidden names. A click or an arrow key selects an entry and raises Click.
+class FileListBox : public Control {
+public:
+    explicit FileListBox(Container& parent);
+
+    // Wildcards joined by ";"; matched case-insensitively.
+    void setPattern(const QString& pattern);
+    const QString& pattern() const { return pattern_; }
+    // Kept for the design; Linux has no system attribute to hide by.
+    void setSystem(bool on) { system_ = on; }
+    bool system() const { return system_; }
+
+    // The selected name without its folder, or empty.
+    QString fileName() const;
+    // Set to a folder path: points the list there. At the folder it already
+    // shows it does nothing (no re-read, selection kept); elsewhere it reads
+    // the folder with nothing selected. Set to a wildcard: a new pattern.
+    // Set to a name in the list: selects it.
+    void setFileName(const QString& value);
+
+    const QString& path() const { return path_; }
+    int listCount() const;
+    QString list(int index) const;
+    int listIndex() const;
+    // Reads the folder again; nothing selected afterwards.
+    void refresh();
+    void setColors(const QColor& back, const QColor& fore);
+
+    Handler Click;
+
+private:
+    void read(const QString& directory);
+    ListView* view() const;
+    ListModel* model_;
+    QString path_;
+    QString pattern_ = "*.*";
+    std::vector<QByteArray> patterns_;
+    bool system_ = false;
+};
+
+} // namespace lumiver

@@ -1,0 +1,21 @@
+#include "platform/frame.h"
+
+#include <QPalette>
+#include <QWidget>
+
+namespace lumiver {
+
+Frame::Frame(Container& parent) : Control(parent, new QWidget) {
+    widget()->setAutoFillBackground(true);
+    widget()->setFocusPolicy(Qt::NoFocus);
+}
+
+void Frame::setBackColor(const QColor& color) {
+    QPalette pal = widget()->palette();
+    pal.setColor(QPalette::Window, color);
+    widget()->setPalette(pal);
+}
+
+QColor Frame::backColor() const { return widget()->palette().color(QPalette::Window); }
+
+} // namespace lumiver

@@ -1,0 +1,62 @@
+#include "platform/label.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QPalette>
+
+#include "platform/fsname.h"
+#include "platform/units.h"
+
+namespace lumiver {
+
+Label::Label(Container& parent) : Control(parent, new QLabel) {
+    // Captions such as "Copy <Music> File" are text, never markup.
+    label()->setTextFormat(Qt::PlainText);
+    label()->setFocusPolicy(Qt::NoFocus);
+    label()->setAutoFillBackground(false);
+    setForeColor(defaultForeColor());
+}
+
+QLabel* Label::label() const { return static_cast<QLabel*>(widget()); }
+
+QColor Label::defaultForeColor() { return QApplication::palette().color(QPalette::ButtonText); }
+
+void Label::setCaption(const QString& caption) {
+    caption_ = caption;
+    label()->setText(displayName(caption));
+    if (autoSize_)
+        label()->adjustSize();
+}
+
+void Label::setForeColor(const QColor& color) {
+    QPalette pal = label()->palette();
+    pal.setColor(QPalette::WindowText, color);
+    label()->setPalette(pal);
+}
+
+QColor Label::foreColor() const { return label()->palette().color(QPalette::WindowText); }
+
+void Label::setBackColor(const QColor& color) {
+    QPalette pal = label()->palette();
+    pal.setColor(QPalette::Window, color);
+    label()->setPalette(pal);
+    label()->setAutoFillBackground(true);
+}
+
+void Label::setTransparent() { label()->setAutoFillBackground(false); }
+
+void Label::setAlignment(Alignment alignment) {
+    const Qt::Alignment h = alignment == Alignment::Left     ? Qt::AlignLeft
+                            : alignment == Alignment::Center ? Qt::AlignHCenter
+                                                             : Qt::AlignRight;
+    // Old labels draw their text from the top of their rectangle.
+    label()->setAlignment(h | Qt::AlignTop);
+}
+
+void Label::setAutoSize(bool on) {
+    autoSize_ = on;
+    if (on)
+        label()->adjustSize();
+}
+
+} // namespace lumiver

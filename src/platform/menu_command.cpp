@@ -1,0 +1,17 @@
+#include "platform/menu_command.h"
+
+#include <QAction>
+#include <QMenuBar>
+
+#include "platform/window.h"
+
+namespace lumiver {
+
+MenuCommand::MenuCommand(Window& window, const QString& caption)
+    : action_(window.menuBar()->addAction(caption)) {
+    QObject::connect(action_, &QAction::triggered, this, [this] { raise(Click); });
+}
+
+QString MenuCommand::caption() const { return action_->text(); }
+
+} // namespace lumiver

@@ -1,0 +1,43 @@
+#include "platform/textbox.h"
+
+#include <QLineEdit>
+
+#include "platform/fsname.h"
+
+namespace lumiver {
+
+TextBox::TextBox(Container& parent) : Control(parent, new QLineEdit) {
+    edit()->setFocusPolicy(Qt::StrongFocus);
+    edit()->setContextMenuPolicy(Qt::NoContextMenu);
+    QObject::connect(edit(), &QLineEdit::textEdited, this, [this](const QString& t) { text_ = t; });
+}
+
+QLineEdit* TextBox::edit() const { return static_cast<QLineEdit*>(widget()); }
+
+void TextBox::setText(const QString& text) {
+    text_ = text;
+    QString shown = displayName(text);
+    // One line shows a newline or tab in a name as a blank.
+    shown.replace(QChar(u'\n'), QChar(u' ')).replace(QChar(u'\t'), QChar(u' '));
+    if (edit()->text() != shown) {
+        edit()->setText(shown);
+        edit()->setCursorPosition(0);
+    }
+}
+
+void TextBox::setLocked(bool locked) { edit()->setReadOnly(locked); }
+
+void TextBox::setAlignment(Alignment alignment) {
+    edit()->setAlignment(alignment == Alignment::Left     ? Qt::AlignLeft | Qt::AlignVCenter
+                         : alignment == Alignment::Center ? Qt::AlignHCenter | Qt::AlignVCenter
+                                                          : Qt::AlignRight | Qt::AlignVCenter);
+}
+
+void TextBox::setColors(const QColor& back, const QColor& fore) {
+    QPalette pal = edit()->palette();
+    pal.setColor(QPalette::Base, back);
+    pal.setColor(QPalette::Text, fore);
+    edit()->setPalette(pal);
+}
+
+} // namespace lumiver

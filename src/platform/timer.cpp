@@ -1,0 +1,37 @@
+#include "platform/timer.h"
+
+#include <QTimer>
+#include <algorithm>
+
+#include "platform/window.h"
+
+namespace lumiver {
+
+Timer::Timer(Window& window) : window_(window), timer_(new QTimer(this)) {
+    timer_->setTimerType(Qt::PreciseTimer);
+    QObject::connect(timer_, &QTimer::timeout, this, &Timer::tick);
+}
+
+void Timer::setInterval(int ms) {
+    interval_ = ms;
+    timer_->setInterval(std::max(ms, kShortestPeriodMs));
+}
+
+void Timer::setEnabled(bool enabled) {
+    if (enabled && interval_ > 0)
+        timer_->start();
+    else
+        timer_->stop();
+}
+
+bool Timer::enabled() const { return timer_->isActive(); }
+
+void Timer::tick() {
+    if (!window_.loaded()) {
+        timer_->stop();
+        return;
+    }
+    raise(Tick);
+}
+
+} // namespace lumiver

@@ -1,0 +1,215 @@
+#include "platform/window.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLayout>
+#include <QMainWindow>
+#include <QMenuBar>
+#include <QScreen>
+#include <algorithm>
+
+#include "platform/application.h"
+#include "platform/units.h"
+
+namespace lumiver {
+
+class TopLevel : public QMainWindow {
+public:
+    explicit TopLevel(Window& owner) : owner_(owner) {}
+
+protected:
+    bool event(QEvent* e) override {
+        if (e->type() == QEvent::WindowActivate)
+            owner_.activated();
+        return QMainWindow::event(e);
+    }
+    void closeEvent(QCloseEvent* e) override {
+        // The toolkit decides what a close request does; Qt never closes on its own.
+        e->ignore();
+        owner_.closeRequested();
+    }
+    void keyPressEvent(QKeyEvent* e) override {
+        // Keys that no control took reach the window; with key preview the
+        // window's own KeyPress sees every character key typed in it.
+        if (owner_.keyPreview() && isCharacterKey(e->text()))
+            lumiver::raise(owner_.KeyPress);
+        QMainWindow::keyPressEvent(e);
+    }
+
+private:
+    Window& owner_;
+};
+
+Window::Window() : top_(new TopLevel(*this)), surface_(new QWidget) {
+    top_->setCentralWidget(surface_);
+    top_->setAttribute(Qt::WA_DeleteOnClose, false);
+    surface_->setAutoFillBackground(true);
+    surface_->setMouseTracking(true);
+    surface_->installEventFilter(this);
+    top_->layout()->setSizeConstraint(QLayout::SetFixedSize);
+}
+
+Window::~Window() {
+    // Controls are members of the derived window and are gone by now.
+    delete top_;
+}
+
+QWidget* Window::surface() const { return surface_; }
+QWidget* Window::topLevel() const { return top_; }
+
+QMenuBar* Window::menuBar() const {
+    // A menu bar inside the window, also on desktops with a global menu, so
+    // that the fixed layout holds.
+    QMenuBar* bar = top_->menuBar();
+    bar->setNativeMenuBar(false);
+    bar->setAttribute(Qt::WA_NoMousePropagation);
+    return bar;
+}
+
+void Window::setCaption(const QString& caption) { top_->setWindowTitle(caption); }
+QString Window::caption() const { return top_->windowTitle(); }
+
+void Window::setBackColor(const QColor& color) {
+    QPalette pal = surface_->palette();
+    pal.setColor(QPalette::Window, color);
+    surface_->setPalette(pal);
+}
+
+void Window::setClientSize(int widthTwips, int heightTwips) {
+    surface_->setFixedSize(twipsToPixels(widthTwips), twipsToPixels(heightTwips));
+}
+
+void Window::setCaptionOnlyTitleBar() {
+    top_->setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+}
+
+void Window::setBorderless() {
+    // The splash-screen type keeps the window out of the taskbar and
+    // undecorated on every window manager.
+    top_->setWindowFlags(Qt::SplashScreen | Qt::FramelessWindowHint);
+}
+
+void Window::setIcon(const QIcon& icon) { top_->setWindowIcon(icon); }
+
+void Window::registerControl(Control* control) { controls_.push_back(control); }
+
+void Window::initialize() {
+    load();
+    raise(Initialize);
+}
+
+void Window::load() {
+    if (loaded_)
+        return;
+    loaded_ = true;
+    unloaded_ = false;
+    Application::windowLoaded(this);
+    raise(Load);
+}
+
+void Window::setVisible(bool visible) {
+    if (!visible) {
+        top_->hide();
+        return;
+    }
+    load();
+    if (!loaded_ || Application::hasEnded())
+        return;
+    const bool first = !shownOnce_;
+    shownOnce_ = true;
+    top_->show();
+    top_->activateWindow();
+    top_->raise();
+    activated();
+    if (first)
+        focusFirstControl();
+}
+
+bool Window::visible() const { return top_->isVisible(); }
+
+void Window::focusFirstControl() {
+    std::vector<Control*> order = controls_;
+    std::stable_sort(order.begin(), order.end(),
+                     [](Control* a, Control* b) { return a->tabIndex() < b->tabIndex(); });
+    Control* first = nullptr;
+    QWidget* previous = nullptr;
+    for (Control* c : order) {
+        if (c->tabIndex() < 0 || c->widget()->focusPolicy() == Qt::NoFocus)
+            continue;
+        if (previous)
+            QWidget::setTabOrder(previous, c->widget());
+        previous = c->widget();
+        if (!first && c->canTakeFocus())
+            first = c;
+    }
+    if (first)
+        first->setFocus();
+}
+
+void Window::activated() {
+    if (!loaded_ || Application::activeWindow() == this || !top_->isVisible())
+        return;
+    Application::setActiveWindow(this);
+    raise(Activate);
+}
+
+void Window::closeRequested() {
+    if (CloseRequest)
+        raise(CloseRequest);
+    else
+        raise([this] { unload(); });
+}
+
+void Window::unload() {
+    if (!loaded_)
+        return;
+    loaded_ = false;
+    unloaded_ = true;
+    top_->hide();
+    // The window may be unloaded from one of its own handlers: destroy it
+    // once that handler has returned.
+    deleteLater();
+    Application::windowUnloaded(this);
+}
+
+void Window::discard() {
+    loaded_ = false;
+    unloaded_ = true;
+    top_->hide();
+    deleteLater();
+}
+
+int Window::screenWidth() {
+    return pixelsToTwips(QGuiApplication::primaryScreen()->geometry().width());
+}
+
+int Window::screenHeight() {
+    return pixelsToTwips(QGuiApplication::primaryScreen()->geometry().height());
+}
+
+int Window::outerWidth() const {
+    top_->ensurePolished();
+    top_->adjustSize();
+    return pixelsToTwips(top_->frameGeometry().width());
+}
+
+int Window::outerHeight() const {
+    top_->ensurePolished();
+    top_->adjustSize();
+    return pixelsToTwips(top_->frameGeometry().height());
+}
+
+int Window::left() const { return pixelsToTwips(top_->frameGeometry().x()); }
+int Window::top() const { return pixelsToTwips(top_->frameGeometry().y()); }
+
+void Window::move(int left, int top) { top_->move(twipsToPixels(left), twipsToPixels(top)); }
+
+bool Window::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == surface_ && event->type() == QEvent::MouseMove)
+        raise(MouseMove);
+    return false;
+}
+
+} // namespace lumiver

@@ -1,0 +1,95 @@
+#pragma once
+
+#include <QColor>
+#include <QIcon>
+#include <QObject>
+#include <QString>
+#include <vector>
+
+#include "platform/control.h"
+#include "platform/handler.h"
+
+class QMainWindow;
+class QMenuBar;
+
+namespace lumiver {
+
+class TopLevel;
+
+// A window of the old toolkit over a QMainWindow whose central widget is the
+// client area. Lifetime: created, then loaded (Load), shown and hidden with
+// setVisible, unloaded (destroyed with its controls). The application ends
+// when the last loaded window unloads (Application).
+class Window : public QObject, public Container {
+public:
+    Window();
+    ~Window() override;
+
+    QWidget* surface() const override;
+    Window& window() override { return *this; }
+    QWidget* topLevel() const;
+    QMenuBar* menuBar() const;
+
+    // Design settings.
+    void setCaption(const QString& caption);
+    QString caption() const;
+    void setBackColor(const QColor& color);
+    void setClientSize(int widthTwips, int heightTwips);
+    // A title bar with the caption alone, no close, minimise or maximise button.
+    void setCaptionOnlyTitleBar();
+    // No title bar and no taskbar entry (a splash).
+    void setBorderless();
+    void setIcon(const QIcon& icon);
+    void setKeyPreview(bool on) { keyPreview_ = on; }
+    bool keyPreview() const { return keyPreview_; }
+
+    // Lifetime. initialize() is the creation step: it loads the window first,
+    // since every Initialize handler touches the window's controls.
+    void initialize();
+    void load();
+    bool loaded() const { return loaded_; }
+    bool unloaded() const { return unloaded_; }
+    void setVisible(bool visible);
+    bool visible() const;
+    void unload();
+    // Ends the window without raising events (the application is ending).
+    void discard();
+
+    // Geometry in twips.
+    static int screenWidth();
+    static int screenHeight();
+    int outerWidth() const;
+    int outerHeight() const;
+    int left() const;
+    int top() const;
+    void move(int left, int top);
+
+    Handler Initialize;
+    Handler Load;
+    Handler Activate;
+    Handler MouseMove;
+    Handler KeyPress;
+    // A close request from outside (window manager, taskbar). Without a
+    // handler the window unloads.
+    Handler CloseRequest;
+
+    // Called by Control.
+    void registerControl(Control* control);
+
+private:
+    friend class TopLevel;
+    void activated();
+    void closeRequested();
+    void focusFirstControl();
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+    TopLevel* top_;
+    QWidget* surface_;
+    std::vector<Control*> controls_;
+    bool loaded_ = false;
+    bool unloaded_ = false;
+    bool shownOnce_ = false;
+    bool keyPreview_ = false;
+};
+
+} // namespace lumiver

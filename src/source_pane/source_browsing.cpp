@@ -1,0 +1,82 @@
+#include "source_pane/source_browsing.h"
+
+#include "platform/error.h"
+#include "platform/services.h"
+#include "windows/form1.h"
+
+namespace lumiver {
+
+namespace {
+
+QString driveMessage(const QString& driveText) {
+    return "Make sure your '" + driveText + "' isn't empty, smart one.";
+}
+
+// The source directory text: the path with one separator appended, always.
+void writeSourceDirectoryText(Form1& form) { form.Text4.setText(form.Dir1.path() + "/"); }
+
+void focusAndKeyUpdate(Form1& form) {
+    writeSourceDirectoryText(form);
+    repoint(form);
+}
+
+} // namespace
+
+void repoint(Form1& form) {
+    const QString& path = form.Dir1.path();
+    for (FileListBox* list : {&form.Music, &form.Level, &form.Tileset})
+        list->setFileName(path);
+}
+
+QString countText(const FileListBox& list) { return QString::number(list.listCount()); }
+
+void Dir1_Change(Form1& form) {
+    repoint(form);
+    form.TileCount.setCaption(countText(form.Tileset));
+    form.LevelCount.setCaption(countText(form.Level));
+    form.MusicCount.setCaption(countText(form.Music));
+    writeSourceDirectoryText(form);
+    for (TextBox* name : {&form.TileName, &form.LevelName, &form.MusicName})
+        name->setText(QString());
+    for (Label* size : {&form.Label14, &form.Label13, &form.Label15})
+        size->setCaption(QString());
+}
+
+void Dir1_GotFocus(Form1& form) { focusAndKeyUpdate(form); }
+void Dir1_LostFocus(Form1& form) { focusAndKeyUpdate(form); }
+void Dir1_KeyDown(Form1& form) { focusAndKeyUpdate(form); }
+void Dir1_KeyPress(Form1& form) { focusAndKeyUpdate(form); }
+void Dir1_KeyUp(Form1& form) { focusAndKeyUpdate(form); }
+
+void Drive1_Change(Form1& form) {
+    for (Label* size : {&form.Label14, &form.Label13, &form.Label15})
+        size->setCaption(QString());
+    try {
+        form.Dir1.setPath(form.Drive1.drive());
+        return;
+    } catch (const Error&) {
+        services().messageBox(driveMessage(form.Drive1.drive()));
+    }
+    form.Drive1.refresh();
+    try {
+        form.Dir1.setPath(form.Drive1.drive());
+    } catch (const Error&) {
+        // The retry failed too: the list goes back to the drive the folder
+        // shown lies on, and the user hears why once more.
+        const QString failed = form.Drive1.drive();
+        form.Drive1.showDriveOf(form.Dir1.path());
+        services().messageBox(driveMessage(failed));
+    }
+}
+
+void wireSourceBrowsing(Form1& form) {
+    form.Dir1.Change = [&form] { Dir1_Change(form); };
+    form.Dir1.GotFocus = [&form] { Dir1_GotFocus(form); };
+    form.Dir1.LostFocus = [&form] { Dir1_LostFocus(form); };
+    form.Dir1.KeyDown = [&form] { Dir1_KeyDown(form); };
+    form.Dir1.KeyPress = [&form] { Dir1_KeyPress(form); };
+    form.Dir1.KeyUp = [&form] { Dir1_KeyUp(form); };
+    form.Drive1.Change = [&form] { Drive1_Change(form); };
+}
+
+} // namespace lumiver

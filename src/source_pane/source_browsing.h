@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QString>
+
+namespace lumiver {
+
+class Form1;
+class FileListBox;
+
+// Points the three file lists at Dir1's folder, Music, Level, Tileset; a list
+// already showing it is not read again.
+void repoint(Form1& form);
+
+// A list's count as plain decimal digits.
+QString countText(const FileListBox& list);
+
+void Dir1_Change(Form1& form);
+void Dir1_GotFocus(Form1& form);
+void Dir1_LostFocus(Form1& form);
+void Dir1_KeyDown(Form1& form);
+void Dir1_KeyPress(Form1& form);
+void Dir1_KeyUp(Form1& form);
+void Drive1_Change(Form1& form);
+
+void wireSourceBrowsing(Form1& form);
+
+} // namespace lumiver

@@ -1,0 +1,89 @@
+#pragma once
+
+// Form1, the working window. The Source pane (left) picks a folder and lists
+// its levels, music files and tilesets; the right-hand column shows the Quick
+// Menu panel or, over it, the Copy Menu panel (Picture1). The controls carry
+// all state; each feature folder wires its handlers onto them:
+// source_pane/ (browsing, counts, selection details), file_ops/ (delete,
+// destination pane, copy), launch/ (game, editor, player, site, mail),
+// feedback/ (information line and hover colours). This folder owns the
+// layout, the panel switching, the load sequence and quitting.
+
+#include "platform/dir_list.h"
+#include "platform/drive_list.h"
+#include "platform/file_list.h"
+#include "platform/frame.h"
+#include "platform/image.h"
+#include "platform/label.h"
+#include "platform/line.h"
+#include "platform/menu_command.h"
+#include "platform/textbox.h"
+#include "platform/window.h"
+
+namespace lumiver {
+
+class Form1 : public Window {
+public:
+    // The one main window, created (and loaded) on first use.
+    static Form1& get();
+    // The main window if it exists, without creating it.
+    static Form1* existing();
+
+    // Source pane.
+    Frame Frame1{*this};
+    DriveListBox Drive1{Frame1};
+    DirListBox Dir1{Frame1};
+    TextBox Text4{*this};
+    TextBox Text2{*this};
+    FileListBox Tileset{*this};
+    FileListBox Music{*this};
+    FileListBox Level{*this};
+    Label TileCount{*this};
+    Label MusicCount{*this};
+    Label LevelCount{*this};
+    TextBox TileName{*this};
+    TextBox MusicName{*this};
+    TextBox LevelName{*this};
+    Label Label13{*this};
+    Label Label14{*this};
+    Label Label15{*this};
+
+    // Quick Menu panel.
+    Label Label5{*this};
+    Label Label1{*this};
+    Label Label4{*this};
+    Label Label2{*this};
+    Label Label6{*this};
+    Label Label7{*this};
+    Label Label3{*this};
+    Label Label8{*this};
+    Label Label9{*this};
+    Label Label10{*this};
+    Image Image1{*this};
+    Label Label11{*this};
+
+    // Copy Menu panel.
+    PictureBox Picture1{*this};
+    Label Label12{Picture1};
+    Label Label17{Picture1};
+    DriveListBox Drive2{Picture1};
+    DirListBox Dir2{Picture1};
+    TextBox Text1{Picture1};
+    Label Label18{Picture1};
+    Label Label19{Picture1};
+    Label Label20{Picture1};
+    Image Image2{Picture1};
+    Label Label16{Picture1};
+
+    Line Line1{*this};
+    Line Line2{*this};
+
+    MenuCommand mnuQuickMenu{*this, "Quick Menu"};
+    MenuCommand mnuCopyMenu{*this, "Copy Menu"};
+
+private:
+    Form1();
+    void layOut();
+};
+
+} // namespace lumiver

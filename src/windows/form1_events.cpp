@@ -1,0 +1,53 @@
+#include "windows/form1_events.h"
+
+#include <cmath>
+
+#include "platform/services.h"
+#include "source_pane/source_browsing.h"
+#include "windows/form1.h"
+
+namespace lumiver {
+
+int centredEdge(double screenExtent, double windowExtent) {
+    // nearbyint rounds halves to even in the default rounding mode; integer
+    // division then drops the remainder toward zero.
+    const auto difference = static_cast<long long>(std::nearbyint(screenExtent - windowExtent));
+    return int(difference / 2);
+}
+
+void Form_Initialize(Form1& form) { repoint(form); }
+
+void Form_Load(Form1& form) {
+    form.Text1.setText(form.Dir2.path() + "/");
+    form.TileCount.setCaption(countText(form.Tileset));
+    form.LevelCount.setCaption(countText(form.Level));
+    form.MusicCount.setCaption(countText(form.Music));
+    form.move(centredEdge(Window::screenWidth(), form.outerWidth()),
+              centredEdge(Window::screenHeight(), form.outerHeight()));
+    repoint(form);
+}
+
+void Form_Activate(Form1& form) { repoint(form); }
+
+void mnuQuickMenu_Click(Form1& form) { form.Picture1.setVisible(false); }
+
+void mnuCopyMenu_Click(Form1& form) { form.Picture1.setVisible(true); }
+
+void Label3_Click(Form1& form) {
+    form.unload();
+    services().endApplication();
+}
+
+void wireWindowEvents(Form1& form) {
+    form.Initialize = [&form] { Form_Initialize(form); };
+    form.Load = [&form] { Form_Load(form); };
+    form.Activate = [&form] { Form_Activate(form); };
+    form.mnuQuickMenu.Click = [&form] { mnuQuickMenu_Click(form); };
+    form.mnuCopyMenu.Click = [&form] { mnuCopyMenu_Click(form); };
+    form.Label3.Click = [&form] { Label3_Click(form); };
+    // A close request from the window manager or the taskbar quits, as
+    // "Quit Program" does: the window has no other way out.
+    form.CloseRequest = [&form] { Label3_Click(form); };
+}
+
+} // namespace lumiver

@@ -1,0 +1,225 @@
+#include <QIcon>
+#include <QPixmap>
+
+#include "windows/form1.h"
+
+namespace lumiver {
+
+namespace {
+
+const QColor kFormBack(255, 128, 255);
+const QColor kListBack(255, 192, 255);
+const QColor kNameBack(255, 0, 255);
+const QColor kPanelBack(192, 192, 255);
+const QColor kBlack(0, 0, 0);
+const QColor kBlue(0, 0, 255);
+
+const FontSpec kComicBold{"Comic Sans MS", 8.25, true, false};
+const FontSpec kComicBoldItalic{"Comic Sans MS", 8.25, true, true};
+const FontSpec kComicSmall{"Comic Sans MS", 6, true, false};
+const FontSpec kTekton{"Tekton", 9.75, true, false};
+const FontSpec kGothicBold{"Century Gothic", 8.25, true, false};
+const FontSpec kGothic{"Century Gothic", 8.25, false, false};
+
+struct LabelDesign {
+    Label Form1::*label;
+    int left, top, width, height;
+    const char* caption;
+    int tabIndex;
+};
+
+} // namespace
+
+void Form1::layOut() {
+    setCaption("Lumiver - Easter Edition '01");
+    setCaptionOnlyTitleBar();
+    setClientSize(6615, 4455);
+    setBackColor(kFormBack);
+    QIcon icon;
+    icon.addFile(":/assets/icon-16.png", QSize(16, 16));
+    icon.addFile(":/assets/icon-32.png", QSize(32, 32));
+    setIcon(icon);
+
+    // Source pane.
+    Frame1.setBounds(120, 120, 4215, 1695);
+    Frame1.setBackColor(kFormBack);
+    Frame1.setTabIndex(0);
+    Drive1.setBounds(0, 0, 4215, 360);
+    Drive1.setColors(kListBack, kBlack);
+    Drive1.setFont(kComicBold);
+    Drive1.setTabIndex(2);
+    Dir1.setBounds(0, 480, 4215, 1170);
+    Dir1.setColors(kListBack, kBlack);
+    Dir1.setFont(kComicBold);
+    Dir1.setTabIndex(1);
+
+    Text4.setBounds(120, 1800, 4215, 285);
+    Text4.setFont(kComicBoldItalic);
+    Text4.setTabIndex(10);
+    Text2.setBounds(120, 2160, 4215, 285);
+    Text2.setFont(kComicBold);
+    Text2.setMultiLine(true);
+    Text2.setTabIndex(6);
+    for (TextBox* box : {&Text4, &Text2}) {
+        box->setColors(kListBack, kBlack);
+        box->setAlignment(Alignment::Center);
+        box->setLocked(true);
+    }
+
+    struct Column {
+        FileListBox* list;
+        Label* count;
+        TextBox* name;
+        Label* size;
+        int left, width;
+        const char* pattern;
+        int listTab, countTab, nameTab, sizeTab;
+    };
+    const Column columns[] = {
+        {&Tileset, &TileCount, &TileName, &Label13, 120, 1215, "*.j2t", 3, 7, 11, 25},
+        {&Music, &MusicCount, &MusicName, &Label14, 1560, 1335, "*.mod;*.s3m;*.xm;*.it;*.j2b", 4,
+         8, 12, 26},
+        {&Level, &LevelCount, &LevelName, &Label15, 3120, 1215, "*.j2l", 5, 9, 13, 27},
+    };
+    for (const Column& c : columns) {
+        c.list->setBounds(c.left, 2520, c.width, 810);
+        c.list->setColors(kListBack, kBlack);
+        c.list->setFont(kComicBold);
+        c.list->setSystem(true);
+        c.list->setPattern(c.pattern);
+        c.list->setTabIndex(c.listTab);
+        c.count->setBounds(c.left, 3600, c.width, 255);
+        c.count->setCaption("0");
+        c.count->setBackColor(kFormBack);
+        c.count->setForeColor(kBlack);
+        c.count->setFont(kComicBold);
+        c.count->setAlignment(Alignment::Center);
+        c.count->setTabIndex(c.countTab);
+        c.name->setBounds(c.left, 3840, c.width, 285);
+        c.name->setColors(kNameBack, kBlue);
+        c.name->setFont(kComicSmall);
+        c.name->setAlignment(Alignment::Center);
+        c.name->setLocked(true);
+        c.name->setTabIndex(c.nameTab);
+        c.size->setBounds(c.left, 4200, c.width, 255);
+        c.size->setTransparent();
+        c.size->setForeColor(kBlack);
+        c.size->setFont(kTekton);
+        c.size->setAlignment(Alignment::Center);
+        c.size->setTabIndex(c.sizeTab);
+    }
+
+    // Quick Menu panel: the heading and nine action labels, one under another.
+    const LabelDesign quickMenu[] = {
+        {&Form1::Label5, 4560, 120, 1935, 255, "~-o.Quick Menu.o-~", 18},
+        {&Form1::Label1, 4560, 480, 1935, 255, "Launch Level In JCS", 14},
+        {&Form1::Label4, 4560, 840, 1935, 255, "Launch Level In Jazz2", 17},
+        {&Form1::Label2, 4560, 1200, 1935, 255, "Play Music File", 15},
+        {&Form1::Label6, 4560, 1560, 1935, 255, "Launch J2O", 19},
+        {&Form1::Label7, 4560, 1920, 1935, 255, "E-mail Me", 20},
+        {&Form1::Label3, 4560, 2280, 1935, 255, "Quit Program", 16},
+        {&Form1::Label8, 4560, 2640, 1935, 255, "Delete Level", 21},
+        {&Form1::Label9, 4560, 3000, 1935, 255, "Delete Music File", 22},
+        {&Form1::Label10, 4560, 3360, 1935, 255, "Delete Tileset", 23},
+    };
+    for (const LabelDesign& d : quickMenu) {
+        Label& l = this->*d.label;
+        l.setBounds(d.left, d.top, d.width, d.height);
+        l.setCaption(d.caption);
+        l.setBackColor(kFormBack);
+        l.setForeColor(kBlack);
+        l.setFont(kGothicBold);
+        l.setAlignment(Alignment::Center);
+        l.setTabIndex(d.tabIndex);
+    }
+    const QPixmap panelPicture(":/assets/panel.png");
+    Image1.setBounds(4560, 3840, 495, 495);
+    Image1.setPicture(panelPicture);
+    Image1.setStretch(true);
+    Image1.setBorder(true);
+    Label11.setBounds(5160, 3960, 1455, 255);
+    Label11.setCaption("Orvid [RV]");
+    Label11.setTransparent();
+    Label11.setForeColor(kBlue);
+    Label11.setFont(kGothicBold);
+    Label11.setAlignment(Alignment::Left);
+    Label11.setTabIndex(24);
+
+    // Copy Menu panel, lying over the Quick Menu panel when shown.
+    Picture1.setBounds(4449, 9, 2175, 4455);
+    Picture1.setBackColor(kPanelBack);
+    Picture1.setTabIndex(28);
+    Picture1.setVisible(false);
+    const LabelDesign headings[] = {
+        {&Form1::Label12, 120, 120, 1935, 255, "~-o.Copy Menu.o-~", 30},
+        {&Form1::Label17, 120, 480, 1935, 255, "Copy File To:", 33},
+    };
+    for (const LabelDesign& d : headings) {
+        Label& l = this->*d.label;
+        l.setBounds(d.left, d.top, d.width, d.height);
+        l.setCaption(d.caption);
+        l.setBackColor(kPanelBack);
+        l.setForeColor(kBlack);
+        l.setFont(kGothicBold);
+        l.setAlignment(Alignment::Center);
+        l.setTabIndex(d.tabIndex);
+    }
+    Drive2.setBounds(120, 720, 1935, 360);
+    Drive2.setColors(kPanelBack, Label::defaultForeColor());
+    Drive2.setFont(kGothic);
+    Drive2.setTabIndex(31);
+    Dir2.setBounds(120, 1080, 1935, 1440);
+    Dir2.setColors(kPanelBack, Label::defaultForeColor());
+    Dir2.setFont(kGothic);
+    Dir2.setTabIndex(32);
+    Text1.setBounds(120, 2640, 1935, 285);
+    Text1.setColors(kPanelBack, Label::defaultForeColor());
+    Text1.setFont(kGothic);
+    Text1.setAlignment(Alignment::Left);
+    Text1.setLocked(true);
+    Text1.setTabIndex(34);
+    const LabelDesign copyMenu[] = {
+        {&Form1::Label18, 120, 3000, 1935, 230, "Copy <Music> File", 35},
+        {&Form1::Label19, 120, 3240, 1935, 230, "Copy <Tileset> File", 36},
+        {&Form1::Label20, 120, 3480, 1935, 230, "Copy <Level> File", 37},
+    };
+    for (const LabelDesign& d : copyMenu) {
+        Label& l = this->*d.label;
+        l.setBounds(d.left, d.top, d.width, d.height);
+        l.setCaption(d.caption);
+        l.setTransparent();
+        l.setFont(kGothicBold);
+        l.setAlignment(Alignment::Center);
+        l.setTabIndex(d.tabIndex);
+    }
+    // Only the first copy label has a colour of its own in the design; the
+    // other two show the default until the first hover in the panel.
+    Label18.setForeColor(kBlack);
+    Image2.setBounds(105, 3830, 495, 495);
+    Image2.setPicture(panelPicture);
+    Image2.setStretch(true);
+    Image2.setBorder(true);
+    Label16.setBounds(705, 3950, 1455, 255);
+    Label16.setCaption("Orvid [RV]");
+    Label16.setTransparent();
+    Label16.setForeColor(kBlue);
+    Label16.setFont(kGothicBold);
+    Label16.setAlignment(Alignment::Left);
+    Label16.setTabIndex(29);
+
+    Line1.setPoints(4440, 0, 4440, 4440);
+    Line1.setColor(kBlack);
+    Line2.setPoints(0, 0, 6600, 0);
+    Line2.setColor(Label::defaultForeColor());
+
+    // Stacking: at the two seams the text box lies on top; the lines over the
+    // pane; Picture1 above everything.
+    Text4.bringToFront();
+    for (TextBox* name : {&TileName, &MusicName, &LevelName})
+        name->bringToFront();
+    Line1.bringToFront();
+    Line2.bringToFront();
+    Picture1.bringToFront();
+}
+
+} // namespace lumiver

@@ -1,0 +1,138 @@
+#include "support/fixtures.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QFile>
+#include <QMessageBox>
+#include <QTest>
+#include <QTimer>
+#include <QWidget>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/control.h"
+#include "platform/fsname.h"
+#include "platform/units.h"
+#include "platform/window.h"
+#include "windows/form1.h"
+
+namespace lumiver::test {
+
+GameFolder::GameFolder() { EXPECT_TRUE(dir_.isValid()); }
+
+QString GameFolder::path() const { return decodeName(QFile::encodeName(dir_.path())); }
+QByteArray GameFolder::nativePath() const { return QFile::encodeName(dir_.path()); }
+
+QByteArray GameFolder::addFile(const QByteArray& name, qint64 size) {
+    const QByteArray full = nativePath() + "/" + name;
+    const int fd = ::open(full.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    EXPECT_GE(fd, 0) << full.constData();
+    QByteArray chunk(64 * 1024, '\0');
+    for (int i = 0; i < chunk.size(); ++i)
+        chunk[i] = char('a' + (i * 7 + int(name.size())) % 26);
+    qint64 left = size;
+    while (left > 0) {
+        const qint64 n = std::min<qint64>(left, chunk.size());
+        EXPECT_EQ(::write(fd, chunk.constData(), size_t(n)), n);
+        left -= n;
+    }
+    ::close(fd);
+    return full;
+}
+
+QByteArray GameFolder::addFolder(const QByteArray& name) {
+    const QByteArray full = nativePath() + "/" + name;
+    EXPECT_EQ(::mkdir(full.constData(), 0755), 0) << full.constData();
+    return full;
+}
+
+bool GameFolder::exists(const QByteArray& name) const {
+    struct stat st {};
+    return ::lstat((nativePath() + "/" + name).constData(), &st) == 0;
+}
+
+QByteArray GameFolder::read(const QByteArray& name) const {
+    QFile f(QFile::decodeName(nativePath() + "/" + name));
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void enterFolder(const QByteArray& folder) { ASSERT_EQ(::chdir(folder.constData()), 0); }
+
+RecordingServices::RecordingServices() { installServices(this); }
+RecordingServices::~RecordingServices() { installServices(nullptr); }
+
+void RecordingServices::messageBox(const QString& text) {
+    messages << text;
+    if (whileShown)
+        whileShown();
+}
+
+void answerNextMessageBox(QString* seen, std::function<void()> beforeOk) {
+    auto* poll = new QTimer(qApp);
+    poll->setInterval(10);
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, seen, beforeOk] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        poll->stop();
+        poll->deleteLater();
+        if (seen)
+            *seen = box->text();
+        if (beforeOk)
+            beforeOk();
+        QAbstractButton* ok = box->button(QMessageBox::Ok);
+        if (ok)
+            QTest::mouseClick(ok, Qt::LeftButton);
+        else
+            box->accept();
+    });
+    poll->start();
+}
+
+TestVolumeTable::TestVolumeTable() { installVolumeTable(this); }
+TestVolumeTable::~TestVolumeTable() { installVolumeTable(nullptr); }
+
+void TestVolumeTable::setReady(const QString& root, bool ready) {
+    for (Volume& v : entries) {
+        if (v.root == root)
+            v.ready = ready;
+    }
+}
+
+Form1& showForm1() {
+    Form1& form = Form1::get();
+    form.setVisible(true);
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(form.topLevel()));
+    return form;
+}
+
+void moveTo(const Control& control) {
+    QWidget* w = control.widget();
+    // Item views take the pointer on their viewport.
+    QWidget* target = w->childAt(w->rect().center());
+    if (!target)
+        target = w;
+    QTest::mouseMove(target, target->mapFrom(w, w->rect().center()));
+}
+
+void moveToSurface(Window& window, int xTwips, int yTwips) {
+    QWidget* surface = window.surface();
+    const QPoint p(twipsToPixels(xTwips), twipsToPixels(yTwips));
+    QWidget* target = surface->childAt(p);
+    if (!target)
+        target = surface;
+    QTest::mouseMove(target, target->mapFrom(surface, p));
+}
+
+void clickOn(const Control& control) {
+    QWidget* w = control.widget();
+    QWidget* target = w->childAt(w->rect().center());
+    if (!target)
+        target = w;
+    QTest::mouseClick(target, Qt::LeftButton, {}, target->mapFrom(w, w->rect().center()));
+}
+
+} // namespace lumiver::test

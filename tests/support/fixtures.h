@@ -1,0 +1,77 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <functional>
+#include <vector>
+
+#include "platform/services.h"
+#include "platform/volumes.h"
+
+namespace lumiver {
+
+class Form1;
+class Control;
+class Window;
+
+namespace test {
+
+// A temporary game folder. Names are raw bytes so that names which are not
+// UTF-8 can be made too.
+class GameFolder {
+public:
+    GameFolder();
+    // The folder's path, decoded as the program decodes names.
+    QString path() const;
+    QByteArray nativePath() const;
+    // Creates a file of `size` bytes (filled with a pattern) and returns its path.
+    QByteArray addFile(const QByteArray& name, qint64 size = 0);
+    QByteArray addFolder(const QByteArray& name);
+    bool exists(const QByteArray& name) const;
+    QByteArray read(const QByteArray& name) const;
+
+private:
+    QTemporaryDir dir_;
+};
+
+// Makes `folder` the application's current directory. Call before any window
+// exists: the program reads its current directory once.
+void enterFolder(const QByteArray& folder);
+
+// Records message boxes instead of showing them; everything else is real.
+class RecordingServices : public SystemServices {
+public:
+    RecordingServices();
+    ~RecordingServices() override;
+    void messageBox(const QString& text) override;
+    QStringList messages;
+    // Runs while the (recorded) box would be up, before OK is pressed.
+    std::function<void()> whileShown;
+};
+
+// Presses OK on the next real message box once it is up, running `beforeOk`
+// first; returns its text through `seen`.
+void answerNextMessageBox(QString* seen, std::function<void()> beforeOk = {});
+
+// A table of drives over temporary folders.
+class TestVolumeTable : public VolumeTable {
+public:
+    TestVolumeTable();
+    ~TestVolumeTable() override;
+    std::vector<Volume> volumes() override { return entries; }
+    std::vector<Volume> entries;
+    void setReady(const QString& root, bool ready);
+};
+
+// Creates and shows Form1 as the hand-over does, and waits until it is exposed.
+Form1& showForm1();
+
+// Real pointer events at the centre of a control or at a point of a window.
+void moveTo(const Control& control);
+void moveToSurface(Window& window, int xTwips, int yTwips);
+void clickOn(const Control& control);
+
+} // namespace test
+} // namespace lumiver
