@@ -1,1 +1,75 @@
-int main() { return 0; }
+// lumiver-snapshot DIR [--ratio N]: renders Lumiver's windows offscreen to PNG
+// files in DIR, over a small demo game folder, for the README.
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QPixmap>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QWidget>
+#include <cstdio>
+#include <unistd.h>
+
+#include "platform/application.h"
+#include "platform/window.h"
+#include "windows/form1.h"
+#include "windows/form1_events.h"
+
+namespace {
+
+void makeDemoFolder(const QString& root) {
+    const char* files[] = {"castle1.j2l", "castle2.j2l", "carrot1.j2l", "labrat1.j2l",
+                           "medivo1.j2l", "castle.j2b",  "boss1.j2b",   "intro.it",
+                           "castle1.j2t", "carrot1.j2t", "jazz2.exe",   "jcs.exe"};
+    for (const char* name : files) {
+        QFile f(root + "/" + name);
+        if (f.open(QIODevice::WriteOnly))
+            f.write(QByteArray(12345, 'x'));
+    }
+    for (const char* sub : {"Jazz2", "Jazz2/Data", "Jazz2/Music", "Jazz2/Tiles"})
+        QDir(root).mkpath(sub);
+}
+
+bool save(QWidget* window, const QString& path) {
+    QTest::qWait(50);
+    const bool ok = window->grab().save(path);
+    std::printf("%s %s\n", ok ? "wrote" : "FAILED", qPrintable(path));
+    return ok;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: lumiver-snapshot DIR [--ratio N]\n");
+        return 2;
+    }
+    QString ratio = "1";
+    for (int i = 2; i + 1 < argc; ++i) {
+        if (QString(argv[i]) == "--ratio")
+            ratio = argv[i + 1];
+    }
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (ratio != "1")
+        qputenv("QT_SCALE_FACTOR", ratio.toUtf8());
+    QApplication app(argc, argv);
+    lumiver::Application::initialize();
+
+    const QString out = QDir(QString::fromLocal8Bit(argv[1])).absolutePath();
+    QDir().mkpath(out);
+    QTemporaryDir demo;
+    const QString game = demo.path() + "/Games/Jazz2";
+    QDir().mkpath(game);
+    makeDemoFolder(game);
+    if (::chdir(QFile::encodeName(game).constData()) != 0)
+        return 1;
+
+    const QString suffix = ratio == "1" ? "" : "@" + ratio + "x";
+    lumiver::Form1& form = lumiver::Form1::get();
+    form.setVisible(true);
+    bool ok = save(form.topLevel(), out + "/main-quick-menu" + suffix + ".png");
+    lumiver::mnuCopyMenu_Click(form);
+    ok = save(form.topLevel(), out + "/main-copy-menu" + suffix + ".png") && ok;
+    return ok ? 0 : 1;
+}
