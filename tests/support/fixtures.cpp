@@ -21,10 +21,16 @@
 
 namespace lumiver::test {
 
-GameFolder::GameFolder() { EXPECT_TRUE(dir_.isValid()); }
+GameFolder::GameFolder() {
+    EXPECT_TRUE(dir_.isValid());
+}
 
-QString GameFolder::path() const { return decodeName(QFile::encodeName(dir_.path())); }
-QByteArray GameFolder::nativePath() const { return QFile::encodeName(dir_.path()); }
+QString GameFolder::path() const {
+    return decodeName(QFile::encodeName(dir_.path()));
+}
+QByteArray GameFolder::nativePath() const {
+    return QFile::encodeName(dir_.path());
+}
 
 QByteArray GameFolder::addFile(const QByteArray& name, qint64 size) {
     const QByteArray full = nativePath() + "/" + name;
@@ -59,10 +65,16 @@ QByteArray GameFolder::read(const QByteArray& name) const {
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-void enterFolder(const QByteArray& folder) { ASSERT_EQ(::chdir(folder.constData()), 0); }
+void enterFolder(const QByteArray& folder) {
+    ASSERT_EQ(::chdir(folder.constData()), 0);
+}
 
-RecordingServices::RecordingServices() { installServices(this); }
-RecordingServices::~RecordingServices() { installServices(nullptr); }
+RecordingServices::RecordingServices() {
+    installServices(this);
+}
+RecordingServices::~RecordingServices() {
+    installServices(nullptr);
+}
 
 void RecordingServices::messageBox(const QString& text) {
     messages << text;
@@ -92,8 +104,12 @@ void answerNextMessageBox(QString* seen, std::function<void()> beforeOk) {
     poll->start();
 }
 
-TestVolumeTable::TestVolumeTable() { installVolumeTable(this); }
-TestVolumeTable::~TestVolumeTable() { installVolumeTable(nullptr); }
+TestVolumeTable::TestVolumeTable() {
+    installVolumeTable(this);
+}
+TestVolumeTable::~TestVolumeTable() {
+    installVolumeTable(nullptr);
+}
 
 void TestVolumeTable::setReady(const QString& root, bool ready) {
     for (Volume& v : entries) {

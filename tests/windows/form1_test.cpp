@@ -124,7 +124,7 @@ TEST_F(Form1Test, RenderedColours) {
     Form1& form = test::showForm1();
     EXPECT_EQ(pixelAt(form, 4500, 4300), QColor(255, 128, 255)); // window background
     EXPECT_EQ(pixelAt(form, 4440, 2000), QColor(0, 0, 0));       // Line1
-    EXPECT_EQ(pixelAt(form, 300, 1950), QColor(255, 192, 255)); // Text4
+    EXPECT_EQ(pixelAt(form, 300, 1950), QColor(255, 192, 255));  // Text4
     EXPECT_EQ(pixelAt(form, 700, 2900), QColor(255, 192, 255));  // Tileset list
     EXPECT_EQ(pixelAt(form, 200, 3990), QColor(255, 0, 255));    // TileName
 
@@ -132,9 +132,8 @@ TEST_F(Form1Test, RenderedColours) {
     for (int y : {300, 2000, 4000, 4400})
         for (int x : {4470, 5500, 6590})
             EXPECT_EQ(pixelAt(form, x, y) == QColor(192, 192, 255) ||
-                          form.Picture1.widget()->childAt(
-                              form.Picture1.widget()->mapFrom(
-                                  form.surface(), QPoint(twipsToPixels(x), twipsToPixels(y)))),
+                          form.Picture1.widget()->childAt(form.Picture1.widget()->mapFrom(
+                              form.surface(), QPoint(twipsToPixels(x), twipsToPixels(y)))),
                       true)
                 << x << "," << y;
     EXPECT_EQ(pixelAt(form, 4440, 2000), QColor(0, 0, 0));
@@ -165,7 +164,7 @@ TEST(Centring, RoundsHalvesToEvenThenHalvesTowardZero) {
         double screen, window;
         int edge;
     };
-    const Case cases[] = {{1015, 1000, 7},   {1000, 1015, -7},  {20000, 6000, 7000},
+    const Case cases[] = {{1015, 1000, 7},     {1000, 1015, -7},  {20000, 6000, 7000},
                           {1000, 3000, -1000}, {1000.5, 1000, 0}, {1001.5, 1000, 1}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.screen << " - " << c.window);

@@ -1,0 +1,206 @@
+#include <QApplication>
+#include <QComboBox>
+#include <QListView>
+#include <QTest>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/fsname.h"
+#include "support/fixtures.h"
+#include "windows/form1.h"
+
+namespace lumiver {
+namespace {
+
+using test::GameFolder;
+
+// Opens the subfolder entry of a directory list whose text is `name`, by a
+// double-click (subfolders follow the chain of open folders).
+void openEntry(DirListBox& dir, const QString& name) {
+    auto* view = static_cast<QListView*>(dir.widget());
+    for (int r = view->model()->rowCount() - 1; r >= 0; --r) {
+        const QModelIndex index = view->model()->index(r, 0);
+        if (index.data().toString() == name) {
+            view->scrollTo(index);
+            QTest::mouseDClick(view->viewport(), Qt::LeftButton, {},
+                               view->visualRect(index).center());
+            return;
+        }
+    }
+    ADD_FAILURE() << "no entry " << name.toStdString();
+}
+
+void chooseNextDrive(DriveListBox& drive) {
+    drive.widget()->setFocus();
+    QTest::keyClick(drive.widget(), Qt::Key_Down);
+}
+
+// Two drives over temporary folders: the one the program starts on, and a
+// labelled one that can be made not ready.
+class DriveChangeTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        home.addFile("home.j2l", 10);
+        removable.addFile("a.j2l", 10);
+        removable.addFile("b.j2l", 10);
+        removable.addFile("c.it", 10);
+        table.entries = {Volume{home.path(), {}, true}, Volume{removable.path(), "JJ2DISK", false}};
+        test::enterFolder(home.nativePath());
+    }
+    QString removableText() const { return removable.path() + " [JJ2DISK]"; }
+
+    GameFolder home, removable;
+    test::TestVolumeTable table;
+};
+
+TEST_F(DriveChangeTest, NotReadyDriveThatBecomesReadyBeforeOkIsEntered) {
+    Form1& form = test::showForm1();
+    form.Label15.setCaption("0.01 KB");
+    form.LevelName.setText("home.j2l");
+    QString seen;
+    test::answerNextMessageBox(&seen, [&] {
+        // While the message is up: the new drive is chosen, nothing else moved yet.
+        EXPECT_EQ(form.Label15.caption(), "");
+        EXPECT_EQ(form.Dir1.path(), home.path());
+        EXPECT_EQ(form.LevelName.text(), "home.j2l");
+        table.setReady(removable.path(), true);
+    });
+    chooseNextDrive(form.Drive1);
+    EXPECT_EQ(seen, "Make sure your '" + removableText() + "' isn't empty, smart one.");
+    EXPECT_EQ(form.Dir1.path(), removable.path());
+    EXPECT_EQ(form.Text4.text(), removable.path() + "/");
+    EXPECT_EQ(form.LevelCount.caption(), "2");
+    EXPECT_EQ(form.MusicCount.caption(), "1");
+    EXPECT_EQ(form.LevelName.text(), "");
+}
+
+TEST_F(DriveChangeTest, ReadyDriveIsEnteredWithoutMessage) {
+    table.setReady(removable.path(), true);
+    test::RecordingServices recorder;
+    Form1& form = test::showForm1();
+    form.Label14.setCaption("1 KB");
+    chooseNextDrive(form.Drive1);
+    EXPECT_TRUE(recorder.messages.isEmpty());
+    EXPECT_EQ(form.Dir1.path(), removable.path());
+    EXPECT_EQ(form.Label14.caption(), "");
+    EXPECT_EQ(form.LevelCount.caption(), "2");
+}
+
+TEST_F(DriveChangeTest, DriveStillNotReadyAfterTheRetryLeavesEverythingAsItWas) {
+    test::RecordingServices recorder;
+    Form1& form = test::showForm1();
+    form.LevelName.setText("home.j2l");
+    chooseNextDrive(form.Drive1);
+    const QString message = "Make sure your '" + removableText() + "' isn't empty, smart one.";
+    EXPECT_EQ(recorder.messages, QStringList({message, message}));
+    EXPECT_EQ(form.Dir1.path(), home.path());
+    EXPECT_EQ(form.Drive1.drive(), home.path());
+    EXPECT_EQ(form.Text4.text(), home.path() + "/");
+    EXPECT_EQ(form.LevelCount.caption(), "1");
+    EXPECT_EQ(form.LevelName.text(), "home.j2l");
+}
+
+TEST_F(DriveChangeTest, DriveWhoseRootCannotBeListedCountsAsNotReady) {
+    table.entries.push_back(Volume{home.path() + "/gone", "GONE", true});
+    test::RecordingServices recorder;
+    Form1& form = test::showForm1();
+    form.Drive1.refresh();
+    static_cast<QComboBox*>(form.Drive1.widget())->setCurrentIndex(1);
+    chooseNextDrive(form.Drive1);
+    ASSERT_EQ(recorder.messages.size(), 2);
+    EXPECT_EQ(recorder.messages[0],
+              "Make sure your '" + home.path() + "/gone [GONE]' isn't empty, smart one.");
+    EXPECT_EQ(form.Dir1.path(), home.path());
+}
+
+class BadFolderTest : public ::testing::Test {
+protected:
+    void SetUp() override { test::enterFolder(folder.nativePath()); }
+    GameFolder folder;
+    test::RecordingServices recorder;
+};
+
+TEST_F(BadFolderTest, FolderRemovedWhileShownGivesAMessageAndChangesNothing) {
+    folder.addFolder("doomed");
+    folder.addFile("stay.j2l", 3);
+    Form1& form = test::showForm1();
+    ASSERT_EQ(::rmdir((folder.nativePath() + "/doomed").constData()), 0);
+    openEntry(form.Dir1, "doomed");
+    ASSERT_EQ(recorder.messages.size(), 1);
+    EXPECT_TRUE(recorder.messages[0].contains("doomed")) << recorder.messages[0].toStdString();
+    EXPECT_EQ(form.Dir1.path(), folder.path());
+    EXPECT_EQ(form.LevelCount.caption(), "1");
+    EXPECT_EQ(form.Text4.text(), folder.path() + "/");
+}
+
+TEST_F(BadFolderTest, UnreadableFolderGivesAMessage) {
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "root reads every folder";
+    const QByteArray locked = folder.addFolder("locked");
+    ::chmod(locked.constData(), 0);
+    Form1& form = test::showForm1();
+    openEntry(form.Dir1, "locked");
+    ::chmod(locked.constData(), 0755);
+    ASSERT_EQ(recorder.messages.size(), 1);
+    EXPECT_EQ(form.Dir1.path(), folder.path());
+}
+
+TEST_F(BadFolderTest, SymlinkLoopOpensOneStepAtATime) {
+    ASSERT_EQ(::symlink(".", (folder.nativePath() + "/loop").constData()), 0);
+    folder.addFile("x.j2l", 1);
+    Form1& form = test::showForm1();
+    openEntry(form.Dir1, "loop");
+    EXPECT_EQ(form.Dir1.path(), folder.path() + "/loop");
+    EXPECT_EQ(form.LevelCount.caption(), "1");
+    openEntry(form.Dir1, "loop");
+    EXPECT_EQ(form.Dir1.path(), folder.path() + "/loop/loop");
+    EXPECT_TRUE(recorder.messages.isEmpty());
+}
+
+TEST_F(BadFolderTest, AwkwardNamesAreListedAsTheExactFiles) {
+    const QByteArray names[] = {"with blank.j2l", "'quoted\".j2l",   "-leading.j2l",
+                                "new\nline.j2l",  " both ends .j2l", "latin1-\xe9t\xe9.j2l",
+                                "lone-\x80.j2l",  "UPPER.J2L",       "$(touch pwned).j2l"};
+    for (const QByteArray& n : names)
+        folder.addFile(n, 1);
+    ASSERT_EQ(::symlink("nowhere", (folder.nativePath() + "/dangling.j2l").constData()), 0);
+    folder.addFolder("folder.j2l");
+    Form1& form = test::showForm1();
+    QList<QByteArray> listed;
+    for (int i = 0; i < form.Level.listCount(); ++i)
+        listed << encodeName(form.Level.list(i));
+    QList<QByteArray> expected(std::begin(names), std::end(names));
+    expected << "dangling.j2l";
+    std::sort(listed.begin(), listed.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(listed, expected);
+    EXPECT_EQ(form.LevelCount.caption(), QString::number(expected.size()));
+}
+
+TEST_F(BadFolderTest, LargeFoldersFillTheLists) {
+    const QByteArray big = folder.addFolder("big");
+    for (int i = 0; i < 30000; ++i) {
+        const char* ext = i % 30 == 0   ? ".j2l"
+                          : i % 30 == 1 ? ".xm"
+                          : i % 30 == 2 ? ".j2t"
+                                        : ".dat";
+        const QByteArray path = big + "/f" + QByteArray::number(i) + ext;
+        ::close(::open(path.constData(), O_CREAT | O_WRONLY, 0644));
+    }
+    const QByteArray many = folder.addFolder("many");
+    for (int i = 0; i < 10000; ++i)
+        ::mkdir((many + "/d" + QByteArray::number(i)).constData(), 0755);
+    Form1& form = test::showForm1();
+    openEntry(form.Dir1, "big");
+    EXPECT_EQ(form.LevelCount.caption(), "1000");
+    EXPECT_EQ(form.MusicCount.caption(), "1000");
+    EXPECT_EQ(form.TileCount.caption(), "1000");
+    form.Dir1.openFolder(folder.path() + "/many");
+    EXPECT_EQ(static_cast<QListView*>(form.Dir1.widget())->model()->rowCount(),
+              10000 + 1 + int(folder.path().count('/')) + 1);
+}
+
+} // namespace
+} // namespace lumiver
