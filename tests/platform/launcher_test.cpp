@@ -1,0 +1,571 @@
+#include "platform/error.h"
+#include "platform/fsname.h"
+#include "platform/launcher.h"
+
+#include <QByteArray>
+#include <QDir>
+#include <QDirIterator>
+#include <QList>
+#include <QString>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <ostream>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+// Bytes shown readably when an expectation fails.
+void PrintTo(const QByteArray& bytes, std::ostream* os) {
+    *os << '"';
+    for (char c : bytes) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u >= 0x20 && u < 0x7F && c != '"' && c != '\\')
+            *os << c;
+        else
+            *os << "\\x"
+                << "0123456789abcdef"[u >> 4] << "0123456789abcdef"[u & 15];
+    }
+    *os << '"';
+}
+
+namespace lumiver {
+namespace {
+
+using launcher::launch;
+using launcher::shellExecute;
+
+constexpr int kLiveness = 20000; // ms; an upper bound for a child to run, not a speed goal
+
+// What one stand-in program saw: who it was, where it ran, its arguments.
+struct ProgramRun {
+    QByteArray name;
+    QByteArray cwd;
+    QList<QByteArray> args;
+};
+
+bool writeFile(const QByteArray& path, const QByteArray& content, mode_t mode) {
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC, mode);
+    if (fd < 0)
+        return false;
+    const bool ok = ::write(fd, content.constData(), content.size()) == content.size();
+    ::close(fd);
+    return ok && ::chmod(path.constData(), mode) == 0;
+}
+
+QByteArray realPath(const QByteArray& path) {
+    char buf[PATH_MAX];
+    return ::realpath(path.constData(), buf) ? QByteArray(buf) : QByteArray();
+}
+
+// True once pid has been collected by its parent (us, through the launcher).
+bool reaped(pid_t pid) {
+    siginfo_t info{};
+    return ::waitid(P_PID, id_t(pid), &info, WEXITED | WNOHANG | WNOWAIT) == -1 && errno == ECHILD;
+}
+
+bool stillRunning(pid_t pid) {
+    siginfo_t info{};
+    return ::waitid(P_PID, id_t(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == 0;
+}
+
+class LauncherTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(tmp_.isValid());
+        root_ = encodeName(tmp_.path());
+        record_ = root_ + "/record";
+        bin_ = root_ + "/bin";
+        binWithoutWine_ = root_ + "/bin-without-wine";
+        emptyBin_ = root_ + "/empty-bin";
+        game_ = root_ + "/Jazz Jackrabbit 2 & Co";
+        for (const QByteArray& dir : {bin_, binWithoutWine_, emptyBin_, game_})
+            ASSERT_EQ(::mkdir(dir.constData(), 0755), 0) << dir.constData();
+        ASSERT_TRUE(standIn(bin_ + "/xdg-open", "xdg-open"));
+        ASSERT_TRUE(standIn(bin_ + "/wine", "wine"));
+        ASSERT_TRUE(standIn(binWithoutWine_ + "/xdg-open", "xdg-open"));
+
+        hadPath_ = qEnvironmentVariableIsSet("PATH");
+        savedPath_ = qgetenv("PATH");
+        usePath(bin_ + ":" + savedPath_);
+    }
+
+    void TearDown() override {
+        if (hadPath_)
+            qputenv("PATH", savedPath_);
+        else
+            qunsetenv("PATH");
+    }
+
+    void usePath(const QByteArray& path) { qputenv("PATH", path); }
+
+    // A program that appends its name, working folder and arguments to the
+    // record, each ended by a NUL (the one byte no argument can hold).
+    bool standIn(const QByteArray& path, const QByteArray& name, const QByteArray& before = {}) {
+        const QByteArray script = "#!/bin/sh\n" + before +
+                                  "{\n"
+                                  "printf '%s\\000' '" +
+                                  name +
+                                  "' \"$(pwd -P)\" \"$#\"\n"
+                                  "for a in \"$@\"; do printf '%s\\000' \"$a\"; done\n"
+                                  "} >> '" +
+                                  record_ + "'\n";
+        return writeFile(path, script, 0755);
+    }
+
+    QList<ProgramRun> runs() const {
+        QFile file(decodeName(record_));
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        const QList<QByteArray> fields = file.readAll().split('\0');
+        QList<ProgramRun> out;
+        qsizetype i = 0;
+        while (i + 2 < fields.size()) {
+            ProgramRun run{fields[i], fields[i + 1], {}};
+            const int argc = fields[i + 2].toInt();
+            for (int k = 0; k < argc && i + 3 + k < fields.size(); ++k)
+                run.args.append(fields[i + 3 + k]);
+            out.append(run);
+            i += 3 + argc;
+        }
+        return out;
+    }
+
+    void clearRecord() { ::unlink(record_.constData()); }
+
+    // Launches, checks the task number, and waits until the child has ended
+    // and the launcher has collected it.
+    void launchAndWait(const QString& line) {
+        const long task = launch(line, 2);
+        ASSERT_GT(task, 0);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return reaped(pid_t(task)); }, kLiveness))
+            << "child " << task << " was not reaped";
+    }
+
+    // No shell ever ran a command hidden in a name.
+    void expectNothingInjected() const {
+        for (const QString& dir : {tmp_.path(), QDir::currentPath()}) {
+            QDirIterator it(dir, QDir::AllEntries | QDir::Hidden | QDir::System,
+                            QDirIterator::Subdirectories);
+            while (it.hasNext()) {
+                it.next();
+                EXPECT_FALSE(it.fileName().startsWith(u"pwned")) << qPrintable(it.filePath());
+            }
+        }
+    }
+
+    static QString text(const QByteArray& bytes) { return decodeName(bytes); }
+
+    QTemporaryDir tmp_;
+    QByteArray root_, record_, bin_, binWithoutWine_, emptyBin_, game_;
+    bool hadPath_ = false;
+    QByteArray savedPath_;
+};
+
+// --- The rest of the line reaches the program as one untouched argument ---
+
+struct LevelCase {
+    const char* label;
+    QByteArray level; // as the name box holds it, in bytes
+};
+
+void PrintTo(const LevelCase& c, std::ostream* os) {
+    *os << c.label;
+}
+
+class LevelArgument : public LauncherTest, public ::testing::WithParamInterface<LevelCase> {};
+
+TEST_P(LevelArgument, ReachesOneProgramAsOneArgumentInItsFolder) {
+    ASSERT_TRUE(standIn(game_ + "/JCS", "JCS"));
+    const QByteArray level = GetParam().level;
+
+    launchAndWait("start " + text(game_) + "/JCS " + text(level));
+
+    const QList<ProgramRun> all = runs();
+    ASSERT_EQ(all.size(), 1);
+    EXPECT_EQ(all[0].name, "JCS");
+    EXPECT_EQ(all[0].cwd, realPath(game_));
+    const QList<QByteArray> expected = level.isEmpty() ? QList<QByteArray>{} : QList{level};
+    EXPECT_EQ(all[0].args, expected);
+    expectNothingInjected();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, LevelArgument,
+    ::testing::Values(
+        LevelCase{"plain", "castle1.j2l"}, LevelCase{"blanks", "my best level.j2l"},
+        LevelCase{"semicolon", "a;touch pwned;.j2l"},
+        LevelCase{"ampersand", "a & touch pwned &.j2l"}, LevelCase{"pipe", "a|touch pwned|.j2l"},
+        LevelCase{"substitution", "$(touch pwned).j2l"},
+        LevelCase{"backquotes", "`touch pwned`.j2l"}, LevelCase{"quotes", "it's \"quoted\".j2l"},
+        LevelCase{"percent", "%PATH% ^& touch pwned.j2l"}, LevelCase{"glob", "*.j2l"},
+        LevelCase{"leadingDash", "-rf.j2l"}, LevelCase{"newline", "two\nlines.j2l"},
+        LevelCase{"newlineCommand", "x.j2l\ntouch pwned"},
+        LevelCase{"leadingBlank", " leading.j2l"}, LevelCase{"trailingBlanks", "trailing.j2l  "},
+        LevelCase{"invalidUtf8", QByteArray("caf\xe9\xff.j2l")},
+        LevelCase{"utf8", "ni\xc3\xb1o.j2l"}, LevelCase{"empty", ""}),
+    [](const ::testing::TestParamInfo<LevelCase>& info) { return std::string(info.param.label); });
+
+TEST_F(LauncherTest, ALineEndingInTheProgramStartsItWithoutArgument) {
+    ASSERT_TRUE(standIn(game_ + "/Jazz2", "Jazz2"));
+    launchAndWait("start " + text(game_) + "/Jazz2");
+    const QList<ProgramRun> all = runs();
+    ASSERT_EQ(all.size(), 1);
+    EXPECT_EQ(all[0].name, "Jazz2");
+    EXPECT_TRUE(all[0].args.isEmpty());
+}
+
+// --- Which entry a typed program name means ---
+
+enum class Entry { Program, PlainFile, Folder };
+
+struct NameCase {
+    const char* label;
+    QList<std::pair<QByteArray, Entry>> entries;
+    QByteArray typed;     // what follows the folder in the line
+    QByteArray separator; // between folder and name
+    QByteArray expected;  // the entry that must start
+    bool throughWine;
+};
+
+void PrintTo(const NameCase& c, std::ostream* os) {
+    *os << c.label;
+}
+
+class ProgramName : public LauncherTest, public ::testing::WithParamInterface<NameCase> {};
+
+TEST_P(ProgramName, StartsTheMatchingEntry) {
+    const NameCase& c = GetParam();
+    for (const auto& [name, kind] : c.entries) {
+        const QByteArray path = game_ + "/" + name;
+        switch (kind) {
+        case Entry::Program:
+            ASSERT_TRUE(standIn(path, name));
+            break;
+        case Entry::PlainFile:
+            ASSERT_TRUE(writeFile(path, "MZ", 0644));
+            break;
+        case Entry::Folder:
+            ASSERT_EQ(::mkdir(path.constData(), 0755), 0);
+            break;
+        }
+    }
+
+    launchAndWait("start " + text(game_) + text(c.separator) + text(c.typed) + " castle1.j2l");
+
+    const QList<ProgramRun> all = runs();
+    ASSERT_EQ(all.size(), 1);
+    EXPECT_EQ(all[0].cwd, realPath(game_));
+    if (c.throughWine) {
+        EXPECT_EQ(all[0].name, "wine");
+        EXPECT_EQ(all[0].args, (QList<QByteArray>{game_ + "/" + c.expected, "castle1.j2l"}));
+    } else {
+        EXPECT_EQ(all[0].name, c.expected);
+        EXPECT_EQ(all[0].args, QList<QByteArray>{"castle1.j2l"});
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, ProgramName,
+    ::testing::Values(
+        NameCase{"lowerEntry", {{"jazz2", Entry::Program}}, "Jazz2", "/", "jazz2", false},
+        NameCase{"upperEntry", {{"JAZZ2", Entry::Program}}, "Jazz2", "/", "JAZZ2", false},
+        NameCase{"exactCaseWins",
+                 {{"jazz2", Entry::Program}, {"Jazz2", Entry::Program}, {"JAZZ2", Entry::Program}},
+                 "Jazz2",
+                 "/",
+                 "Jazz2",
+                 false},
+        NameCase{"upperExe", {{"JAZZ2.EXE", Entry::PlainFile}}, "Jazz2", "/", "JAZZ2.EXE", true},
+        NameCase{
+            "exeTypedLower", {{"Jazz2.exe", Entry::PlainFile}}, "jazz2", "/", "Jazz2.exe", true},
+        NameCase{
+            "exeTyped", {{"JAZZ2.EXE", Entry::PlainFile}}, "Jazz2.exe", "/", "JAZZ2.EXE", true},
+        NameCase{"com", {{"Jcs.Com", Entry::PlainFile}}, "JCS", "/", "Jcs.Com", true},
+        NameCase{"bareBeatsExe",
+                 {{"Jazz2", Entry::Program}, {"Jazz2.exe", Entry::PlainFile}},
+                 "Jazz2",
+                 "/",
+                 "Jazz2",
+                 false},
+        NameCase{"dataFileSkipped",
+                 {{"Jazz2", Entry::PlainFile}, {"Jazz2.exe", Entry::PlainFile}},
+                 "Jazz2",
+                 "/",
+                 "Jazz2.exe",
+                 true},
+        NameCase{"folderSkipped",
+                 {{"jazz2", Entry::Folder}, {"Jazz2.EXE", Entry::PlainFile}},
+                 "Jazz2",
+                 "/",
+                 "Jazz2.EXE",
+                 true},
+        NameCase{"exactStemWins",
+                 {{"JAZZ2.EXE", Entry::PlainFile}, {"Jazz2.exe", Entry::PlainFile}},
+                 "Jazz2",
+                 "/",
+                 "Jazz2.exe",
+                 true},
+        NameCase{
+            "doubledSeparator", {{"JCS.EXE", Entry::PlainFile}}, "JCS", "//", "JCS.EXE", true}),
+    [](const ::testing::TestParamInfo<NameCase>& info) { return std::string(info.param.label); });
+
+// --- The shortest blank-cut prefix that names a program wins ---
+
+TEST_F(LauncherTest, TheShortestPrefixNamingAProgramWins) {
+    const QByteArray x = root_ + "/x";
+    ASSERT_EQ(::mkdir(x.constData(), 0755), 0);
+    ASSERT_EQ(::mkdir((x + "/a b").constData(), 0755), 0);
+    ASSERT_TRUE(standIn(x + "/a b/JCS", "JCS"));
+    const QString line = "start " + text(x) + "/a b/JCS castle1.j2l";
+
+    struct Step {
+        const char* label;
+        int shorterEntry; // 0 none, 1 a data file "a", 2 a batch file "a.bat", 3 a program "a"
+        QByteArray name;
+        QByteArray cwd;
+        QByteArray arg;
+    };
+    const Step steps[] = {
+        {"no x/a", 0, "JCS", x + "/a b", "castle1.j2l"},
+        {"x/a is no program", 1, "JCS", x + "/a b", "castle1.j2l"},
+        {"x/a.bat is a batch file", 2, "JCS", x + "/a b", "castle1.j2l"},
+        {"x/a is a program", 3, "a", x, "b/JCS castle1.j2l"},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.label);
+        clearRecord();
+        if (s.shorterEntry == 1) {
+            ASSERT_TRUE(writeFile(x + "/a", "data", 0644));
+        } else if (s.shorterEntry == 2) {
+            ASSERT_TRUE(standIn(x + "/a.bat", "a.bat"));
+        } else if (s.shorterEntry == 3) {
+            ASSERT_TRUE(standIn(x + "/a", "a"));
+        }
+        launchAndWait(line);
+        const QList<ProgramRun> all = runs();
+        ASSERT_EQ(all.size(), 1);
+        EXPECT_EQ(all[0].name, s.name);
+        EXPECT_EQ(all[0].cwd, realPath(s.cwd));
+        EXPECT_EQ(all[0].args, QList<QByteArray>{s.arg});
+    }
+}
+
+// --- Lines that start nothing ---
+
+TEST_F(LauncherTest, LinesThatNameNothingStartableFailWithAReason) {
+    struct Case {
+        const char* label;
+        QList<std::pair<QByteArray, Entry>> entries;
+        bool wineOnPath;
+        QString line; // "{game}" stands for the game folder
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"exe without wine",
+         {{"Jazz2.exe", Entry::PlainFile}},
+         false,
+         "start {game}/Jazz2 castle1.j2l",
+         "wine"},
+        {"no program", {}, true, "start {game}/JCS castle1.j2l", "/JCS': no such program"},
+        {"no folder", {}, true, "start {game}/nowhere/JCS castle1.j2l", "no such program"},
+        {"data file",
+         {{"JCS", Entry::PlainFile}},
+         true,
+         "start {game}/JCS castle1.j2l",
+         "not marked as a program"},
+        {"batch with argument",
+         {{"JCS.bat", Entry::Program}},
+         true,
+         "start {game}/JCS castle1.j2l",
+         "batch"},
+        {"batch without argument",
+         {{"JCS.cmd", Entry::Program}},
+         true,
+         "start {game}/JCS ",
+         "batch"},
+        {"bare name", {{"JCS", Entry::Program}}, true, "start JCS castle1.j2l", "no such program"},
+        {"no start command", {{"JCS", Entry::Program}}, true, "{game}/JCS castle1.j2l", "start"},
+        {"start alone", {}, true, "start ", "names nothing"},
+        {"start without blank", {}, true, "start", "start"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        QTemporaryDir folder(tmp_.path() + "/case-XXXXXX");
+        ASSERT_TRUE(folder.isValid());
+        const QByteArray game = encodeName(folder.path());
+        for (const auto& [name, kind] : c.entries) {
+            if (kind == Entry::Program)
+                ASSERT_TRUE(standIn(game + "/" + name, name));
+            else
+                ASSERT_TRUE(writeFile(game + "/" + name, "MZ", 0644));
+        }
+        usePath(c.wineOnPath ? bin_ : binWithoutWine_);
+        QString line = c.line;
+        line.replace(QStringLiteral("{game}"), text(game));
+        try {
+            launch(line, 2);
+            ADD_FAILURE() << "launch did not fail";
+        } catch (const Error& e) {
+            EXPECT_NE(std::string(e.what()).find(c.reason), std::string::npos) << e.what();
+        }
+        EXPECT_TRUE(runs().isEmpty());
+    }
+}
+
+// --- Web and mail addresses go to the desktop's opener ---
+
+TEST_F(LauncherTest, WebAndMailAddressesGoToTheOpener) {
+    const QByteArray addresses[] = {
+        "https://www.jazz2online.com/",
+        "HTTP://example.com/levels?a=1&b=2",
+        "http://example.com/a b;touch pwned",
+        "mailto:someone@example.com?subject=Jazz 2 levels",
+    };
+    for (const QByteArray& address : addresses) {
+        SCOPED_TRACE(address.constData());
+        clearRecord();
+        launchAndWait("start " + text(address));
+        const QList<ProgramRun> all = runs();
+        ASSERT_EQ(all.size(), 1);
+        EXPECT_EQ(all[0].name, "xdg-open");
+        EXPECT_EQ(all[0].args, QList<QByteArray>{address});
+    }
+    expectNothingInjected();
+}
+
+TEST_F(LauncherTest, AnAddressWithoutOpenerFails) {
+    usePath(emptyBin_);
+    EXPECT_THROW(launch("start https://www.jazz2online.com/", 2), Error);
+    usePath("");
+    EXPECT_THROW(launch("start mailto:someone@example.com", 2), Error);
+    EXPECT_TRUE(runs().isEmpty());
+}
+
+// --- Nothing is waited for, and nothing is left a zombie ---
+
+TEST_F(LauncherTest, ReturnsWhileTheProgramRunsAndCollectsItWhenItEnds) {
+    const QByteArray fifo = root_ + "/go";
+    ASSERT_EQ(::mkfifo(fifo.constData(), 0600), 0);
+    ASSERT_TRUE(standIn(game_ + "/Jazz2", "Jazz2", "read line < '" + fifo + "'\n"));
+
+    const long task = launch("start " + text(game_) + "/Jazz2 castle1.j2l", 2);
+    ASSERT_GT(task, 0);
+    const pid_t pid = pid_t(task);
+    // The program is blocked on the fifo until we open it, so it still runs.
+    EXPECT_TRUE(stillRunning(pid));
+
+    int fd = -1;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return (fd = ::open(fifo.constData(), O_WRONLY | O_NONBLOCK)) >= 0; }, kLiveness));
+    ASSERT_EQ(::write(fd, "\n", 1), 1);
+    ::close(fd);
+
+    EXPECT_TRUE(QTest::qWaitFor([&] { return reaped(pid); }, kLiveness));
+    const QList<ProgramRun> all = runs();
+    ASSERT_EQ(all.size(), 1);
+    EXPECT_EQ(all[0].args, QList<QByteArray>{"castle1.j2l"});
+}
+
+// --- Opening documents ---
+
+TEST_F(LauncherTest, ShellExecuteFollowsTheOldResultConvention) {
+    const QByteArray music = root_ + "/music";
+    ASSERT_EQ(::mkdir(music.constData(), 0755), 0);
+    const QByteArray song = music + "/song.j2b";
+    const QByteArray odd = music + "/m\xe9\xff.it";
+    const QByteArray blanks = music + "/my song; touch pwned.j2b";
+    const QByteArray dangling = music + "/gone.mod";
+    ASSERT_TRUE(writeFile(song, "music", 0644));
+    ASSERT_TRUE(writeFile(odd, "music", 0644));
+    ASSERT_TRUE(writeFile(blanks, "music", 0644));
+    ASSERT_EQ(::symlink("nowhere.mod", dangling.constData()), 0);
+
+    enum class Want { Missing, NoOpener, Opened };
+    struct Case {
+        const char* label;
+        QByteArray path; // PATH for the call
+        const char* operation;
+        QByteArray file;
+        const char* directory;
+        Want want;
+        QByteArray opened; // what the opener receives
+    };
+    const QByteArray withOpener = bin_;
+    const Case cases[] = {
+        {"missing file", withOpener, nullptr, music + "/none.j2b", nullptr, Want::Missing, {}},
+        {"missing folder",
+         withOpener,
+         nullptr,
+         root_ + "/none/song.j2b",
+         nullptr,
+         Want::Missing,
+         {}},
+        {"no file", withOpener, nullptr, {}, nullptr, Want::Missing, {}},
+        {"empty PATH", "", nullptr, song, nullptr, Want::NoOpener, {}},
+        {"no opener on PATH", emptyBin_, nullptr, song, nullptr, Want::NoOpener, {}},
+        {"default action", withOpener, nullptr, song, nullptr, Want::Opened, song},
+        {"open", withOpener, "open", song, nullptr, Want::Opened, song},
+        {"other operation", withOpener, "print", song, nullptr, Want::NoOpener, {}},
+        {"doubled separators", withOpener, nullptr, music + "//song.j2b", nullptr, Want::Opened,
+         song},
+        {"root text", withOpener, nullptr, root_ + "//music///song.j2b", nullptr, Want::Opened,
+         song},
+        {"invalid UTF-8", withOpener, nullptr, odd, nullptr, Want::Opened, odd},
+        {"shell characters", withOpener, nullptr, blanks, nullptr, Want::Opened, blanks},
+        {"dangling link", withOpener, nullptr, dangling, nullptr, Want::Opened, dangling},
+        {"relative to directory", withOpener, nullptr, "song.j2b", music.constData(), Want::Opened,
+         song},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        clearRecord();
+        usePath(c.path);
+        const std::intptr_t result =
+            shellExecute(nullptr, c.operation, c.file.isNull() ? nullptr : c.file.constData(),
+                         nullptr, c.directory, 1);
+        switch (c.want) {
+        case Want::Missing:
+            EXPECT_EQ(result, 2);
+            break;
+        case Want::NoOpener:
+            EXPECT_EQ(result, 31);
+            break;
+        case Want::Opened:
+            EXPECT_GT(result, 32);
+            break;
+        }
+        if (c.want != Want::Opened) {
+            EXPECT_TRUE(runs().isEmpty());
+            continue;
+        }
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !runs().isEmpty(); }, kLiveness));
+        const QList<ProgramRun> all = runs();
+        ASSERT_EQ(all.size(), 1);
+        EXPECT_EQ(all[0].name, "xdg-open");
+        EXPECT_EQ(all[0].args, QList<QByteArray>{c.opened});
+    }
+    expectNothingInjected();
+}
+
+TEST_F(LauncherTest, ShellExecuteKeepsALeadingDashFromReadingAsAnOption) {
+    const QByteArray music = root_ + "/music";
+    ASSERT_EQ(::mkdir(music.constData(), 0755), 0);
+    ASSERT_TRUE(writeFile(music + "/-v.j2b", "music", 0644));
+    const QString saved = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(text(music)));
+    const std::intptr_t result = shellExecute(nullptr, nullptr, "-v.j2b", nullptr, nullptr, 1);
+    QDir::setCurrent(saved);
+    EXPECT_GT(result, 32);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !runs().isEmpty(); }, kLiveness));
+    EXPECT_EQ(runs()[0].args, QList<QByteArray>{"./-v.j2b"});
+}
+
+} // namespace
+} // namespace lumiver
