@@ -1,12 +1,12 @@
 #include <QApplication>
 
 #include "platform/application.h"
-#include "windows/form1.h"
+#include "windows/frm_splash.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     lumiver::Application::initialize();
-    lumiver::Form1::get().setVisible(true);
+    lumiver::frmSplash::get().setVisible(true);
     if (lumiver::Application::hasEnded())
         return lumiver::Application::exitCode();
     return app.exec();

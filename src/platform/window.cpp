@@ -117,6 +117,10 @@ void Window::setVisible(bool visible) {
     load();
     if (!loaded_ || Application::hasEnded())
         return;
+    // A window already on screen stays as it is: it neither comes to the
+    // front nor takes the focus from another program.
+    if (top_->isVisible())
+        return;
     const bool first = !shownOnce_;
     shownOnce_ = true;
     top_->show();

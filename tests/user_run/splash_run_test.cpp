@@ -1,0 +1,301 @@
+// The real program on a virtual X display, met as a user meets it: the
+// splash comes up centred, hands over to the main window after its count,
+// and a key or a click on its panel ends the program cleanly. Needs Xvfb
+// (xvfb), xdotool and xprop (x11-utils); skipped where they are missing.
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+#include <cstdlib>
+#include <fcntl.h>
+#include <functional>
+#include <gtest/gtest.h>
+#include <optional>
+#include <poll.h>
+#include <unistd.h>
+#include <vector>
+
+namespace lumiver {
+namespace {
+
+constexpr int kScreenWidth = 1280;
+constexpr int kScreenHeight = 1024;
+const QString kMainCaption = "Lumiver - Easter Edition '01";
+
+// The program sits at the top of the build tree, the test programs below it.
+QString programPath() {
+#ifdef LUMIVER_APP_PATH
+    return QStringLiteral(LUMIVER_APP_PATH);
+#else
+    const QString here = QCoreApplication::applicationDirPath();
+    for (const char* relative : {"/../lumiver", "/../../lumiver"}) {
+        const QFileInfo candidate(here + relative);
+        if (candidate.isFile() && candidate.isExecutable())
+            return candidate.canonicalFilePath();
+    }
+    return {};
+#endif
+}
+
+bool installed(const char* path) {
+    return QFileInfo(path).isExecutable();
+}
+
+// An Xvfb server on a display number of its own choosing.
+class VirtualDisplay {
+public:
+    VirtualDisplay() {
+        int fds[2];
+        if (::pipe(fds) != 0)
+            return;
+        ::fcntl(fds[0], F_SETFD, FD_CLOEXEC);
+        // Xvfb writes the display number it took to the inherited pipe once
+        // it accepts clients.
+        server_.setProgram("/usr/bin/Xvfb");
+        server_.setArguments({"-displayfd", QString::number(fds[1]), "-screen", "0",
+                              QString("%1x%2x24").arg(kScreenWidth).arg(kScreenHeight), "-nolisten",
+                              "tcp"});
+        server_.setStandardOutputFile(QProcess::nullDevice());
+        server_.setStandardErrorFile(QProcess::nullDevice());
+        server_.start();
+        const bool started = server_.waitForStarted(10000);
+        ::close(fds[1]);
+        QByteArray number;
+        QElapsedTimer clock;
+        clock.start();
+        while (started && !number.endsWith('\n') && clock.elapsed() < 20000) {
+            pollfd p{fds[0], POLLIN, 0};
+            if (::poll(&p, 1, 100) <= 0)
+                continue;
+            char c;
+            if (::read(fds[0], &c, 1) != 1)
+                break;
+            number += c;
+        }
+        ::close(fds[0]);
+        if (number.endsWith('\n'))
+            name_ = ":" + QString::fromLatin1(number.trimmed());
+    }
+    ~VirtualDisplay() {
+        server_.terminate();
+        if (!server_.waitForFinished(5000))
+            server_.kill();
+        server_.waitForFinished(5000);
+    }
+    // ":N", or empty when the server did not come up.
+    const QString& name() const { return name_; }
+
+private:
+    QProcess server_;
+    QString name_;
+};
+
+// A shown top-level window, as the X server sees it.
+struct XWindow {
+    QString id;
+    QRect geometry;
+    QString caption;
+    bool splashType = false;
+};
+
+class ProgramRun : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!installed("/usr/bin/Xvfb"))
+            GTEST_SKIP() << "Xvfb is not installed (Debian package xvfb)";
+        if (!installed("/usr/bin/xdotool"))
+            GTEST_SKIP() << "xdotool is not installed (Debian package xdotool)";
+        if (!installed("/usr/bin/xprop"))
+            GTEST_SKIP() << "xprop is not installed (Debian package x11-utils)";
+        program_ = programPath();
+        ASSERT_FALSE(program_.isEmpty())
+            << "the program is not built next to the tests: build the lumiver target";
+        ASSERT_FALSE(display_.name().isEmpty()) << "Xvfb did not start";
+        ASSERT_TRUE(gameFolder_.isValid());
+        ASSERT_TRUE(runtimeDir_.isValid());
+
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("DISPLAY", display_.name());
+        env.insert("QT_QPA_PLATFORM", "xcb");
+        env.insert("XDG_RUNTIME_DIR", runtimeDir_.path());
+        env.remove("WAYLAND_DISPLAY");
+        app_.setProcessEnvironment(env);
+        app_.setWorkingDirectory(gameFolder_.path());
+        app_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        app_.setStandardOutputFile(QProcess::nullDevice());
+        app_.start(program_, {});
+        ASSERT_TRUE(app_.waitForStarted(10000)) << program_.toStdString();
+    }
+
+    void TearDown() override {
+        if (app_.state() != QProcess::NotRunning) {
+            app_.kill();
+            app_.waitForFinished(5000);
+        }
+    }
+
+    // Runs an X client tool on the display; its standard output, or nothing
+    // when it failed.
+    std::optional<QString> tool(const QString& program, const QStringList& args) {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("DISPLAY", display_.name());
+        p.setProcessEnvironment(env);
+        p.start(program, args);
+        if (!p.waitForFinished(10000) || p.exitStatus() != QProcess::NormalExit ||
+            p.exitCode() != 0)
+            return std::nullopt;
+        return QString::fromLocal8Bit(p.readAllStandardOutput());
+    }
+
+    std::vector<XWindow> shownWindows() {
+        std::vector<XWindow> windows;
+        const auto ids = tool("/usr/bin/xdotool", {"search", "--onlyvisible", "--pid",
+                                                   QString::number(app_.processId())});
+        if (!ids)
+            return windows;
+        for (const QString& id : ids->split('\n', Qt::SkipEmptyParts)) {
+            const auto shape = tool("/usr/bin/xdotool", {"getwindowgeometry", "--shell", id});
+            const auto props =
+                tool("/usr/bin/xprop", {"-id", id, "WM_NAME", "_NET_WM_WINDOW_TYPE"});
+            if (!shape || !props)
+                continue; // gone meanwhile
+            auto value = [&](const char* key) {
+                const QRegularExpression re(QString("^%1=(-?\\d+)$").arg(key),
+                                            QRegularExpression::MultilineOption);
+                return re.match(*shape).captured(1).toInt();
+            };
+            XWindow w;
+            w.id = id;
+            w.geometry = QRect(value("X"), value("Y"), value("WIDTH"), value("HEIGHT"));
+            const QRegularExpression name("WM_NAME\\(\\w+\\) = \"(.*)\"");
+            w.caption = name.match(*props).captured(1);
+            w.splashType = props->contains("_NET_WM_WINDOW_TYPE_SPLASH");
+            windows.push_back(w);
+        }
+        return windows;
+    }
+
+    // Polls the display until `found` picks a window; false on time-out or
+    // when the program has gone.
+    bool waitForWindow(const std::function<bool(const std::vector<XWindow>&)>& found,
+                       int timeoutMs = 30000) {
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < timeoutMs && app_.state() == QProcess::Running) {
+            if (found(shownWindows()))
+                return true;
+            QTest::qWait(20);
+        }
+        return false;
+    }
+
+    XWindow waitForSplash() {
+        XWindow splash;
+        EXPECT_TRUE(waitForWindow([&](const std::vector<XWindow>& shown) {
+            for (const XWindow& w : shown) {
+                if (w.splashType)
+                    splash = w;
+            }
+            return !splash.id.isEmpty();
+        })) << "no splash came up";
+        return splash;
+    }
+
+    static bool isMainWindow(const XWindow& w) { return w.caption == kMainCaption; }
+
+    // Waits for the program to end by itself, watching that the main window
+    // never shows; its exit status, or -1 when it did not end normally.
+    int waitForExit(bool* mainWindowSeen) {
+        QElapsedTimer clock;
+        clock.start();
+        while (app_.state() == QProcess::Running && clock.elapsed() < 20000) {
+            for (const XWindow& w : shownWindows())
+                *mainWindowSeen = *mainWindowSeen || isMainWindow(w);
+            app_.waitForFinished(50);
+        }
+        if (app_.state() != QProcess::NotRunning || app_.exitStatus() != QProcess::NormalExit)
+            return -1;
+        return app_.exitCode();
+    }
+
+    VirtualDisplay display_;
+    QTemporaryDir gameFolder_;
+    QTemporaryDir runtimeDir_;
+    QString program_;
+    QProcess app_;
+};
+
+TEST_F(ProgramRun, SplashShowsCentredForItsCountThenTheMainWindowTakesOver) {
+    const XWindow splash = waitForSplash();
+    ASSERT_FALSE(splash.id.isEmpty());
+    QElapsedTimer shown;
+    shown.start();
+    EXPECT_EQ(splash.geometry.size(), QSize(492, 283));
+    EXPECT_LE(std::abs(2 * splash.geometry.left() - (kScreenWidth - 492)), 2);
+    EXPECT_LE(std::abs(2 * splash.geometry.top() - (kScreenHeight - 283)), 2);
+    EXPECT_EQ(splash.caption, "");
+
+    XWindow main;
+    bool splashStillShown = true;
+    ASSERT_TRUE(waitForWindow([&](const std::vector<XWindow>& windows) {
+        splashStillShown = false;
+        for (const XWindow& w : windows) {
+            if (isMainWindow(w))
+                main = w;
+            if (w.id == splash.id)
+                splashStillShown = true;
+        }
+        return !main.id.isEmpty();
+    })) << "the main window never came";
+    // 46 ticks of 55 ms from the program's start; the polling only adds.
+    EXPECT_GE(shown.elapsed(), 1500);
+    EXPECT_FALSE(splashStillShown);
+    EXPECT_FALSE(main.splashType);
+
+    // "Quit Program", clicked where it shows under the menu bar.
+    const int menuBar = main.geometry.height() - 297;
+    ASSERT_TRUE(tool("/usr/bin/xdotool", {"mousemove", "--window", main.id, "368",
+                                          QString::number(menuBar + 160), "click", "1"}));
+    bool mainSeen = false;
+    EXPECT_EQ(waitForExit(&mainSeen), 0);
+}
+
+struct Dismissal {
+    const char* name;
+    // xdotool arguments; %1 stands for the splash's window id.
+    QStringList action;
+};
+void PrintTo(const Dismissal& d, std::ostream* os) {
+    *os << d.name;
+}
+
+class ProgramDismissal : public ProgramRun, public ::testing::WithParamInterface<Dismissal> {};
+
+TEST_P(ProgramDismissal, EndsTheProgramWithStatusZeroBeforeTheMainWindow) {
+    const XWindow splash = waitForSplash();
+    ASSERT_FALSE(splash.id.isEmpty());
+    QStringList args;
+    for (const QString& a : GetParam().action)
+        args << QString(a).replace("%1", splash.id);
+    ASSERT_TRUE(tool("/usr/bin/xdotool", args));
+    bool mainSeen = false;
+    EXPECT_EQ(waitForExit(&mainSeen), 0);
+    EXPECT_FALSE(mainSeen);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, ProgramDismissal,
+    ::testing::Values(Dismissal{"Letter", {"windowfocus", "%1", "key", "a"}},
+                      Dismissal{"Escape", {"windowfocus", "%1", "key", "Escape"}},
+                      // The panel's blue strip left of the large picture.
+                      Dismissal{"ClickOnThePanel",
+                                {"mousemove", "--window", "%1", "13", "140", "click", "1"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
+} // namespace lumiver
