@@ -53,7 +53,9 @@ int FileListBox::listIndex() const {
 
 void FileListBox::setFileName(const QString& value) {
     // The cheap case first: re-pointing at the folder shown touches nothing,
-    // not even the file system.
+    // not even the file system; the folder exactly as shown costs no copy.
+    if (value == path_)
+        return;
     const QString asFolder = normalizeDirectory(value);
     if (asFolder == path_)
         return;

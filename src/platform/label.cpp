@@ -29,6 +29,13 @@ void Label::setCaption(const QString& caption) {
 }
 
 void Label::setForeColor(const QColor& color) {
+    // Hover feedback sets every label of a set on each mouse move; a colour
+    // the label already has costs a comparison, not a palette resolution.
+    // The constructor gives every label its colour explicitly, so an equal
+    // colour on a label with a palette of its own is its own, never inherited.
+    if (label()->testAttribute(Qt::WA_SetPalette) &&
+        label()->palette().color(QPalette::WindowText) == color)
+        return;
     QPalette pal = label()->palette();
     pal.setColor(QPalette::WindowText, color);
     label()->setPalette(pal);

@@ -1,9 +1,94 @@
 #include "source_pane/selection_details.h"
 
+#include <QLocale>
+
+#include "platform/error.h"
+#include "platform/services.h"
 #include "windows/form1.h"
 
 namespace lumiver {
 
-void wireSelectionDetails(Form1&) {}
+namespace {
+
+// The controls of one kind of game file that a selection fills.
+struct Kind {
+    FileListBox Form1::*list;
+    TextBox Form1::*name;
+    Label Form1::*size;
+    void (*click)(Form1&);
+};
+
+const Kind kKinds[] = {
+    {&Form1::Level, &Form1::LevelName, &Form1::Label15, Level_Click},
+    {&Form1::Music, &Form1::MusicName, &Form1::Label14, Music_Click},
+    {&Form1::Tileset, &Form1::TileName, &Form1::Label13, Tileset_Click},
+};
+
+enum KindIndex { kLevel, kMusic, kTileset };
+
+void showSelection(Form1& form, const Kind& kind) {
+    TextBox& name = form.*kind.name;
+    Label& size = form.*kind.size;
+    name.setText((form.*kind.list).fileName());
+    if (name.text().isEmpty()) {
+        // Nothing selected: the source folder itself has no size to show.
+        size.setCaption(QString());
+        return;
+    }
+    std::int64_t length = 0;
+    try {
+        length = services().fileLength(form.Text4.text() + name.text());
+    } catch (const Error&) {
+        // Renamed or deleted by another program since the list was read: an
+        // old size would belong to another file, and a message on every click
+        // would only nag.
+        size.setCaption(QString());
+        return;
+    }
+    size.setCaption(sizeText(length));
+}
+
+} // namespace
+
+QString sizeText(std::int64_t length) {
+    // Whole bytes over 1000 are exact in decimal, so integers give the same
+    // digits a double would, also past 2 GiB and without rounding surprises.
+    const bool negative = length < 0;
+    const std::uint64_t magnitude =
+        negative ? std::uint64_t(0) - std::uint64_t(length) : std::uint64_t(length);
+    QString text;
+    if (negative)
+        text += u'-';
+    text += QString::number(magnitude / 1000);
+    unsigned remainder = unsigned(magnitude % 1000);
+    if (remainder != 0) {
+        int digits = 3;
+        while (remainder % 10 == 0) {
+            remainder /= 10;
+            --digits;
+        }
+        text += QLocale().decimalPoint();
+        text += QString::number(remainder).rightJustified(digits, u'0');
+    }
+    text += u" KB";
+    return text;
+}
+
+void Level_Click(Form1& form) {
+    showSelection(form, kKinds[kLevel]);
+}
+
+void Music_Click(Form1& form) {
+    showSelection(form, kKinds[kMusic]);
+}
+
+void Tileset_Click(Form1& form) {
+    showSelection(form, kKinds[kTileset]);
+}
+
+void wireSelectionDetails(Form1& form) {
+    for (const Kind& kind : kKinds)
+        (form.*kind.list).Click = [&form, click = kind.click] { click(form); };
+}
 
 } // namespace lumiver
