@@ -38,17 +38,11 @@ struct HoverRow {
     void (*then)(Form1&) = nullptr;
 };
 
-template <auto control> Handler& on(Form1& form) {
-    return (form.*control).MouseMove;
-}
+template <auto control> Handler& on(Form1& form) { return (form.*control).MouseMove; }
 
-Handler& onSurface(Form1& form) {
-    return form.MouseMove;
-}
+Handler& onSurface(Form1& form) { return form.MouseMove; }
 
-template <auto control> HoverRow says(QString text) {
-    return {on<control>, std::move(text)};
-}
+template <auto control> HoverRow says(QString text) { return {on<control>, std::move(text)}; }
 
 template <LabelOf count> HoverRow counts(QString text) {
     return {on<count>, std::move(text), count};

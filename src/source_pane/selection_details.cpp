@@ -74,17 +74,11 @@ QString sizeText(std::int64_t length) {
     return text;
 }
 
-void Level_Click(Form1& form) {
-    showSelection(form, kKinds[kLevel]);
-}
+void Level_Click(Form1& form) { showSelection(form, kKinds[kLevel]); }
 
-void Music_Click(Form1& form) {
-    showSelection(form, kKinds[kMusic]);
-}
+void Music_Click(Form1& form) { showSelection(form, kKinds[kMusic]); }
 
-void Tileset_Click(Form1& form) {
-    showSelection(form, kKinds[kTileset]);
-}
+void Tileset_Click(Form1& form) { showSelection(form, kKinds[kTileset]); }
 
 void wireSelectionDetails(Form1& form) {
     for (const Kind& kind : kKinds)

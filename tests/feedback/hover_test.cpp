@@ -43,9 +43,7 @@ void showPanel(Form1& form, Panel panel) {
 // Ways to put the pointer somewhere; each ends in one real pointer move.
 using Move = void (*)(Form1&);
 
-template <auto control> void to(Form1& form) {
-    test::moveTo(form.*control);
-}
+template <auto control> void to(Form1& form) { test::moveTo(form.*control); }
 
 // The window surface between the Source pane and the right-hand column.
 void toSurface(Form1& form) {
@@ -91,9 +89,7 @@ struct SetAfter {
 };
 constexpr SetAfter kUnchanged{false, nullptr};
 constexpr SetAfter kAllBlack{true, nullptr};
-constexpr SetAfter lit(LabelOf label) {
-    return {true, label};
-}
+constexpr SetAfter lit(LabelOf label) { return {true, label}; }
 
 void expectColours(Form1& form, std::span<const LabelOf> set, LabelOf red) {
     for (size_t i = 0; i < set.size(); ++i) {
@@ -184,9 +180,7 @@ const HoverCase kHoverCases[] = {
      kUnchanged},
 };
 
-void PrintTo(const HoverCase& c, std::ostream* out) {
-    *out << c.handler;
-}
+void PrintTo(const HoverCase& c, std::ostream* out) { *out << c.handler; }
 
 class HoverRowTest : public HoverTest, public ::testing::WithParamInterface<HoverCase> {};
 
@@ -419,9 +413,7 @@ struct FirstCopyHover {
     LabelOf red;
 };
 
-void PrintTo(const FirstCopyHover& c, std::ostream* out) {
-    *out << c.name;
-}
+void PrintTo(const FirstCopyHover& c, std::ostream* out) { *out << c.name; }
 
 class FirstCopyMenuHoverTest : public HoverTest,
                                public ::testing::WithParamInterface<FirstCopyHover> {};

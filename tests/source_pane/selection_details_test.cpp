@@ -18,9 +18,7 @@ namespace {
 
 using test::GameFolder;
 
-QListView* viewOf(Control& list) {
-    return static_cast<QListView*>(list.widget());
-}
+QListView* viewOf(Control& list) { return static_cast<QListView*>(list.widget()); }
 
 // Clicks the entry named `name` as the user does, scrolling it into view first.
 void clickEntry(FileListBox& list, const QString& name) {
@@ -57,15 +55,9 @@ std::ostream& operator<<(std::ostream& out, const Details& d) {
                << "'}";
 }
 
-Details levelDetails(Form1& form) {
-    return {form.LevelName.text(), form.Label15.caption()};
-}
-Details musicDetails(Form1& form) {
-    return {form.MusicName.text(), form.Label14.caption()};
-}
-Details tilesetDetails(Form1& form) {
-    return {form.TileName.text(), form.Label13.caption()};
-}
+Details levelDetails(Form1& form) { return {form.LevelName.text(), form.Label15.caption()}; }
+Details musicDetails(Form1& form) { return {form.MusicName.text(), form.Label14.caption()}; }
+Details tilesetDetails(Form1& form) { return {form.TileName.text(), form.Label13.caption()}; }
 
 TEST(SizeText, IsTheExactDecimalKilobytes) {
     const struct {
