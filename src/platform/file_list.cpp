@@ -76,6 +76,15 @@ void FileListBox::setFileName(const QString& value) {
     read(asFolder);
 }
 
+void FileListBox::setListIndex(int index) {
+    if (index < 0 || index >= listCount()) {
+        view()->setCurrentIndex(QModelIndex());
+        view()->clearSelection();
+        return;
+    }
+    view()->setCurrentIndex(model_->index(index));
+}
+
 int FileListBox::listCount() const { return int(model_->rows().size()); }
 
 QString FileListBox::list(int index) const {

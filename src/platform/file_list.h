@@ -35,6 +35,10 @@ public:
     int listCount() const;
     QString list(int index) const;
     int listIndex() const;
+    // Selects the entry at `index` (-1: none) without raising Click: the
+    // program restoring a selection, not the user making one. A name can hold
+    // '*' or '?', so setFileName cannot always do this.
+    void setListIndex(int index);
     // Reads the folder again; nothing selected afterwards.
     void refresh();
     void setColors(const QColor& back, const QColor& fore);

@@ -48,25 +48,29 @@ void Dir1_KeyDown(Form1& form) { focusAndKeyUpdate(form); }
 void Dir1_KeyPress(Form1& form) { focusAndKeyUpdate(form); }
 void Dir1_KeyUp(Form1& form) { focusAndKeyUpdate(form); }
 
-void Drive1_Change(Form1& form) {
-    for (Label* size : {&form.Label14, &form.Label13, &form.Label15})
-        size->setCaption(QString());
+void followDrive(DriveListBox& drive, DirListBox& dir) {
     try {
-        form.Dir1.setPath(form.Drive1.drive());
+        dir.setPath(drive.drive());
         return;
     } catch (const Error&) {
-        services().messageBox(driveMessage(form.Drive1.drive()));
+        services().messageBox(driveMessage(drive.drive()));
     }
-    form.Drive1.refresh();
+    drive.refresh();
     try {
-        form.Dir1.setPath(form.Drive1.drive());
+        dir.setPath(drive.drive());
     } catch (const Error&) {
         // The retry failed too: the list goes back to the drive the folder
         // shown lies on, and the user hears why once more.
-        const QString failed = form.Drive1.drive();
-        form.Drive1.showDriveOf(form.Dir1.path());
+        const QString failed = drive.drive();
+        drive.showDriveOf(dir.path());
         services().messageBox(driveMessage(failed));
     }
+}
+
+void Drive1_Change(Form1& form) {
+    for (Label* size : {&form.Label14, &form.Label13, &form.Label15})
+        size->setCaption(QString());
+    followDrive(form.Drive1, form.Dir1);
 }
 
 void wireSourceBrowsing(Form1& form) {

@@ -6,6 +6,8 @@ namespace lumiver {
 
 class Form1;
 class FileListBox;
+class DriveListBox;
+class DirListBox;
 
 // Points the three file lists at Dir1's folder, Music, Level, Tileset; a list
 // already showing it is not read again.
@@ -13,6 +15,12 @@ void repoint(Form1& form);
 
 // A list's count as plain decimal digits.
 QString countText(const FileListBox& list);
+
+// Moves `dir` to the drive chosen in `drive`. A drive that cannot be read
+// gets a message, a fresh look at the drives and one more try; when that
+// fails too, `drive` goes back to the drive of the folder `dir` still shows
+// and the message comes once more. Nothing else is touched.
+void followDrive(DriveListBox& drive, DirListBox& dir);
 
 void Dir1_Change(Form1& form);
 void Dir1_GotFocus(Form1& form);

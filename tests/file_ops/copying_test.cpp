@@ -1,0 +1,361 @@
+#include <QApplication>
+#include <QTest>
+#include <cerrno>
+#include <cstring>
+#include <functional>
+#include <gtest/gtest.h>
+#include <optional>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "file_ops/file_ops_helpers.h"
+#include "platform/fsname.h"
+#include "support/fixtures.h"
+#include "windows/form1.h"
+
+namespace lumiver {
+namespace {
+
+using test::GameFolder;
+
+const QString kFailed = "File Already Exists - Permission Denied";
+
+QString copiedMessage(const QString& name) { return "File " + name + " was copied successfully."; }
+
+// One copy action of the Copy Menu panel and the kind it copies.
+struct CopyRow {
+    const char* label;
+    Label Form1::*action;
+    FileListBox Form1::*list;
+    TextBox Form1::*name;
+    Label Form1::*size;
+    const char* message;
+    QByteArray file; // a file of the kind in the game folder
+};
+
+const CopyRow kRows[] = {
+    {"Music", &Form1::Label18, &Form1::Music, &Form1::MusicName, &Form1::Label14,
+     "Please Select A Music File First", "tune.xm"},
+    {"Tileset", &Form1::Label19, &Form1::Tileset, &Form1::TileName, &Form1::Label13,
+     "Please Select A Tileset File First", "jungle.j2t"},
+    {"Level", &Form1::Label20, &Form1::Level, &Form1::LevelName, &Form1::Label15,
+     "Please Select A Level File First", "castle.j2l"},
+};
+
+void PrintTo(const CopyRow& r, std::ostream* os) { *os << r.label; }
+
+void selectIn(Form1& form, const CopyRow& r, const QString& name) {
+    test::selectFile(form.*r.list, form.*r.name, form.*r.size, name);
+}
+
+void hover(Form1& form, const CopyRow& r) { test::moveTo(form.*r.action); }
+void click(Form1& form, const CopyRow& r) { test::clickOn(form.*r.action); }
+
+struct stat statOf(const QByteArray& path) {
+    struct stat st {};
+    EXPECT_EQ(::stat(path.constData(), &st), 0) << path.constData() << ": " << std::strerror(errno);
+    return st;
+}
+
+// The game folder holds one file of each kind, a folder to copy into and a
+// folder that already holds files of the same names with other contents.
+class CopyTest : public ::testing::TestWithParam<CopyRow> {
+protected:
+    void SetUp() override {
+        for (const CopyRow& r : kRows)
+            folder.addFile(r.file, 3000 + r.file.size());
+        dest = folder.addFolder("dest");
+        full = folder.addFolder("full");
+        for (const CopyRow& r : kRows)
+            test::addFileAt(full, r.file, 77);
+        test::enterFolder(folder.nativePath());
+    }
+
+    Form1& showCopyMenu() {
+        Form1& form = test::showForm1();
+        test::chooseMenu(form, "Copy Menu");
+        EXPECT_TRUE(form.Picture1.visible());
+        return form;
+    }
+
+    GameFolder folder;
+    QByteArray dest, full;
+    test::RecordingServices recorder;
+};
+
+TEST_P(CopyTest, WithoutASelectionTheRowsMessageAndNothingCopied) {
+    const CopyRow& r = GetParam();
+    Form1& form = showCopyMenu();
+    test::openEntry(form.Dir2, "dest");
+    for (const CopyRow& other : kRows) {
+        if (other.list != r.list)
+            selectIn(form, other, decodeName(other.file));
+    }
+    hover(form, r);
+    const test::WindowView before = test::viewOf(form);
+    const auto source = test::folderContents(folder.nativePath());
+
+    click(form, r);
+
+    EXPECT_EQ(recorder.messages, QStringList{r.message});
+    EXPECT_EQ(test::entriesOf(dest), std::vector<QByteArray>{});
+    EXPECT_EQ(test::folderContents(folder.nativePath()), source);
+    EXPECT_EQ(test::viewOf(form), before);
+}
+
+TEST_P(CopyTest, AtStartUpTheDestinationIsTheSourceAndTheFileStaysIntact) {
+    const CopyRow& r = GetParam();
+    Form1& form = showCopyMenu();
+    ASSERT_EQ(form.Text1.text(), form.Text4.text());
+    selectIn(form, r, decodeName(r.file));
+    hover(form, r);
+    const test::WindowView before = test::viewOf(form);
+    const auto source = test::folderContents(folder.nativePath());
+
+    click(form, r);
+
+    EXPECT_EQ(recorder.messages, QStringList{kFailed});
+    EXPECT_EQ(test::folderContents(folder.nativePath()), source);
+    EXPECT_EQ(test::viewOf(form), before);
+}
+
+TEST_P(CopyTest, AFileOfTheSameNameInTheDestinationIsKeptIntact) {
+    const CopyRow& r = GetParam();
+    Form1& form = showCopyMenu();
+    test::openEntry(form.Dir2, "full");
+    ASSERT_EQ(form.Text1.text(), decodeName(full) + "/");
+    selectIn(form, r, decodeName(r.file));
+    const auto there = test::folderContents(full);
+    const auto source = test::folderContents(folder.nativePath());
+
+    click(form, r);
+
+    EXPECT_EQ(recorder.messages, QStringList{kFailed});
+    EXPECT_EQ(test::folderContents(full), there);
+    EXPECT_EQ(test::folderContents(folder.nativePath()), source);
+}
+
+TEST_P(CopyTest, IntoAnEmptyFolderGivesTheSameFileAndChangesNothingInTheWindow) {
+    const CopyRow& r = GetParam();
+    const QByteArray source = folder.nativePath() + "/" + r.file;
+    ASSERT_EQ(::chmod(source.constData(), 0640), 0);
+    const struct timespec times[2] = {{987654321, 123456789}, {987654000, 987654321}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, source.constData(), times, 0), 0);
+    const QByteArray other = folder.addFolder("other");
+
+    Form1& form = showCopyMenu();
+    test::openEntry(form.Dir2, "dest");
+    ASSERT_EQ(form.Text1.text(), decodeName(dest) + "/");
+    for (const CopyRow& row : kRows)
+        selectIn(form, row, decodeName(row.file));
+    hover(form, r);
+    const test::WindowView before = test::viewOf(form);
+
+    click(form, r);
+
+    EXPECT_EQ(recorder.messages, QStringList{copiedMessage(decodeName(r.file))});
+    EXPECT_EQ(test::entriesOf(dest), std::vector<QByteArray>{r.file});
+    EXPECT_EQ(test::readBytes(dest + "/" + r.file), test::readBytes(source));
+    const struct stat from = statOf(source), to = statOf(dest + "/" + r.file);
+    EXPECT_EQ(to.st_mode, from.st_mode);
+    EXPECT_EQ(to.st_mtim.tv_sec, from.st_mtim.tv_sec);
+    EXPECT_EQ(to.st_mtim.tv_nsec, from.st_mtim.tv_nsec);
+    EXPECT_EQ(test::viewOf(form), before);
+
+    // The name box keeps the name: the same file can go to another folder,
+    // and a second copy to the first folder is refused.
+    recorder.messages.clear();
+    click(form, r);
+    EXPECT_EQ(recorder.messages, QStringList{kFailed});
+    form.Dir2.openFolder(decodeName(other));
+    recorder.messages.clear();
+    click(form, r);
+    EXPECT_EQ(recorder.messages, QStringList{copiedMessage(decodeName(r.file))});
+    EXPECT_EQ(test::readBytes(other + "/" + r.file), test::readBytes(source));
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, CopyTest, ::testing::ValuesIn(kRows),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+// Ways a copy fails. Whatever the cause, the user gets the one failure
+// message, nothing is left under the target's name or as a temporary file,
+// every other file is as it was, and the window is unchanged.
+struct FailureSetup {
+    GameFolder& folder;
+    QByteArray dest; // the folder Dir2 is moved to
+    std::optional<test::TmpfsMount> mount;
+    std::string skip; // set by `arrange` when the machine cannot do it
+};
+
+struct CopyFailure {
+    const char* name;
+    int row;         // index into kRows
+    QByteArray file; // the file selected and copied
+    // Before the window opens.
+    std::function<void(FailureSetup&)> arrange;
+    // After Dir2 shows the destination and the file is selected.
+    std::function<void(FailureSetup&)> beforeClick;
+};
+
+void PrintTo(const CopyFailure& f, std::ostream* os) { *os << f.name; }
+
+const CopyFailure kFailures[] = {
+    {"DestinationRemovedAfterItWasChosen",
+     2,
+     "castle.j2l",
+     {},
+     [](FailureSetup& s) { ASSERT_EQ(::rmdir(s.dest.constData()), 0); }},
+    {"ReadOnlyDestination",
+     1,
+     "jungle.j2t",
+     [](FailureSetup& s) {
+         if (!test::runningAsRoot()) {
+             ASSERT_EQ(::chmod(s.dest.constData(), 0555), 0);
+             return;
+         }
+         // Root writes through folder permissions; a read-only medium stops it.
+         s.mount.emplace(s.dest, "size=1m");
+         if (!s.mount->ok()) {
+             s.skip = "root ignores folder permissions, and " + s.mount->why();
+             return;
+         }
+         if (!s.mount->makeReadOnly())
+             s.skip = s.mount->why();
+     },
+     {}},
+    {"SourceDeletedBehindTheProgramsBack",
+     0,
+     "tune.xm",
+     {},
+     [](FailureSetup& s) {
+         ASSERT_EQ(::unlink((s.folder.nativePath() + "/tune.xm").constData()), 0);
+     }},
+    {"FifoNamedLikeAMusicFile",
+     0,
+     "stream.xm",
+     [](FailureSetup& s) {
+         // Opening it for reading would wait for a writer that never comes.
+         ASSERT_EQ(::mkfifo((s.folder.nativePath() + "/stream.xm").constData(), 0644), 0);
+     },
+     {}},
+    {"DiskFillsUpDuringTheCopy",
+     2,
+     "huge.j2l",
+     [](FailureSetup& s) {
+         s.folder.addFile("huge.j2l", 4 << 20);
+         s.mount.emplace(s.dest, "size=256k");
+         if (!s.mount->ok())
+             s.skip = "a small disk to fill needs a tmpfs: " + s.mount->why();
+     },
+     {}},
+};
+
+class CopyFailureTest : public ::testing::TestWithParam<CopyFailure> {
+protected:
+    void SetUp() override {
+        for (const CopyRow& r : kRows)
+            folder.addFile(r.file, 3000);
+        test::enterFolder(folder.nativePath());
+    }
+    void TearDown() override {
+        // A read-only folder must become removable again.
+        ::chmod(setup.dest.constData(), 0755);
+    }
+
+    GameFolder folder;
+    FailureSetup setup{folder, folder.addFolder("dest"), std::nullopt, {}};
+    test::RecordingServices recorder;
+};
+
+TEST_P(CopyFailureTest, OneMessageNothingLeftBehindNothingElseChanged) {
+    const CopyFailure& f = GetParam();
+    const CopyRow& r = kRows[f.row];
+    if (f.arrange) {
+        f.arrange(setup);
+        if (HasFatalFailure())
+            return;
+    }
+    if (!setup.skip.empty())
+        GTEST_SKIP() << setup.skip;
+
+    Form1& form = test::showForm1();
+    test::chooseMenu(form, "Copy Menu");
+    test::openEntry(form.Dir2, "dest");
+    ASSERT_EQ(form.Text1.text(), decodeName(setup.dest) + "/");
+    selectIn(form, r, decodeName(f.file));
+    if (f.beforeClick) {
+        f.beforeClick(setup);
+        if (HasFatalFailure())
+            return;
+    }
+    hover(form, r);
+    const test::WindowView before = test::viewOf(form);
+    const auto source = test::folderContents(folder.nativePath());
+    const auto target = test::folderContents(setup.dest);
+    const bool destExisted = test::folderExists(setup.dest);
+
+    click(form, r);
+
+    EXPECT_EQ(recorder.messages, QStringList{kFailed});
+    EXPECT_EQ(test::folderContents(setup.dest), target);
+    EXPECT_EQ(test::folderExists(setup.dest), destExisted);
+    EXPECT_FALSE(test::readBytes(setup.dest + "/" + f.file).readable);
+    EXPECT_EQ(test::folderContents(folder.nativePath()), source);
+    EXPECT_EQ(test::viewOf(form), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Causes, CopyFailureTest, ::testing::ValuesIn(kFailures),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Names a shell, a wildcard or a lossy decoding would get wrong: each is
+// copied as the exact entry the list shows, and only it.
+TEST(CopyOddNames, EachNameCopiesExactlyItsOwnFile) {
+    struct Odd {
+        int row; // index into kRows
+        QByteArray name;
+    };
+    const Odd odd[] = {
+        {2, "two  blanks .j2l"}, {2, "it's \"quoted\".j2l"},
+        {2, "a;b;rm -rf x.j2l"}, {2, "$(touch pwned).j2l"},
+        {2, "-rf.j2l"},          {2, "*.j2l"},
+        {0, "bad\xff\xfe.xm"},   {0, "-- --.it"},
+        {1, "\xe9t\xe9.j2t"},    {1, " leading blank.j2t"},
+    };
+    const QByteArray lookAlikes[] = {"bad\xef\xbf\xbd\xef\xbf\xbd.xm",
+                                     "\xef\xbf\xbdt\xef\xbf\xbd.j2t", "x.j2l", "rf.j2l",
+                                     "leading blank.j2t"};
+
+    GameFolder folder;
+    for (const Odd& o : odd)
+        folder.addFile(o.name, 200 + o.name.size());
+    for (const QByteArray& l : lookAlikes)
+        folder.addFile(l, 10);
+    const QByteArray dest = folder.addFolder("dest");
+    test::enterFolder(folder.nativePath());
+    test::RecordingServices recorder;
+    Form1& form = test::showForm1();
+    test::chooseMenu(form, "Copy Menu");
+    form.Dir2.openFolder(decodeName(dest));
+    const auto source = test::folderContents(folder.nativePath());
+
+    std::vector<QByteArray> copied;
+    for (const Odd& o : odd) {
+        SCOPED_TRACE(testing::Message() << "name " << o.name.toPercentEncoding().constData());
+        const CopyRow& r = kRows[o.row];
+        selectIn(form, r, decodeName(o.name));
+        recorder.messages.clear();
+        click(form, r);
+        EXPECT_EQ(recorder.messages, QStringList{copiedMessage(decodeName(o.name))});
+        copied.push_back(o.name);
+        std::sort(copied.begin(), copied.end());
+        EXPECT_EQ(test::entriesOf(dest), copied);
+        EXPECT_EQ(test::readBytes(dest + "/" + o.name),
+                  test::readBytes(folder.nativePath() + "/" + o.name));
+    }
+    EXPECT_EQ(test::folderContents(folder.nativePath()), source);
+    EXPECT_FALSE(folder.exists("pwned"));
+}
+
+} // namespace
+} // namespace lumiver

@@ -1,0 +1,262 @@
+#pragma once
+
+// Helpers shared by the file operation tests: picking entries in the real
+// lists, looking at folders byte for byte, a snapshot of what the window
+// shows, and small tmpfs mounts for what only a real file system can do
+// (a read-only medium that even root cannot write, a disk that fills up).
+
+#include <QAction>
+#include <QByteArray>
+#include <QListView>
+#include <QMenuBar>
+#include <QString>
+#include <QStringList>
+#include <QTest>
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <ostream>
+#include <string>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+#include "platform/fsname.h"
+#include "windows/form1.h"
+
+namespace lumiver::test {
+
+inline bool runningAsRoot() { return ::geteuid() == 0; }
+
+// Clicks the entry of a file list whose name is exactly `name`, as the user
+// selects a file.
+inline void clickEntry(FileListBox& list, const QString& name) {
+    auto* view = static_cast<QListView*>(list.widget());
+    for (int r = 0; r < list.listCount(); ++r) {
+        if (list.list(r) != name)
+            continue;
+        const QModelIndex index = view->model()->index(r, 0);
+        view->scrollTo(index);
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(index).center());
+        return;
+    }
+    ADD_FAILURE() << "not listed: " << displayName(name).toStdString();
+}
+
+// Opens the entry of a directory list whose text is `name` by a double-click.
+inline void openEntry(DirListBox& dir, const QString& name) {
+    auto* view = static_cast<QListView*>(dir.widget());
+    for (int r = view->model()->rowCount() - 1; r >= 0; --r) {
+        const QModelIndex index = view->model()->index(r, 0);
+        if (index.data().toString() == displayName(name)) {
+            view->scrollTo(index);
+            QTest::mouseDClick(view->viewport(), Qt::LeftButton, {},
+                               view->visualRect(index).center());
+            return;
+        }
+    }
+    ADD_FAILURE() << "no folder entry " << name.toStdString();
+}
+
+// Selects `name` in `list` the way the user does, by a real click on its
+// entry. The list's Click handler fills the name box and the size label;
+// so that these tests stand without it (a build of the file operations
+// alone), the name box is written again from the list's own selection, as
+// that handler writes it, and an empty size label gets a stand-in caption.
+inline void selectFile(FileListBox& list, TextBox& nameBox, Label& sizeLabel, const QString& name) {
+    clickEntry(list, name);
+    ASSERT_EQ(list.fileName(), name);
+    nameBox.setText(list.fileName());
+    if (sizeLabel.caption().isEmpty())
+        sizeLabel.setCaption("1 KB");
+    ASSERT_EQ(nameBox.text(), name);
+}
+
+// Chooses a menu command of the main window's menu bar, as the user does.
+inline void chooseMenu(Form1& form, const QString& caption) {
+    for (QAction* action : form.menuBar()->actions()) {
+        if (action->text() == caption) {
+            action->trigger();
+            return;
+        }
+    }
+    ADD_FAILURE() << "no menu command " << caption.toStdString();
+}
+
+// Every entry of a folder, hidden ones too, as raw bytes, sorted. Empty when
+// the folder cannot be read.
+inline std::vector<QByteArray> entriesOf(const QByteArray& folder) {
+    std::vector<QByteArray> out;
+    DIR* dir = ::opendir(folder.constData());
+    if (!dir)
+        return out;
+    while (const dirent* e = ::readdir(dir)) {
+        const QByteArray name(e->d_name);
+        if (name != "." && name != "..")
+            out.push_back(name);
+    }
+    ::closedir(dir);
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+// Creates a file of `size` patterned bytes in any folder; returns its path.
+inline QByteArray addFileAt(const QByteArray& folder, const QByteArray& name, qint64 size) {
+    const QByteArray path = folder + "/" + name;
+    FILE* f = std::fopen(path.constData(), "wb");
+    EXPECT_NE(f, nullptr) << path.constData() << ": " << std::strerror(errno);
+    if (!f)
+        return path;
+    for (qint64 i = 0; i < size; ++i)
+        std::fputc('A' + int((i * 31 + name.size()) % 26), f);
+    std::fclose(f);
+    return path;
+}
+
+inline bool folderExists(const QByteArray& path) {
+    struct stat st {};
+    return ::lstat(path.constData(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// The contents of a file read as bytes; `readable` says whether it is a
+// regular file that could be read. Never waits on a FIFO.
+struct FileBytes {
+    bool readable = false;
+    QByteArray bytes;
+    bool operator==(const FileBytes&) const = default;
+};
+
+inline std::ostream& operator<<(std::ostream& os, const FileBytes& f) {
+    return os << (f.readable ? "" : "(unreadable) ") << f.bytes.size() << " bytes";
+}
+
+inline FileBytes readBytes(const QByteArray& path) {
+    FileBytes out;
+    const int fd = ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return out;
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+        char buffer[65536];
+        ssize_t n;
+        while ((n = ::read(fd, buffer, sizeof buffer)) > 0)
+            out.bytes.append(buffer, qsizetype(n));
+        out.readable = n == 0;
+    }
+    ::close(fd);
+    return out;
+}
+
+// Every file of a folder with its bytes: a whole folder compared at once.
+inline std::vector<std::pair<QByteArray, FileBytes>> folderContents(const QByteArray& folder) {
+    std::vector<std::pair<QByteArray, FileBytes>> out;
+    for (const QByteArray& name : entriesOf(folder))
+        out.emplace_back(name, readBytes(folder + "/" + name));
+    return out;
+}
+
+// What one kind shows: its list, count, name box and size label.
+struct KindView {
+    QStringList entries;
+    QString selected;
+    QString count;
+    QString name;
+    QString size;
+    bool operator==(const KindView&) const = default;
+};
+
+inline KindView viewOf(const FileListBox& list, const Label& count, const TextBox& name,
+                       const Label& size) {
+    KindView v;
+    for (int i = 0; i < list.listCount(); ++i)
+        v.entries << list.list(i);
+    v.selected = list.fileName();
+    v.count = count.caption();
+    v.name = name.text();
+    v.size = size.caption();
+    return v;
+}
+
+inline std::ostream& operator<<(std::ostream& os, const KindView& v) {
+    return os << "{entries " << displayName(v.entries.join(",")).toStdString() << " selected '"
+              << displayName(v.selected).toStdString() << "' count '" << v.count.toStdString()
+              << "' name '" << displayName(v.name).toStdString() << "' size '"
+              << v.size.toStdString() << "'}";
+}
+
+// Everything the window shows that a file operation could disturb.
+struct WindowView {
+    KindView level, music, tileset;
+    QString text1, text2, text4, dir1, dir2, drive1, drive2;
+    bool copyMenuShown = false;
+    bool operator==(const WindowView&) const = default;
+};
+
+inline WindowView viewOf(Form1& form) {
+    WindowView v;
+    v.level = viewOf(form.Level, form.LevelCount, form.LevelName, form.Label15);
+    v.music = viewOf(form.Music, form.MusicCount, form.MusicName, form.Label14);
+    v.tileset = viewOf(form.Tileset, form.TileCount, form.TileName, form.Label13);
+    v.text1 = form.Text1.text();
+    v.text2 = form.Text2.text();
+    v.text4 = form.Text4.text();
+    v.dir1 = form.Dir1.path();
+    v.dir2 = form.Dir2.path();
+    v.drive1 = form.Drive1.drive();
+    v.drive2 = form.Drive2.drive();
+    v.copyMenuShown = form.Picture1.visible();
+    return v;
+}
+
+inline std::ostream& operator<<(std::ostream& os, const WindowView& v) {
+    return os << "level " << v.level << "\nmusic " << v.music << "\ntileset " << v.tileset
+              << "\nText1 '" << displayName(v.text1).toStdString() << "' Text2 '"
+              << v.text2.toStdString() << "' Text4 '" << displayName(v.text4).toStdString()
+              << "' Dir2 '" << displayName(v.dir2).toStdString() << "'";
+}
+
+// A small tmpfs mounted on an empty folder for the length of a test; needs
+// root. `ok()` is false, with the reason in `why()`, when it could not be made.
+class TmpfsMount {
+public:
+    TmpfsMount(const QByteArray& where, const char* options) : where_(where) {
+        if (!runningAsRoot()) {
+            why_ = "mounting a tmpfs needs root";
+            return;
+        }
+        if (::mount("tmpfs", where.constData(), "tmpfs", 0, options) != 0) {
+            why_ = std::string("cannot mount a tmpfs here: ") + std::strerror(errno);
+            return;
+        }
+        mounted_ = true;
+    }
+    ~TmpfsMount() {
+        if (mounted_)
+            ::umount2(where_.constData(), MNT_DETACH);
+    }
+    TmpfsMount(const TmpfsMount&) = delete;
+    TmpfsMount& operator=(const TmpfsMount&) = delete;
+
+    bool ok() const { return mounted_; }
+    const std::string& why() const { return why_; }
+    // Makes the mount read-only: nothing on it can be written or removed,
+    // not even by root.
+    bool makeReadOnly() {
+        if (::mount("tmpfs", where_.constData(), "tmpfs", MS_REMOUNT | MS_RDONLY, nullptr) == 0)
+            return true;
+        why_ = std::string("cannot remount read-only: ") + std::strerror(errno);
+        return false;
+    }
+
+private:
+    QByteArray where_;
+    bool mounted_ = false;
+    std::string why_;
+};
+
+} // namespace lumiver::test
