@@ -108,9 +108,11 @@ std::vector<QString> readFiles(const QString& directory, const std::vector<QByte
     while (const dirent* e = ::readdir(dir.get())) {
         if (e->d_name[0] == '.')
             continue;
-        const QByteArray name = QByteArray::fromRawData(e->d_name, qsizetype(std::strlen(e->d_name)));
-        const bool match = std::any_of(patterns.begin(), patterns.end(),
-                                       [&](const QByteArray& p) { return matchesPattern(name, p); });
+        const QByteArray name =
+            QByteArray::fromRawData(e->d_name, qsizetype(std::strlen(e->d_name)));
+        const bool match = std::any_of(patterns.begin(), patterns.end(), [&](const QByteArray& p) {
+            return matchesPattern(name, p);
+        });
         if (match && !entryIsDirectory(dir.fd(), e))
             out.push_back(decodeName(QByteArray(e->d_name)));
     }

@@ -59,17 +59,20 @@ void FileListBox::setFileName(const QString& value) {
     const QString asFolder = normalizeDirectory(value);
     if (asFolder == path_)
         return;
-    if (value.contains('*') || value.contains('?')) {
-        setPattern(value);
-        return;
-    }
+    // A path is a folder, whatever characters its names hold ("we*ird"); a
+    // bare wildcard is a pattern; a bare name selects that entry.
     if (!value.contains('/')) {
+        if (value.contains('*') || value.contains('?')) {
+            setPattern(value);
+            return;
+        }
         for (int i = 0; i < int(model_->rows().size()); ++i) {
             if (model_->rows()[size_t(i)].name == value) {
                 view()->setCurrentIndex(model_->index(i));
                 return;
             }
         }
+        throw Error("File not found: '" + displayName(value).toStdString() + "'");
     }
     if (!isListableDirectory(asFolder))
         throw Error("File not found: '" + displayName(value).toStdString() + "'");

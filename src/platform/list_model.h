@@ -47,8 +47,9 @@ public:
 class ListView : public QListView {
 public:
     ListView();
-    std::function<void()> onUserSelect; // mouse press on an entry, or the keyboard moved the selection
-    std::function<void(int)> onOpen;    // double-click or Enter on an entry
+    std::function<void()>
+        onUserSelect;                // mouse press on an entry, or the keyboard moved the selection
+    std::function<void(int)> onOpen; // double-click or Enter on an entry
     bool openOnEnter = false;
 
 protected:

@@ -11,10 +11,10 @@ namespace {
 
 bool isSystemVolume(const QStorageInfo& info) {
     static const QStringList pseudoTypes = {
-        "proc",     "sysfs",      "cgroup",  "cgroup2",   "devtmpfs",   "devpts",
-        "securityfs", "pstore",   "bpf",     "tracefs",   "debugfs",    "mqueue",
-        "hugetlbfs", "fusectl",   "configfs", "autofs",   "binfmt_misc", "efivarfs",
-        "nsfs",     "rpc_pipefs", "ramfs",   "selinuxfs", "overlay"};
+        "proc",       "sysfs",      "cgroup",   "cgroup2",   "devtmpfs",    "devpts",
+        "securityfs", "pstore",     "bpf",      "tracefs",   "debugfs",     "mqueue",
+        "hugetlbfs",  "fusectl",    "configfs", "autofs",    "binfmt_misc", "efivarfs",
+        "nsfs",       "rpc_pipefs", "ramfs",    "selinuxfs", "overlay"};
     const QString type = QString::fromLatin1(info.fileSystemType());
     const QString root = info.rootPath();
     if (root == "/")

@@ -179,6 +179,18 @@ TEST_F(BadFolderTest, AwkwardNamesAreListedAsTheExactFiles) {
     EXPECT_EQ(form.LevelCount.caption(), QString::number(expected.size()));
 }
 
+TEST_F(BadFolderTest, FolderNamedLikeAWildcardIsAFolder) {
+    const QByteArray odd = folder.addFolder("we*ird?");
+    ::close(::open((odd + "/inside.j2l").constData(), O_CREAT | O_WRONLY, 0644));
+    folder.addFile("outside.j2l", 1);
+    Form1& form = test::showForm1();
+    openEntry(form.Dir1, "we*ird?");
+    EXPECT_EQ(form.Level.path(), folder.path() + "/we*ird?");
+    EXPECT_EQ(form.Level.list(0), "inside.j2l");
+    EXPECT_EQ(form.Level.pattern(), "*.j2l");
+    EXPECT_EQ(form.LevelCount.caption(), "1");
+}
+
 TEST_F(BadFolderTest, LargeFoldersFillTheLists) {
     const QByteArray big = folder.addFolder("big");
     for (int i = 0; i < 30000; ++i) {
