@@ -1,9 +1,84 @@
 #include "launch/launching.h"
 
+#include "launch/module1.h"
+#include "platform/error.h"
+#include "platform/services.h"
 #include "windows/form1.h"
 
 namespace lumiver {
 
-void wireLaunching(Form1&) {}
+namespace {
+
+constexpr int kMinimizedWithFocus = 2;
+
+// The editor and the game are started the same way; only the program named
+// in the source folder differs.
+struct LevelLaunch {
+    Label Form1::*label;
+    const char* program;
+    void (*click)(Form1&);
+};
+const LevelLaunch kLevelLaunches[] = {
+    {&Form1::Label1, "JCS", Label1_Click},
+    {&Form1::Label4, "Jazz2", Label4_Click},
+};
+enum LevelLaunchIndex { kInJcs, kInJazz2 };
+
+// The community's site and the author's address, each kept whole as the line
+// that starts it.
+struct FixedLaunch {
+    Label Form1::*label;
+    const char* commandLine;
+    void (*click)(Form1&);
+};
+const FixedLaunch kFixedLaunches[] = {
+    {&Form1::Label6, "start https://www.jazz2online.com/", Label6_Click},
+    {&Form1::Label7, "start mailto:orvid@jazz2online.com", Label7_Click},
+};
+enum FixedLaunchIndex { kSite, kMail };
+
+// A line that cannot be started (no such program in the folder, no wine for a
+// Windows program, no desktop opener) is told to the user; the program goes on.
+void launchLine(const QString& commandLine) {
+    try {
+        services().launch(commandLine, kMinimizedWithFocus);
+    } catch (const Error& e) {
+        services().messageBox(QString::fromStdString(e.what()));
+    }
+}
+
+// Plain concatenation: the launcher takes the program from the front of the
+// line and hands it the rest, the level's bare name, as one argument (none
+// when no level is selected).
+void launchLevel(Form1& form, const LevelLaunch& launch) {
+    launchLine("start " + form.Text4.text() + QLatin1StringView(launch.program) + " " +
+               form.LevelName.text());
+}
+
+} // namespace
+
+void Label1_Click(Form1& form) { launchLevel(form, kLevelLaunches[kInJcs]); }
+
+void Label4_Click(Form1& form) { launchLevel(form, kLevelLaunches[kInJazz2]); }
+
+void Label2_Click(Form1& form) {
+    if (form.MusicName.text().isEmpty()) {
+        services().messageBox("Select A Music File First");
+        return;
+    }
+    OpenDocument(form.Text4.text() + form.MusicName.text());
+}
+
+void Label6_Click(Form1&) { launchLine(QLatin1StringView(kFixedLaunches[kSite].commandLine)); }
+
+void Label7_Click(Form1&) { launchLine(QLatin1StringView(kFixedLaunches[kMail].commandLine)); }
+
+void wireLaunching(Form1& form) {
+    for (const LevelLaunch& launch : kLevelLaunches)
+        (form.*launch.label).Click = [&form, click = launch.click] { click(form); };
+    for (const FixedLaunch& launch : kFixedLaunches)
+        (form.*launch.label).Click = [&form, click = launch.click] { click(form); };
+    form.Label2.Click = [&form] { Label2_Click(form); };
+}
 
 } // namespace lumiver
