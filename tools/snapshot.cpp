@@ -30,9 +30,20 @@ void makeDemoFolder(const QString& root) {
         QDir(root).mkpath(sub);
 }
 
-bool save(QWidget* window, const QString& path) {
+// Saves the window's picture, which must hold `ratio` device pixels per
+// logical pixel: a high-DPI rendering that Qt quietly scaled down would be
+// no high-DPI rendering at all.
+bool save(QWidget* window, double ratio, const QString& path) {
     QTest::qWait(50);
-    const bool ok = window->grab().save(path);
+    const QPixmap shot = window->grab();
+    const QSize expected(qRound(window->width() * ratio), qRound(window->height() * ratio));
+    if (!qFuzzyCompare(shot.devicePixelRatio(), ratio) || shot.size() != expected) {
+        std::printf("FAILED %s: %dx%d pixels at ratio %g, expected %dx%d at ratio %g\n",
+                    qPrintable(path), shot.width(), shot.height(), shot.devicePixelRatio(),
+                    expected.width(), expected.height(), ratio);
+        return false;
+    }
+    const bool ok = shot.save(path);
     std::printf("%s %s\n", ok ? "wrote" : "FAILED", qPrintable(path));
     return ok;
 }
@@ -48,6 +59,12 @@ int main(int argc, char** argv) {
     for (int i = 2; i + 1 < argc; ++i) {
         if (QString(argv[i]) == "--ratio")
             ratio = argv[i + 1];
+    }
+    bool numeric = false;
+    const double scale = ratio.toDouble(&numeric);
+    if (!numeric || scale <= 0) {
+        std::fprintf(stderr, "lumiver-snapshot: --ratio wants a positive number\n");
+        return 2;
     }
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -68,8 +85,8 @@ int main(int argc, char** argv) {
     const QString suffix = ratio == "1" ? "" : "@" + ratio + "x";
     lumiver::Form1& form = lumiver::Form1::get();
     form.setVisible(true);
-    bool ok = save(form.topLevel(), out + "/main-quick-menu" + suffix + ".png");
+    bool ok = save(form.topLevel(), scale, out + "/main-quick-menu" + suffix + ".png");
     lumiver::mnuCopyMenu_Click(form);
-    ok = save(form.topLevel(), out + "/main-copy-menu" + suffix + ".png") && ok;
+    ok = save(form.topLevel(), scale, out + "/main-copy-menu" + suffix + ".png") && ok;
     return ok ? 0 : 1;
 }

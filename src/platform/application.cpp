@@ -45,6 +45,9 @@ void Application::initialize() {
     QFont::insertSubstitution("Tekton", "Humor Sans");
     // Windows close only through the toolkit's own unload.
     QApplication::setQuitOnLastWindowClosed(false);
+    // The installed desktop entry (data/io.github.lumiver.Lumiver.desktop):
+    // Wayland docks find the windows' name and icon through it.
+    QApplication::setDesktopFileName("io.github.lumiver.Lumiver");
 }
 
 void Application::end() {

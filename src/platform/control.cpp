@@ -55,6 +55,8 @@ void Control::setFont(const FontSpec& spec) {
 
 void Control::bringToFront() { widget_->raise(); }
 
+void Control::setAccessibleName(const QString& name) { widget_->setAccessibleName(name); }
+
 bool Control::canTakeFocus() const {
     return widget_->focusPolicy() != Qt::NoFocus && widget_->isVisibleTo(widget_->window()) &&
            widget_->isEnabled();

@@ -58,6 +58,8 @@ public:
     void setFont(const FontSpec& font);
     // Puts the control above its siblings.
     void bringToFront();
+    // The name assistive technologies (screen readers) give the control.
+    void setAccessibleName(const QString& name);
 
     // Position in the window's tab order; controls that take no focus keep a
     // position too, as in the design, and are skipped.

@@ -24,6 +24,8 @@ QColor Label::defaultForeColor() { return QApplication::palette().color(QPalette
 void Label::setCaption(const QString& caption) {
     caption_ = caption;
     label()->setText(displayName(caption));
+    // Screen readers speak what the label shows, kept in step with it.
+    setAccessibleName(label()->text());
     if (autoSize_)
         label()->adjustSize();
 }

@@ -212,6 +212,31 @@ void Form1::layOut() {
     Line2.setPoints(0, 0, 6600, 0);
     Line2.setColor(Label::defaultForeColor());
 
+    // What screen readers call the lists, boxes and panel; labels speak their
+    // captions.
+    struct AccessibleName {
+        Control* control;
+        const char* name;
+    };
+    const AccessibleName accessibleNames[] = {
+        {&Drive1, "Source drive"},
+        {&Dir1, "Source folder"},
+        {&Text4, "Source directory"},
+        {&Text2, "Information"},
+        {&Tileset, "Tilesets"},
+        {&Music, "Music"},
+        {&Level, "Levels"},
+        {&TileName, "Selected tileset"},
+        {&MusicName, "Selected music file"},
+        {&LevelName, "Selected level"},
+        {&Picture1, "Copy Menu"},
+        {&Drive2, "Destination drive"},
+        {&Dir2, "Destination folder"},
+        {&Text1, "Destination directory"},
+    };
+    for (const AccessibleName& n : accessibleNames)
+        n.control->setAccessibleName(n.name);
+
     // Stacking: at the two seams the text box lies on top; the lines over the
     // pane; Picture1 above everything.
     Text4.bringToFront();
