@@ -3,6 +3,8 @@
 #include <QEvent>
 #include <QFocusEvent>
 #include <QFont>
+#include <QFontDatabase>
+#include <QHash>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPointer>
@@ -42,18 +44,54 @@ void Control::setBounds(int left, int top, int width, int height) {
     widget_->setGeometry(x, y, twipsToPixels(left + width) - x, twipsToPixels(top + height) - y);
 }
 
-void Control::setVisible(bool visible) { widget_->setVisible(visible); }
-bool Control::visible() const { return !widget_->isHidden(); }
+void Control::setVisible(bool visible) {
+    widget_->setVisible(visible);
+}
+bool Control::visible() const {
+    return !widget_->isHidden();
+}
+
+namespace {
+
+// The families to ask Qt for: the design's own when it is installed, else
+// the faces substituted for it (Application::initialize). Asked for a family
+// that is missing, Qt searches all fallbacks before it tries the substitutes,
+// for every size and style, which costs milliseconds at each window's start.
+QStringList familiesFor(const QString& name) {
+    static QHash<QString, QStringList> known;
+    auto it = known.constFind(name);
+    if (it != known.constEnd())
+        return *it;
+    QStringList families{name};
+    const QStringList substitutes = QFont::substitutes(name);
+    if (!substitutes.isEmpty()) {
+        bool installed = false;
+        for (QString family : QFontDatabase::families()) {
+            // "Family [Foundry]" where several foundries make it.
+            if (const qsizetype bracket = family.indexOf(QLatin1String(" [")); bracket > 0)
+                family.truncate(bracket);
+            installed = installed || family.compare(name, Qt::CaseInsensitive) == 0;
+        }
+        if (!installed)
+            families = substitutes;
+    }
+    return *known.insert(name, families);
+}
+
+} // namespace
 
 void Control::setFont(const FontSpec& spec) {
-    QFont font(spec.name);
+    QFont font;
+    font.setFamilies(familiesFor(spec.name));
     font.setPixelSize(pointsToPixels(spec.points));
     font.setBold(spec.bold);
     font.setItalic(spec.italic);
     widget_->setFont(font);
 }
 
-void Control::bringToFront() { widget_->raise(); }
+void Control::bringToFront() {
+    widget_->raise();
+}
 
 void Control::setAccessibleName(const QString& name) { widget_->setAccessibleName(name); }
 

@@ -89,12 +89,15 @@ std::string shown(const QString& path) {
 }
 
 std::string quoted(const QString& path) {
-    return "'" + shown(path) + "'";
+    // Appended rather than "'" + ...: g++ 12 at -O3 warns falsely (-Wrestrict)
+    // on inserting at the front of a temporary string.
+    std::string out(1, '\'');
+    out += shown(path);
+    out += '\'';
+    return out;
 }
 
-std::string reasonFor(int code) {
-    return std::strerror(code);
-}
+std::string reasonFor(int code) { return std::strerror(code); }
 
 // The bytes handed to the system. An embedded NUL would silently cut the path
 // short and name another file, so such a path names nothing.
@@ -331,8 +334,11 @@ void copyBytes(const QByteArray& source, const QByteArray& target) {
 
     copyContents(in.get(), out.get(), st.st_size);
     carryAttributes(out.get(), st);
-    if (::fsync(out.get()) != 0)
-        fail(errno);
+    // No fsync: as with cp and the desktop's file managers, a copy to a new
+    // name is done once the system holds its data. Flushing it to the disk
+    // would hold the window for a multiple of the copy's time, to protect
+    // nothing that existed before; what a file system reports late (NFS)
+    // still comes at close.
     if (const int code = out.close())
         fail(code);
 

@@ -356,7 +356,8 @@ std::optional<Plan> tryPrefix(const QByteArray& prefix, const QByteArray& argume
             if (res.problem.empty())
                 res.problem = why;
         };
-        const std::string quoted = "'" + shown(path).toStdString() + "'";
+        // Joined as a QString: "'" + std::string trips g++ 12's -Wrestrict at -O3.
+        const std::string quoted = (u'\'' + shown(path) + u'\'').toStdString();
         switch (kindOf(entry)) {
         case Kind::Native: {
             if (!(st.st_mode & (S_IXUSR | S_IXGRP | S_IXOTH))) {

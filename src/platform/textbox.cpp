@@ -15,6 +15,11 @@ TextBox::TextBox(Container& parent) : Control(parent, new QLineEdit) {
 QLineEdit* TextBox::edit() const { return static_cast<QLineEdit*>(widget()); }
 
 void TextBox::setText(const QString& text) {
+    // Hover feedback writes the information line on every mouse move, mostly
+    // with the text it holds already; the box shows that text (or what the
+    // user typed, which is then the text).
+    if (text == text_)
+        return;
     text_ = text;
     QString shown = displayName(text);
     // One line shows a newline or tab in a name as a blank.

@@ -47,6 +47,9 @@ Window::Window() : top_(new TopLevel(*this)), surface_(new QWidget) {
     top_->setAttribute(Qt::WA_DeleteOnClose, false);
     surface_->setAutoFillBackground(true);
     surface_->setMouseTracking(true);
+    // The surface's moves are the window's MouseMove; handing each one on to
+    // the frame window as well would double the cost of every move.
+    surface_->setAttribute(Qt::WA_NoMousePropagation);
     surface_->installEventFilter(this);
     top_->layout()->setSizeConstraint(QLayout::SetFixedSize);
 }

@@ -77,8 +77,8 @@ void Form1::layOut() {
     };
     const Column columns[] = {
         {&Tileset, &TileCount, &TileName, &Label13, 120, 1215, "*.j2t", 3, 7, 11, 25},
-        {&Music, &MusicCount, &MusicName, &Label14, 1560, 1335, "*.mod;*.s3m;*.xm;*.it;*.j2b", 4,
-         8, 12, 26},
+        {&Music, &MusicCount, &MusicName, &Label14, 1560, 1335, "*.mod;*.s3m;*.xm;*.it;*.j2b", 4, 8,
+         12, 26},
         {&Level, &LevelCount, &LevelName, &Label15, 3120, 1215, "*.j2l", 5, 9, 13, 27},
     };
     for (const Column& c : columns) {

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "support.h"
+
+namespace lumiver {
+class Form1;
+}
+
+namespace lumiver::bench {
+
+// Each adds its figures to the report. The ones that take the main window
+// run in the driver's own application, on the offscreen platform.
+void benchStartup(Report& report, const Context& ctx, bool offscreenOnly);
+void benchFolders(Report& report, const Context& ctx, Form1& form);
+void benchHover(Report& report, const Context& ctx, Form1& form);
+void benchCopy(Report& report, const Context& ctx);
+void benchLaunch(Report& report, const Context& ctx, Form1& form);
+
+// The driver's child mode under strace: re-points and moves the mouse
+// between marker calls; see hover_bench.cpp.
+int syscallChild(Form1& form);
+
+// The main window's hover handlers are wired (the feature has landed).
+bool hoverBuilt(const Form1& form);
+
+// The message boxes the program asked for (none is shown; the driver's
+// services record them).
+std::vector<std::string>& shownMessages();
+
+} // namespace lumiver::bench

@@ -1,0 +1,41 @@
+// bench-startup-floor [DELAY_MS]: the least a Qt program does to start the
+// way Lumiver does. It shows one empty window the size of the splash, waits
+// as the splash does, hides it and shows one empty window the size of the
+// main window. Prints the same clock readings as bench-startup-lumiver.
+#include <QWidget>
+#include <cstdlib>
+
+#include "first_paint.h"
+
+namespace {
+
+// Client sizes in logical pixels: the splash, then the main window.
+constexpr int kSplashWidth = 492, kSplashHeight = 283;
+constexpr int kMainWidth = 441, kMainHeight = 297;
+
+} // namespace
+
+int main(int argc, char** argv) {
+    using lumiver::bench::PaintProbe;
+    const int delayMs = argc > 1 ? std::atoi(argv[1]) : 2500;
+    PaintProbe app(argc, argv);
+    QWidget* first = nullptr;
+    QWidget* second = nullptr;
+    app.reportHideOf([&] { return first; }, "handover_start");
+    app.watch({
+        {[&] { return first; }, "splash",
+         [&] {
+             QTimer::singleShot(delayMs, [&] {
+                 first->hide();
+                 second = new QWidget;
+                 second->setFixedSize(kMainWidth, kMainHeight);
+                 second->show();
+             });
+         }},
+        {[&] { return second; }, "main", &PaintProbe::finish},
+    });
+    first = new QWidget;
+    first->setFixedSize(kSplashWidth, kSplashHeight);
+    first->show();
+    return app.exec();
+}

@@ -1,0 +1,1880 @@
+// A game folder built to break things, and the real window driven through
+// every action on it: opening each folder, selecting each file (clicks and
+// arrow keys), deleting, copying into four kinds of destination, launching
+// each level in both programs and playing each music file.
+//
+// After every step the test checks that
+// - the disk changed only where the action says: a manifest of every entry
+//   under the test's root (type, permissions, size, link count, identity,
+//   modification time, link target, a digest of the contents), taken before
+//   and compared after with the expected change applied;
+// - the window's lists and counts agree with the folder on disk;
+// - the action returned at all: a watchdog thread aborts the process, naming
+//   the action, when one does not return within a generous bound. Nothing
+//   here measures speed.
+//
+// Message boxes are recorded, never shown. The stand-ins for JCS, Jazz2 and
+// the desktop's opener record how they were started in a folder outside the
+// game folder, so the manifest changes only where an action names.
+
+#include <QAction>
+#include <QApplication>
+#include <QByteArray>
+#include <QComboBox>
+#include <QCryptographicHash>
+#include <QFile>
+#include <QListView>
+#include <QLocale>
+#include <QMenuBar>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <climits>
+#include <compare>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <iostream>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/mount.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include "platform/fsname.h"
+#include "platform/list_model.h"
+#include "support/fixtures.h"
+#include "windows/form1.h"
+
+namespace lumiver {
+namespace {
+
+// ---------------------------------------------------------------------------
+// Bytes as a reader can see them in a failure.
+
+std::string shown(const QByteArray& bytes) {
+    std::string out;
+    for (const char c : bytes) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u >= 0x20 && u < 0x7F && c != '\\') {
+            out += c;
+        } else {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "\\x%02x", u);
+            out += hex;
+        }
+    }
+    return out;
+}
+
+std::string shown(const QString& name) {
+    return shown(encodeName(name));
+}
+
+bool runningAsRoot() {
+    return ::geteuid() == 0;
+}
+
+// Facts of this run that change what a step shows (root reads everything).
+void note(const std::string& text) {
+    std::cout << "[ NOTE     ] " << text << std::endl;
+    ::testing::Test::RecordProperty("note", text);
+}
+
+// ---------------------------------------------------------------------------
+// The watchdog: every action runs under a bound. A hang ends the process with
+// the action's name instead of holding the suite until ctest's own timeout.
+
+constexpr int kActionBound = 30;    // seconds; an action on a small folder
+constexpr int kBigFolderBound = 90; // opening or re-reading 30,000 entries
+
+class Watchdog {
+public:
+    static Watchdog& get() {
+        static Watchdog dog;
+        return dog;
+    }
+    void arm(const std::string& what, int seconds) {
+        std::lock_guard lock(mutex_);
+        what_ = what;
+        seconds_ = seconds;
+        deadline_ = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        armed_ = true;
+        ++generation_;
+        wake_.notify_all();
+    }
+    void disarm() {
+        std::lock_guard lock(mutex_);
+        armed_ = false;
+        ++generation_;
+        wake_.notify_all();
+    }
+    ~Watchdog() {
+        {
+            std::lock_guard lock(mutex_);
+            quit_ = true;
+        }
+        wake_.notify_all();
+        thread_.join();
+    }
+
+private:
+    Watchdog() : thread_([this] { watch(); }) {}
+    void watch() {
+        std::unique_lock lock(mutex_);
+        while (!quit_) {
+            if (!armed_) {
+                wake_.wait(lock);
+                continue;
+            }
+            const unsigned long generation = generation_;
+            if (wake_.wait_until(lock, deadline_,
+                                 [&] { return quit_ || generation_ != generation; }))
+                continue;
+            std::fprintf(stderr, "\nHANG: the action \"%s\" did not return within %d s.\n",
+                         what_.c_str(), seconds_);
+            std::fflush(stderr);
+            std::abort();
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::string what_;
+    int seconds_ = 0;
+    std::chrono::steady_clock::time_point deadline_;
+    bool armed_ = false;
+    bool quit_ = false;
+    unsigned long generation_ = 0;
+    std::thread thread_;
+};
+
+template <class Action> void within(const std::string& what, Action&& action,
+                                    int seconds = kActionBound) {
+    Watchdog::get().arm(what, seconds);
+    action();
+    Watchdog::get().disarm();
+}
+
+// ---------------------------------------------------------------------------
+// The manifest: every entry below a root, links not followed.
+
+struct Node {
+    char type = '?'; // f regular, d folder, l link, p FIFO, s socket, c/b device
+    mode_t perm = 0;
+    qint64 size = 0;
+    nlink_t links = 0;
+    dev_t dev = 0;
+    ino_t ino = 0;
+    qint64 mtimeNs = 0;
+    QByteArray target; // of a link
+    QByteArray digest; // of a regular file's contents; "unreadable" when closed to us
+};
+
+char typeOf(mode_t mode) {
+    if (S_ISREG(mode))
+        return 'f';
+    if (S_ISDIR(mode))
+        return 'd';
+    if (S_ISLNK(mode))
+        return 'l';
+    if (S_ISFIFO(mode))
+        return 'p';
+    if (S_ISSOCK(mode))
+        return 's';
+    if (S_ISCHR(mode))
+        return 'c';
+    if (S_ISBLK(mode))
+        return 'b';
+    return '?';
+}
+
+// Contents as a digest that holes and written zeros share, so a copy that
+// keeps a sparse file sparse and one that writes its zeros look alike; only
+// the data regions are read, so a 3 GiB sparse file costs nothing.
+QByteArray digestOf(int fd, qint64 size) {
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    std::vector<char> buffer(64 * 1024);
+    const std::vector<char> zeros(buffer.size(), 0);
+    off_t offset = 0;
+    while (offset < size) {
+        off_t data = ::lseek(fd, offset, SEEK_DATA);
+        if (data < 0)
+            break; // only a hole is left
+        const off_t hole = std::min<off_t>(::lseek(fd, data, SEEK_HOLE), size);
+        // Whole chunks from a chunk boundary, so the same bytes hash alike
+        // wherever the file system puts the boundaries of its regions.
+        off_t at = data - data % off_t(buffer.size());
+        while (at < hole) {
+            const ssize_t n = ::pread(fd, buffer.data(), buffer.size(), at);
+            if (n <= 0)
+                break;
+            if (std::memcmp(buffer.data(), zeros.data(), size_t(n)) != 0) {
+                hash.addData(QByteArrayView(reinterpret_cast<const char*>(&at), sizeof at));
+                hash.addData(QByteArrayView(buffer.data(), n));
+            }
+            at += n;
+        }
+        offset = std::max(hole, at);
+    }
+    hash.addData(QByteArrayView(reinterpret_cast<const char*>(&size), sizeof size));
+    return hash.result().toHex().left(16);
+}
+
+struct DigestKey {
+    dev_t dev;
+    ino_t ino;
+    qint64 size, mtime, ctime;
+    auto operator<=>(const DigestKey&) const = default;
+};
+
+// Digests of files whose identity, size and times are unchanged are kept:
+// the manifest is taken after every step.
+std::map<DigestKey, QByteArray>& digestCache() {
+    static std::map<DigestKey, QByteArray> cache;
+    return cache;
+}
+
+qint64 nanoseconds(const struct timespec& t) {
+    return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+
+// The node of an entry of a folder (AT_FDCWD: a path); `follow` reads what a
+// link points to.
+Node nodeFrom(int dirFd, const char* name, const struct stat& st, bool follow) {
+    Node n;
+    n.type = typeOf(st.st_mode);
+    n.perm = st.st_mode & 07777;
+    n.size = st.st_size;
+    n.links = st.st_nlink;
+    n.dev = st.st_dev;
+    n.ino = st.st_ino;
+    n.mtimeNs = nanoseconds(st.st_mtim);
+    if (n.type == 'l') {
+        char buf[4096];
+        const ssize_t len = ::readlinkat(dirFd, name, buf, sizeof buf);
+        if (len >= 0)
+            n.target = QByteArray(buf, len);
+    }
+    if (n.type == 'f') {
+        static const QByteArray empty = digestOf(-1, 0);
+        if (st.st_size == 0) {
+            n.digest = empty;
+            return n;
+        }
+        const DigestKey key{st.st_dev, st.st_ino, st.st_size, n.mtimeNs, nanoseconds(st.st_ctim)};
+        auto cached = digestCache().find(key);
+        if (cached != digestCache().end()) {
+            n.digest = cached->second;
+        } else {
+            const int fd =
+                ::openat(dirFd, name, O_RDONLY | O_NONBLOCK | (follow ? 0 : O_NOFOLLOW) | O_CLOEXEC);
+            n.digest = fd < 0 ? QByteArray("unreadable") : digestOf(fd, st.st_size);
+            if (fd >= 0)
+                ::close(fd);
+            digestCache()[key] = n.digest;
+        }
+    }
+    return n;
+}
+
+std::optional<Node> nodeAt(int dirFd, const char* name, bool follow) {
+    struct stat st {};
+    if (::fstatat(dirFd, name, &st, follow ? 0 : AT_SYMLINK_NOFOLLOW) != 0)
+        return std::nullopt;
+    return nodeFrom(dirFd, name, st, follow);
+}
+
+std::optional<Node> nodeOf(const QByteArray& path, bool follow) {
+    return nodeAt(AT_FDCWD, path.constData(), follow);
+}
+
+using Manifest = std::map<QByteArray, Node>; // paths relative to the root
+
+void walk(const QByteArray& root, const QByteArray& rel, const std::set<QByteArray>& skip,
+          Manifest& out) {
+    const QByteArray dirPath = rel.isEmpty() ? root : root + "/" + rel;
+    DIR* dir = ::opendir(dirPath.constData());
+    if (!dir) {
+        if (!rel.isEmpty())
+            out[rel].digest = "folder unreadable";
+        return;
+    }
+    std::vector<QByteArray> names;
+    while (const dirent* e = ::readdir(dir)) {
+        const char* name = e->d_name;
+        if (!(name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0))))
+            names.emplace_back(name);
+    }
+    // The kernel answers stat calls on many threads at once; the manifest of
+    // the 30,000-file folder is taken after every step.
+    std::vector<struct stat> stats(names.size());
+    std::vector<char> found(names.size(), 0);
+    const auto statFrom = [&](std::size_t first, std::size_t step) {
+        for (std::size_t i = first; i < names.size(); i += step)
+            found[i] = ::fstatat(::dirfd(dir), names[i].constData(), &stats[i],
+                                 AT_SYMLINK_NOFOLLOW) == 0;
+    };
+    if (names.size() < 1000) {
+        statFrom(0, 1);
+    } else {
+        std::vector<std::thread> threads;
+        for (std::size_t t = 0; t < 8; ++t)
+            threads.emplace_back(statFrom, t, 8);
+        for (std::thread& t : threads)
+            t.join();
+    }
+    std::vector<QByteArray> folders;
+    const QByteArray prefix = rel.isEmpty() ? QByteArray() : rel + "/";
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        QByteArray childRel = prefix + names[i];
+        if (!found[i] || skip.count(childRel))
+            continue; // gone while we looked, or not ours to watch
+        Node node = nodeFrom(::dirfd(dir), names[i].constData(), stats[i], false);
+        if (node.type == 'd')
+            folders.push_back(childRel);
+        out.emplace(std::move(childRel), std::move(node));
+    }
+    ::closedir(dir);
+    for (const QByteArray& folder : folders)
+        walk(root, folder, skip, out);
+}
+
+std::string describe(const Node& n) {
+    char perm[8];
+    std::snprintf(perm, sizeof perm, "%04o", unsigned(n.perm));
+    std::string s = std::string(1, n.type) + " " + perm;
+    if (n.type != 'd')
+        s += " size " + std::to_string(n.size) + " links " + std::to_string(n.links) +
+             " mtime " + std::to_string(n.mtimeNs);
+    s += " inode " + std::to_string(n.ino);
+    if (!n.target.isEmpty())
+        s += " -> " + shown(n.target);
+    if (!n.digest.isEmpty())
+        s += " data " + n.digest.toStdString();
+    return s;
+}
+
+// What a step may change of a node; a new node has no identity to keep, and a
+// folder's size, times and link count follow its entries.
+bool same(const Node& want, const Node& got, bool keepIdentity) {
+    if (want.type != got.type || want.perm != got.perm || want.digest != got.digest)
+        return false;
+    if (keepIdentity && (want.dev != got.dev || want.ino != got.ino))
+        return false;
+    if (want.type == 'd')
+        return true;
+    return want.size == got.size && want.links == got.links && want.mtimeNs == got.mtimeNs &&
+           want.target == got.target;
+}
+
+// The disk as the test expects it. Each step states its change; check()
+// compares a fresh manifest with the expectation and adopts what it found.
+class Disk {
+public:
+    Disk(const QByteArray& root, std::set<QByteArray> skip)
+        : root_(root), skip_(std::move(skip)) {
+        expected_ = take();
+    }
+    Manifest take() const {
+        Manifest m;
+        walk(root_, {}, skip_, m);
+        return m;
+    }
+    void check(const std::string& step) {
+        auto t0 = std::chrono::steady_clock::now();
+        Manifest now = take();
+        static double total = 0; static int calls = 0;
+        total += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count(); ++calls;
+        if (calls % 50 == 0) std::fprintf(stderr, "TIMING manifest %d calls %.2f s\n", calls, total);
+        std::string differences;
+        for (const auto& [path, want] : expected_) {
+            auto got = now.find(path);
+            if (got == now.end())
+                differences += "\n  gone:      " + shown(path) + " (" + describe(want) + ")";
+            else if (!same(want, got->second, !fresh_.count(path)))
+                differences += "\n  changed:   " + shown(path) + "\n    expected " +
+                               describe(want) + "\n    found    " + describe(got->second);
+        }
+        for (const auto& [path, node] : now) {
+            if (!expected_.count(path))
+                differences += "\n  appeared:  " + shown(path) + " (" + describe(node) + ")";
+        }
+        EXPECT_TRUE(differences.empty()) << "after " << step << ", the disk differs:" << differences;
+        expected_ = std::move(now);
+        fresh_.clear();
+    }
+    // The entry goes; a regular file's other names lose one link.
+    void removed(const QByteArray& rel) {
+        auto it = expected_.find(rel);
+        if (it == expected_.end())
+            return;
+        const Node gone = it->second;
+        expected_.erase(it);
+        if (gone.type != 'd') {
+            for (auto& [path, node] : expected_) {
+                if (node.dev == gone.dev && node.ino == gone.ino && node.links > 0)
+                    --node.links;
+            }
+        }
+        const QByteArray below = rel + "/";
+        for (auto i = expected_.begin(); i != expected_.end();)
+            i = i->first.startsWith(below) ? expected_.erase(i) : std::next(i);
+    }
+    void added(const QByteArray& rel, Node node) {
+        expected_[rel] = std::move(node);
+        fresh_.insert(rel);
+    }
+    // A folder and everything in it moved (a medium taken out and put back).
+    void moved(const QByteArray& from, const QByteArray& to) {
+        Manifest next;
+        for (auto& [path, node] : expected_) {
+            if (path == from)
+                next[to] = node;
+            else if (path.startsWith(from + "/"))
+                next[to + path.mid(from.size())] = node;
+            else
+                next[path] = node;
+        }
+        expected_ = std::move(next);
+    }
+    const QByteArray& root() const { return root_; }
+    QByteArray rel(const QByteArray& absolute) const {
+        return absolute.startsWith(root_ + "/") ? absolute.mid(root_.size() + 1) : absolute;
+    }
+
+private:
+    QByteArray root_;
+    std::set<QByteArray> skip_;
+    Manifest expected_;
+    std::set<QByteArray> fresh_;
+};
+
+// ---------------------------------------------------------------------------
+// The three kinds of game file and their controls.
+
+struct Kind {
+    const char* name;
+    FileListBox Form1::*list;
+    Label Form1::*count;
+    TextBox Form1::*nameBox;
+    Label Form1::*size;
+    std::vector<QByteArray> extensions;
+    Label Form1::*deleteLabel;
+    const char* deleteUnselected;
+    Label Form1::*copyLabel;
+    const char* copyUnselected;
+};
+
+const Kind kKinds[] = {
+    {"level", &Form1::Level, &Form1::LevelCount, &Form1::LevelName, &Form1::Label15, {".j2l"},
+     &Form1::Label8, "Select A Level File First Please", &Form1::Label20,
+     "Please Select A Level File First"},
+    {"music", &Form1::Music, &Form1::MusicCount, &Form1::MusicName, &Form1::Label14,
+     {".mod", ".s3m", ".xm", ".it", ".j2b"}, &Form1::Label9, "Select A Music File First Please",
+     &Form1::Label18, "Please Select A Music File First"},
+    {"tileset", &Form1::Tileset, &Form1::TileCount, &Form1::TileName, &Form1::Label13, {".j2t"},
+     &Form1::Label10, "Select A Tileset File First Please", &Form1::Label19,
+     "Please Select A Tileset File First"},
+};
+
+const Kind& kLevel = kKinds[0];
+const Kind& kMusic = kKinds[1];
+
+bool endsWithFolded(const QByteArray& name, const QByteArray& suffix) {
+    if (name.size() < suffix.size())
+        return false;
+    for (qsizetype i = 0; i < suffix.size(); ++i) {
+        char c = name[name.size() - suffix.size() + i];
+        if (c >= 'A' && c <= 'Z')
+            c = char(c - 'A' + 'a');
+        if (c != suffix[i])
+            return false;
+    }
+    return true;
+}
+
+// The game files of a kind in a folder, read here without the program's
+// reader: visible names with the kind's extension in any case that are not
+// folders (a link counts by what it points to; a dangling one is a file).
+std::vector<QByteArray> gameFilesOnDisk(const QByteArray& folder, const Kind& kind) {
+    std::vector<QByteArray> out;
+    DIR* dir = ::opendir(folder.constData());
+    if (!dir)
+        return out;
+    while (const dirent* e = ::readdir(dir)) {
+        const QByteArray name(e->d_name);
+        if (name.startsWith('.'))
+            continue;
+        if (std::none_of(kind.extensions.begin(), kind.extensions.end(),
+                         [&](const QByteArray& ext) { return endsWithFolded(name, ext); }))
+            continue;
+        struct stat st {};
+        if (::stat((folder + "/" + name).constData(), &st) == 0 && S_ISDIR(st.st_mode))
+            continue;
+        out.push_back(name);
+    }
+    ::closedir(dir);
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+std::vector<QByteArray> listedBytes(const FileListBox& list) {
+    std::vector<QByteArray> out;
+    for (int i = 0; i < list.listCount(); ++i)
+        out.push_back(encodeName(list.list(i)));
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+std::string joined(const std::vector<QByteArray>& names) {
+    std::string s;
+    for (const QByteArray& n : names)
+        s += "\n    '" + shown(n) + "'";
+    return s;
+}
+
+// The size text of a length: decimal kilobytes, trailing zeros of the
+// fraction dropped.
+QString sizeTextOf(qint64 length) {
+    QString text = QString::number(length / 1000);
+    if (const qint64 rest = length % 1000) {
+        QString fraction = QString::number(rest).rightJustified(3, u'0');
+        while (fraction.endsWith(u'0'))
+            fraction.chop(1);
+        text += QLocale().decimalPoint() + fraction;
+    }
+    return text + " KB";
+}
+
+// What the size label shows for a file: its length, or nothing when its
+// length cannot be read (gone, a dangling link, a loop of links).
+QString expectedSize(const QByteArray& path) {
+    struct stat st {};
+    if (::stat(path.constData(), &st) != 0)
+        return QString();
+    return sizeTextOf(st.st_size);
+}
+
+QByteArray folderOf(Form1& form) {
+    return encodeName(form.Dir1.path());
+}
+
+// The window shows the folder on disk: the source directory text, each
+// list's folder, entries and count.
+void expectListsMatchDisk(Form1& form, const std::string& step) {
+    SCOPED_TRACE(step);
+    const QByteArray folder = folderOf(form);
+    EXPECT_EQ(form.Text4.text(), form.Dir1.path() + "/");
+    for (const Kind& kind : kKinds) {
+        const FileListBox& list = form.*kind.list;
+        EXPECT_EQ(list.path(), form.Dir1.path()) << kind.name;
+        const std::vector<QByteArray> listed = listedBytes(list);
+        const std::vector<QByteArray> onDisk = gameFilesOnDisk(folder, kind);
+        EXPECT_TRUE(listed == onDisk) << kind.name << " list of '" << shown(folder) << "'\n  listed:"
+                                      << joined(listed) << "\n  on disk:" << joined(onDisk);
+        EXPECT_EQ((form.*kind.count).caption(), QString::number(list.listCount())) << kind.name;
+    }
+}
+
+// Each count label still tells its own list's count (lists that were read
+// before the disk changed behind the program's back).
+void expectCountsMatchLists(Form1& form, const std::string& step) {
+    SCOPED_TRACE(step);
+    for (const Kind& kind : kKinds)
+        EXPECT_EQ((form.*kind.count).caption(), QString::number((form.*kind.list).listCount()))
+            << kind.name;
+}
+
+struct KindState {
+    QStringList entries;
+    QString selected, count, name, size;
+    bool operator==(const KindState&) const = default;
+};
+
+KindState stateOf(Form1& form, const Kind& kind) {
+    KindState s;
+    const FileListBox& list = form.*kind.list;
+    for (int i = 0; i < list.listCount(); ++i)
+        s.entries << list.list(i);
+    s.selected = list.fileName();
+    s.count = (form.*kind.count).caption();
+    s.name = (form.*kind.nameBox).text();
+    s.size = (form.*kind.size).caption();
+    return s;
+}
+
+std::map<const Kind*, KindState> othersOf(Form1& form, const Kind& kind) {
+    std::map<const Kind*, KindState> out;
+    for (const Kind& k : kKinds) {
+        if (&k != &kind)
+            out[&k] = stateOf(form, k);
+    }
+    return out;
+}
+
+void expectOthersUnchanged(Form1& form, const std::map<const Kind*, KindState>& before) {
+    for (const auto& [kind, state] : before)
+        EXPECT_TRUE(stateOf(form, *kind) == state)
+            << "the " << kind->name << " controls changed: count '"
+            << stateOf(form, *kind).count.toStdString() << "' name '"
+            << shown(stateOf(form, *kind).name) << "'";
+}
+
+QStringList takeMessages(test::RecordingServices& recorder) {
+    QStringList out = recorder.messages;
+    recorder.messages.clear();
+    return out;
+}
+
+// ---------------------------------------------------------------------------
+// Driving the real lists.
+
+QListView* viewOf(const Control& control) {
+    return static_cast<QListView*>(control.widget());
+}
+
+void clickRow(const Control& list, int row) {
+    QListView* view = viewOf(list);
+    const QModelIndex index = view->model()->index(row, 0);
+    view->scrollTo(index);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(index).center());
+}
+
+void doubleClickRow(const Control& list, int row) {
+    QListView* view = viewOf(list);
+    const QModelIndex index = view->model()->index(row, 0);
+    view->scrollTo(index);
+    QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(index).center());
+}
+
+int rowOf(const FileListBox& list, const QByteArray& name) {
+    for (int i = 0; i < list.listCount(); ++i) {
+        if (encodeName(list.list(i)) == name)
+            return i;
+    }
+    return -1;
+}
+
+const std::vector<ListRow>& dirRows(const DirListBox& dir) {
+    return static_cast<const ListModel*>(viewOf(dir)->model())->rows();
+}
+
+// The row of a subfolder of the folder shown (closed-folder rows).
+int subfolderRow(const DirListBox& dir, const QByteArray& name) {
+    const std::vector<ListRow>& rows = dirRows(dir);
+    for (int i = 0; i < int(rows.size()); ++i) {
+        if (!rows[size_t(i)].open && encodeName(rows[size_t(i)].name) == name)
+            return i;
+    }
+    return -1;
+}
+
+QList<QByteArray> partsOf(const QByteArray& path) {
+    QList<QByteArray> parts = path.split('/');
+    parts.removeAll(QByteArray());
+    return parts;
+}
+
+enum class By { DoubleClick, Keys };
+
+// Opens a row as the user does: a double-click, or arrow keys to it and Enter.
+void openRow(DirListBox& dir, int row, By by) {
+    if (by == By::DoubleClick) {
+        doubleClickRow(dir, row);
+        return;
+    }
+    QListView* view = viewOf(dir);
+    view->setFocus();
+    int at = view->currentIndex().row();
+    for (; at < row; ++at)
+        QTest::keyClick(view, Qt::Key_Down);
+    for (; at > row; --at)
+        QTest::keyClick(view, Qt::Key_Up);
+    QTest::keyClick(view, Qt::Key_Return);
+}
+
+// Walks a directory list to `target` through its rows: up the chain of open
+// folders to the common ancestor, then down one subfolder at a time.
+void goTo(DirListBox& dir, const QByteArray& target, By by = By::DoubleClick) {
+    const QList<QByteArray> want = partsOf(target);
+    for (int guard = 0; guard < 64; ++guard) {
+        const QList<QByteArray> here = partsOf(encodeName(dir.path()));
+        qsizetype common = 0;
+        while (common < here.size() && common < want.size() && here[common] == want[common])
+            ++common;
+        if (common == here.size() && common == want.size())
+            return;
+        if (common < here.size()) {
+            openRow(dir, int(common), by); // row 0 is "/", row k the k-th part
+        } else {
+            const int row = subfolderRow(dir, want[common]);
+            if (row < 0) {
+                ADD_FAILURE() << "no subfolder '" << shown(want[common]) << "' in '"
+                              << shown(dir.path()) << "'";
+                return;
+            }
+            openRow(dir, row, by);
+        }
+        if (partsOf(encodeName(dir.path())) == here) {
+            ADD_FAILURE() << "the directory list did not move from '" << shown(dir.path())
+                          << "' towards '" << shown(target) << "'";
+            return;
+        }
+    }
+}
+
+void chooseMenu(Form1& form, const QString& caption) {
+    for (QAction* action : form.menuBar()->actions()) {
+        if (action->text() == caption) {
+            action->trigger();
+            return;
+        }
+    }
+    ADD_FAILURE() << "no menu command " << caption.toStdString();
+}
+
+// The next or previous drive of a drive list, chosen with the keyboard.
+void chooseDrive(DriveListBox& drive, Qt::Key key) {
+    drive.widget()->setFocus();
+    QTest::keyClick(drive.widget(), key);
+}
+
+// ---------------------------------------------------------------------------
+// The hostile folder.
+
+constexpr qint64 kHugeSize = qint64(3) << 30;
+
+// Creates a file of patterned bytes (never zeros), returning its path.
+QByteArray makeFile(const QByteArray& folder, const QByteArray& name, qint64 size,
+                    mode_t mode = 0644) {
+    const QByteArray path = folder + "/" + name;
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+    EXPECT_GE(fd, 0) << shown(path) << ": " << std::strerror(errno);
+    if (fd < 0)
+        return path;
+    QByteArray data(size, '\0');
+    for (qint64 i = 0; i < size; ++i)
+        data[i] = char('A' + (i * 7 + name.size() * 13 + uchar(name.at(0))) % 26);
+    EXPECT_EQ(::write(fd, data.constData(), size_t(size)), size) << shown(path);
+    ::close(fd);
+    return path;
+}
+
+void makeFolder(const QByteArray& path, mode_t mode = 0755) {
+    EXPECT_EQ(::mkdir(path.constData(), mode), 0) << shown(path) << ": " << std::strerror(errno);
+}
+
+void makeLink(const QByteArray& target, const QByteArray& path) {
+    EXPECT_EQ(::symlink(target.constData(), path.constData()), 0) << shown(path);
+}
+
+void writeScript(const QByteArray& path, const QByteArray& text) {
+    QFile f(QFile::decodeName(path));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(text);
+    f.close();
+    ::chmod(path.constData(), 0755);
+}
+
+// A program that records how it was started: its name, its working folder,
+// its argument count and each argument, NUL-separated, one file per start.
+QByteArray standIn(const QByteArray& name, const QByteArray& records) {
+    return "#!/bin/sh\n"
+           "t='" + records + "/.writing.'$$\n"
+           "{ printf '%s\\0' '" + name + "' \"$(pwd -P)\" \"$#\"\n"
+           "  for a in \"$@\"; do printf '%s\\0' \"$a\"; done; } > \"$t\"\n"
+           "mv \"$t\" '" + records + "/start.'$$\n";
+}
+
+QByteArray everyPrintableCharacter() {
+    QByteArray all;
+    for (char c = 0x20; c < 0x7F; ++c) {
+        if (c != '/')
+            all += c;
+    }
+    return all;
+}
+
+void removeTree(const QByteArray& path) {
+    struct stat st {};
+    if (::lstat(path.constData(), &st) != 0)
+        return;
+    if (!S_ISDIR(st.st_mode)) {
+        ::unlink(path.constData());
+        return;
+    }
+    ::chmod(path.constData(), 0700);
+    std::vector<QByteArray> names;
+    if (DIR* dir = ::opendir(path.constData())) {
+        while (const dirent* e = ::readdir(dir)) {
+            const QByteArray name(e->d_name);
+            if (name != "." && name != "..")
+                names.push_back(name);
+        }
+        ::closedir(dir);
+    }
+    for (const QByteArray& name : names)
+        removeTree(path + "/" + name);
+    ::rmdir(path.constData());
+}
+
+class HostileTree {
+public:
+    HostileTree() {
+        EXPECT_TRUE(tmp_.isValid());
+        tmp_.setAutoRemove(false);
+        root = QFile::encodeName(tmp_.path());
+        game = root + "/Jazz 2 game";
+        drive2 = root + "/drive2";
+        records = root + "/records";
+        bin = root + "/bin";
+        for (const QByteArray& f : {game, drive2, records, bin})
+            makeFolder(f);
+
+        // Every printable ASCII character a name can hold, one name each,
+        // and all of them in one name per kind.
+        for (char c = 0x20; c < 0x7F; ++c) {
+            if (c != '/')
+                regular(QByteArray("c") + c + ".j2l");
+        }
+        const QByteArray all = everyPrintableCharacter();
+        regular(all + ".j2l");
+        regular(all + ".xm");
+        regular(all + ".j2t");
+        // Blanks at both ends, names that begin like options.
+        regular(" padded .j2l");
+        regular("  two blanks  .s3m");
+        regular(" tiles .j2t");
+        regular("-rf.j2l");
+        regular("--help.mod");
+        // The longest names: 255 bytes, ASCII and two-byte UTF-8.
+        regular(QByteArray(251, 'L') + ".j2l");
+        QByteArray wide;
+        for (int i = 0; i < 125; ++i)
+            wide += "\xc3\xa9";
+        regular(wide + "x.j2b");
+        regular(QByteArray(251, 't') + ".j2t");
+        // A newline, a tab.
+        regular("new\nline.j2l");
+        regular("tab\tmusic.mod");
+        regular("\nfirst.j2t");
+        // Not UTF-8: Latin-1, a lone continuation byte, an overlong "/". The
+        // true U+FFFD name is what a lossy decoding of the Latin-1 one names.
+        regular("caf\xe9.j2l");
+        regular("caf\xef\xbf\xbd.j2l");
+        regular("\xe9t\xe9.s3m");
+        regular("lone\x80.j2l");
+        regular("\x80.it");
+        regular("\xc0\xaf.j2t");
+        // Extensions in upper and mixed case.
+        for (const char* n : {"UPPER.J2L", "Mixed.J2l", "SONG.XM", "Tune.S3m", "beat.It",
+                              "track.J2B", "BIG.MOD", "TILES.J2T", "Jungle.j2T"})
+            regular(n);
+        regular("castle.j2l");
+        regular("song.xm");
+        regular("empty.j2l", 0);
+        regular("empty.mod", 0);
+        // Not game files, and names close to them.
+        for (const char* n : {"readme.txt", " trail.j2l ", ".hidden.j2l", "x.j2lx", "j2l", "xm"})
+            regular(n);
+
+        // Entries that are not plain files, named like game files.
+        EXPECT_EQ(::mkfifo((game + "/fifo.j2l").constData(), 0644), 0);
+        EXPECT_EQ(::mkfifo((game + "/pipe.xm").constData(), 0644), 0);
+        makeSocket(game + "/socket.xm");
+        makeLink("nowhere.j2t", game + "/dangling.j2t");
+        makeLink("castle.j2l", game + "/link.j2l");
+        makeLink("../drive2/disk.j2l", game + "/outside.j2l");
+        makeLink("ring-b.j2l", game + "/ring-a.j2l");
+        makeLink("ring-a.j2l", game + "/ring-b.j2l");
+        EXPECT_EQ(::link((game + "/song.xm").constData(), (game + "/hard.xm").constData()), 0);
+        makeFile(game, "locked.j2l", 321, 0);
+        ::chmod((game + "/locked.j2l").constData(), 0);
+        {
+            const int fd = ::open((game + "/huge.j2l").constData(), O_WRONLY | O_CREAT, 0644);
+            EXPECT_GE(fd, 0);
+            EXPECT_EQ(::ftruncate(fd, kHugeSize), 0);
+            // One data block in the middle, between holes.
+            EXPECT_EQ(::pwrite(fd, "JJ2", 3, qint64(1) << 30), 3);
+            ::close(fd);
+        }
+
+        // The stand-in programs; their names are no game files.
+        writeScript(game + "/JCS", standIn("JCS", records));
+        writeScript(game + "/Jazz2", standIn("Jazz2", records));
+        writeScript(bin + "/xdg-open", standIn("xdg-open", records));
+
+        // Subfolders.
+        makeFolder(game + "/locked-dir");
+        makeFile(game + "/locked-dir", "secret.j2l", 10);
+        ::chmod((game + "/locked-dir").constData(), 0);
+        makeLink(".", game + "/self");
+        makeFolder(game + "/folder.xm");
+        makeLink("folder.xm", game + "/folderlink.j2l");
+        makeFolder(game + "/doomed");
+        makeFolder(game + "/vanishing");
+        for (const char* n : {"gone.j2l", "gone.xm", "gone.j2t"})
+            makeFile(game + "/doomed", n, 1234);
+        oddFolder = game + "/odd \xe9\x80\tdir";
+        makeFolder(oddFolder);
+        for (const char* n : {"inner.j2l", "inn\xe9r.xm", "inner.j2t"})
+            makeFile(oddFolder, n, 2001);
+        many = game + "/many";
+        makeFolder(many);
+        static const char* const kExtensions[] = {".j2l", ".XM", ".j2t"};
+        for (int i = 0; i < 30000; ++i) {
+            char name[32];
+            std::snprintf(name, sizeof name, "m%05d%s", i, kExtensions[i % 3]);
+            const int fd =
+                ::open((many + "/" + name).constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+            EXPECT_GE(fd, 0);
+            ::close(fd);
+        }
+
+        // The second drive, with a JCS that is not marked as a program.
+        for (const char* n : {"disk.j2l", "disk.mod", "disk.j2t"})
+            makeFile(drive2, n, 4321);
+        makeFile(drive2, "JCS", 20);
+
+        if (runningAsRoot())
+            note("running as root: 'locked.j2l' and 'locked-dir' (mode 000) are readable, so "
+                 "they are selected, opened and copied like any other entry");
+    }
+
+    // Qt's own removal skips names that are not UTF-8 and folders closed to
+    // it; this one removes everything by its bytes.
+    ~HostileTree() { removeTree(root); }
+
+    QByteArray root, game, drive2, records, bin, oddFolder, many;
+
+    QString driveText(const QByteArray& path, const char* label = "") const {
+        return Volume{decodeName(path), QString::fromLatin1(label), true}.text();
+    }
+
+private:
+    void regular(const QByteArray& name, qint64 size = -1) {
+        makeFile(game, name, size >= 0 ? size : 1 + (name.size() * 37 + uchar(name.at(0))) % 4999);
+    }
+    void makeSocket(const QByteArray& path) {
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        // Bind by a short relative name: the full path may be longer than a
+        // socket address holds.
+        const QByteArray folder = path.left(path.lastIndexOf('/'));
+        const QByteArray name = path.mid(path.lastIndexOf('/') + 1);
+        char cwd[4096];
+        EXPECT_NE(::getcwd(cwd, sizeof cwd), nullptr);
+        EXPECT_EQ(::chdir(folder.constData()), 0);
+        std::strncpy(address.sun_path, name.constData(), sizeof address.sun_path - 1);
+        EXPECT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0)
+            << std::strerror(errno);
+        EXPECT_EQ(::chdir(cwd), 0);
+        ::close(fd);
+    }
+
+    QTemporaryDir tmp_;
+};
+
+// A small tmpfs on an empty folder for the length of a test (root only).
+class Tmpfs {
+public:
+    Tmpfs(const QByteArray& where, const char* options) : where_(where) {
+        if (!runningAsRoot()) {
+            why_ = "mounting a tmpfs needs root";
+            return;
+        }
+        if (::mount("tmpfs", where.constData(), "tmpfs", 0, options) != 0) {
+            why_ = std::string("cannot mount a tmpfs: ") + std::strerror(errno);
+            return;
+        }
+        mounted_ = true;
+    }
+    ~Tmpfs() {
+        if (mounted_)
+            ::umount2(where_.constData(), MNT_DETACH);
+    }
+    Tmpfs(const Tmpfs&) = delete;
+    Tmpfs& operator=(const Tmpfs&) = delete;
+    bool ok() const { return mounted_; }
+    const std::string& why() const { return why_; }
+
+private:
+    QByteArray where_;
+    bool mounted_ = false;
+    std::string why_;
+};
+
+// Everything a test needs around the window: the folder, recorded message
+// boxes, a volume table with a second drive, the manifest.
+class HostileFolder : public ::testing::Test {
+protected:
+    void SetUp() override {
+        table.entries = {Volume{decodeName(tree.root), {}, true},
+                         Volume{decodeName(tree.drive2), "JJ2DISK", true}};
+        qputenv("PATH", tree.bin + ":" + qgetenv("PATH"));
+        test::enterFolder(tree.game);
+    }
+
+    Form1& show() {
+        Form1* form = nullptr;
+        within("showing the window", [&] { form = &test::showForm1(); });
+        disk.check("showing the window");
+        expectListsMatchDisk(*form, "showing the window");
+        EXPECT_TRUE(takeMessages(recorder).isEmpty());
+        return *form;
+    }
+
+    QByteArray rel(const QByteArray& absolute) const { return disk.rel(absolute); }
+
+    // Opens a folder in the source directory list through its rows; the
+    // window then shows it and nothing on disk changed.
+    void openSource(Form1& form, const QByteArray& folder, By by = By::DoubleClick,
+                    int bound = kActionBound) {
+        const std::string what = "opening '" + shown(folder) + "' in the source list";
+        within(what, [&] { goTo(form.Dir1, folder, by); }, bound);
+        EXPECT_EQ(folderOf(form), folder);
+        disk.check(what);
+        expectListsMatchDisk(form, what);
+        EXPECT_TRUE(takeMessages(recorder).isEmpty()) << what;
+        for (const Kind& kind : kKinds) {
+            EXPECT_EQ((form.*kind.nameBox).text(), "") << what;
+            EXPECT_EQ((form.*kind.size).caption(), "") << what;
+        }
+    }
+
+    // Selects a row of a kind's list with a real click and checks what the
+    // selection shows against the disk.
+    void clickAndCheck(Form1& form, const Kind& kind, int row, bool checkDisk = true) {
+        FileListBox& list = form.*kind.list;
+        const QString name = list.list(row);
+        const std::string what = std::string("clicking the ") + kind.name + " '" + shown(name) + "'";
+        SCOPED_TRACE(what);
+        const auto others = othersOf(form, kind);
+        within(what, [&] { clickRow(list, row); });
+        expectSelected(form, kind, name);
+        expectOthersUnchanged(form, others);
+        EXPECT_TRUE(takeMessages(recorder).isEmpty());
+        if (checkDisk)
+            disk.check(what);
+    }
+
+    void expectSelected(Form1& form, const Kind& kind, const QString& name) {
+        EXPECT_EQ((form.*kind.list).fileName(), name);
+        EXPECT_EQ((form.*kind.nameBox).text(), name);
+        EXPECT_EQ((form.*kind.size).caption(),
+                  expectedSize(folderOf(form) + "/" + encodeName(name)));
+    }
+
+    // Selects every file of every list: each by a click, then each again with
+    // the arrow keys from the top.
+    void selectEveryFile(Form1& form, bool keys = true) {
+        for (const Kind& kind : kKinds) {
+            FileListBox& list = form.*kind.list;
+            for (int row = 0; row < list.listCount(); ++row)
+                clickAndCheck(form, kind, row);
+            if (!keys || list.listCount() == 0)
+                continue;
+            list.widget()->setFocus();
+            const auto others = othersOf(form, kind);
+            for (int row = 0; row < list.listCount(); ++row) {
+                const std::string what =
+                    std::string("arrow key to the ") + kind.name + " '" + shown(list.list(row)) + "'";
+                SCOPED_TRACE(what);
+                within(what, [&] {
+                    QTest::keyClick(list.widget(), row == 0 ? Qt::Key_Home : Qt::Key_Down);
+                });
+                EXPECT_EQ(list.listIndex(), row);
+                expectSelected(form, kind, list.list(row));
+                EXPECT_TRUE(takeMessages(recorder).isEmpty());
+            }
+            expectOthersUnchanged(form, others);
+            disk.check(std::string("arrowing through the ") + kind.name + " list");
+        }
+    }
+
+    HostileTree tree;
+    test::RecordingServices recorder;
+    test::TestVolumeTable table;
+    Disk disk{tree.root, {"records"}};
+};
+
+// ---------------------------------------------------------------------------
+// Browsing and selecting.
+
+TEST_F(HostileFolder, OpensEveryFolderAndSelectsEveryFile) {
+    Form1& form = show();
+    selectEveryFile(form);
+
+    // The subfolders, opened with the keyboard (arrows and Enter).
+    const QByteArray locked = tree.game + "/locked-dir";
+    if (runningAsRoot()) {
+        openSource(form, locked, By::Keys);
+        selectEveryFile(form, false);
+    } else {
+        within("opening the unreadable folder", [&] { goTo(form.Dir1, tree.game); });
+        const int row = subfolderRow(form.Dir1, "locked-dir");
+        ASSERT_GE(row, 0);
+        within("opening the unreadable folder", [&] { openRow(form.Dir1, row, By::Keys); });
+        const QStringList messages = takeMessages(recorder);
+        ASSERT_EQ(messages.size(), 1);
+        EXPECT_TRUE(messages[0].contains("locked-dir")) << shown(messages[0]);
+        EXPECT_EQ(folderOf(form), tree.game);
+        expectListsMatchDisk(form, "refusing the unreadable folder");
+        disk.check("refusing the unreadable folder");
+    }
+    for (const QByteArray& folder :
+         {tree.game + "/self", tree.game + "/self/self", tree.oddFolder, tree.game + "/folder.xm",
+          tree.game + "/folderlink.j2l"}) {
+        openSource(form, tree.game, By::Keys);
+        openSource(form, folder, By::Keys);
+        selectEveryFile(form, false);
+    }
+    openSource(form, tree.game);
+
+    // A folder removed after its parent was read cannot be opened.
+    ASSERT_EQ(::rmdir((tree.game + "/vanishing").constData()), 0);
+    disk.removed(rel(tree.game + "/vanishing"));
+    {
+        const int row = subfolderRow(form.Dir1, "vanishing");
+        ASSERT_GE(row, 0);
+        within("opening a folder that was removed", [&] { doubleClickRow(form.Dir1, row); });
+        const QStringList messages = takeMessages(recorder);
+        ASSERT_EQ(messages.size(), 1);
+        EXPECT_TRUE(messages[0].contains("vanishing")) << shown(messages[0]);
+        EXPECT_EQ(folderOf(form), tree.game);
+        expectListsMatchDisk(form, "refusing a removed folder");
+        disk.check("refusing a removed folder");
+    }
+
+    // A folder removed while it is shown: its lists keep what they read, a
+    // selection shows the name and no size, nothing is said.
+    const QByteArray doomed = tree.game + "/doomed";
+    openSource(form, doomed);
+    for (const char* n : {"gone.j2l", "gone.xm", "gone.j2t"}) {
+        ASSERT_EQ(::unlink((doomed + "/" + n).constData()), 0);
+        disk.removed(rel(doomed + "/" + n));
+    }
+    ASSERT_EQ(::rmdir(doomed.constData()), 0);
+    disk.removed(rel(doomed));
+    for (const Kind& kind : kKinds) {
+        ASSERT_EQ((form.*kind.list).listCount(), 1);
+        clickAndCheck(form, kind, 0);
+        EXPECT_EQ((form.*kind.size).caption(), "");
+    }
+    expectCountsMatchLists(form, "selecting in a removed folder");
+    EXPECT_EQ(form.Text4.text(), decodeName(doomed) + "/");
+    openSource(form, tree.game);
+    EXPECT_LT(subfolderRow(form.Dir1, "doomed"), 0);
+
+    // The second drive: entered while ready, its medium taken out while
+    // shown, entered again while not ready, and after the medium is back.
+    const QString secondDrive = tree.driveText(tree.drive2, "JJ2DISK");
+    const QString firstDrive = tree.driveText(tree.root);
+    within("choosing the second drive", [&] { chooseDrive(form.Drive1, Qt::Key_Down); });
+    EXPECT_EQ(form.Drive1.drive(), secondDrive);
+    EXPECT_EQ(folderOf(form), tree.drive2);
+    EXPECT_TRUE(takeMessages(recorder).isEmpty());
+    expectListsMatchDisk(form, "choosing the second drive");
+    selectEveryFile(form);
+
+    const QByteArray ejected = tree.root + "/drive2-ejected";
+    table.setReady(decodeName(tree.drive2), false);
+    ASSERT_EQ(::rename(tree.drive2.constData(), ejected.constData()), 0);
+    disk.moved(rel(tree.drive2), rel(ejected));
+    disk.check("taking the medium out");
+    for (const Kind& kind : kKinds) {
+        clickAndCheck(form, kind, 0);
+        EXPECT_EQ((form.*kind.size).caption(), "");
+    }
+    expectCountsMatchLists(form, "selecting on a drive whose medium is out");
+
+    within("choosing the first drive", [&] { chooseDrive(form.Drive1, Qt::Key_Up); });
+    EXPECT_EQ(form.Drive1.drive(), firstDrive);
+    EXPECT_EQ(folderOf(form), tree.game);
+    EXPECT_TRUE(takeMessages(recorder).isEmpty());
+    expectListsMatchDisk(form, "choosing the first drive");
+
+    // Not ready: the message, one more try, the message again, and the drive
+    // list back on the drive of the folder still shown.
+    within("choosing the drive that is not ready",
+           [&] { chooseDrive(form.Drive1, Qt::Key_Down); });
+    const QString driveMessage = "Make sure your '" + secondDrive + "' isn't empty, smart one.";
+    EXPECT_EQ(takeMessages(recorder), QStringList({driveMessage, driveMessage}));
+    EXPECT_EQ(form.Drive1.drive(), firstDrive);
+    EXPECT_EQ(folderOf(form), tree.game);
+    expectListsMatchDisk(form, "refusing the drive that is not ready");
+    disk.check("refusing the drive that is not ready");
+
+    ASSERT_EQ(::rename(ejected.constData(), tree.drive2.constData()), 0);
+    disk.moved(rel(ejected), rel(tree.drive2));
+    table.setReady(decodeName(tree.drive2), true);
+    within("choosing the drive again", [&] { chooseDrive(form.Drive1, Qt::Key_Down); });
+    EXPECT_TRUE(takeMessages(recorder).isEmpty());
+    EXPECT_EQ(folderOf(form), tree.drive2);
+    expectListsMatchDisk(form, "choosing the drive with its medium back");
+    disk.check("choosing the drive with its medium back");
+}
+
+// 30,000 files: opened, every entry of every list selected with the arrow
+// keys, clicks at both ends, one deletion per list.
+TEST_F(HostileFolder, LargeFolder) {
+    Form1& form = show();
+    openSource(form, tree.many, By::DoubleClick, kBigFolderBound);
+    for (const Kind& kind : kKinds) {
+        FileListBox& list = form.*kind.list;
+        ASSERT_EQ(list.listCount(), 10000) << kind.name;
+        clickAndCheck(form, kind, 0);
+        clickAndCheck(form, kind, list.listCount() - 1);
+        list.widget()->setFocus();
+        within(std::string("arrowing through the large ") + kind.name + " list", [&] {
+            QTest::keyClick(list.widget(), Qt::Key_Home);
+            for (int row = 0; row < list.listCount(); ++row) {
+                if (row > 0)
+                    QTest::keyClick(list.widget(), Qt::Key_Down);
+                // Every step shows the entry it reached; the files are empty.
+                if (list.listIndex() != row || (form.*kind.nameBox).text() != list.list(row) ||
+                    (form.*kind.size).caption() != sizeTextOf(0)) {
+                    ADD_FAILURE() << "arrow key " << row << " in the " << kind.name
+                                  << " list shows '" << shown((form.*kind.nameBox).text())
+                                  << "' size '" << (form.*kind.size).caption().toStdString()
+                                  << "'";
+                    break;
+                }
+            }
+        }, kBigFolderBound);
+        EXPECT_TRUE(takeMessages(recorder).isEmpty());
+        disk.check(std::string("arrowing through the large ") + kind.name + " list");
+    }
+    for (const Kind& kind : kKinds) {
+        FileListBox& list = form.*kind.list;
+        const int row = list.listCount() / 2;
+        const QByteArray name = encodeName(list.list(row));
+        clickAndCheck(form, kind, row);
+        const std::string what = std::string("deleting the ") + kind.name + " '" + shown(name) + "'";
+        within(what, [&] { test::clickOn(form.*kind.deleteLabel); }, kBigFolderBound);
+        disk.removed(rel(tree.many + "/" + name));
+        disk.check(what);
+        EXPECT_TRUE(takeMessages(recorder).isEmpty());
+        EXPECT_EQ((form.*kind.count).caption(), "9999");
+        expectListsMatchDisk(form, what);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Deleting.
+
+TEST_F(HostileFolder, DeletesEachFileAndOnlyIt) {
+    Form1& form = show();
+
+    for (const Kind& kind : kKinds) {
+        const std::string what = std::string("deleting with no ") + kind.name + " selected";
+        within(what, [&] { test::clickOn(form.*kind.deleteLabel); });
+        EXPECT_EQ(takeMessages(recorder), QStringList({kind.deleteUnselected})) << what;
+        disk.check(what);
+    }
+
+    // A file reached through the link loop is the file itself.
+    openSource(form, tree.game + "/self");
+    {
+        const int row = rowOf(form.Level, "c!.j2l");
+        ASSERT_GE(row, 0);
+        clickAndCheck(form, kLevel, row);
+        within("deleting through the link loop", [&] { test::clickOn(form.Label8); });
+        disk.removed(rel(tree.game + "/c!.j2l"));
+        disk.check("deleting through the link loop");
+        EXPECT_TRUE(takeMessages(recorder).isEmpty());
+        expectListsMatchDisk(form, "deleting through the link loop");
+    }
+
+    // Every file of every list, in the game folder and in the odd folder.
+    for (const QByteArray& folder : {tree.game, tree.oddFolder}) {
+        openSource(form, folder);
+        for (const Kind& kind : kKinds) {
+            FileListBox& list = form.*kind.list;
+            std::vector<QByteArray> names;
+            for (int i = 0; i < list.listCount(); ++i)
+                names.push_back(encodeName(list.list(i)));
+            for (const QByteArray& name : names) {
+                const int row = rowOf(list, name);
+                ASSERT_GE(row, 0) << shown(name);
+                clickAndCheck(form, kind, row);
+                const std::string what =
+                    std::string("deleting the ") + kind.name + " '" + shown(name) + "'";
+                SCOPED_TRACE(what);
+                const auto others = othersOf(form, kind);
+                test::moveTo(form.*kind.deleteLabel);
+                within(what, [&] { test::clickOn(form.*kind.deleteLabel); });
+                // Only the entry goes: a link, not what it points to.
+                disk.removed(rel(folder + "/" + name));
+                disk.check(what);
+                EXPECT_TRUE(takeMessages(recorder).isEmpty());
+                EXPECT_EQ((form.*kind.nameBox).text(), "");
+                EXPECT_EQ((form.*kind.size).caption(), "");
+                EXPECT_EQ(list.fileName(), "");
+                expectListsMatchDisk(form, what);
+                expectOthersUnchanged(form, others);
+            }
+            EXPECT_EQ((form.*kind.count).caption(), "0");
+            within("deleting from an empty list", [&] { test::clickOn(form.*kind.deleteLabel); });
+            EXPECT_EQ(takeMessages(recorder), QStringList({kind.deleteUnselected}));
+        }
+    }
+
+    // A folder removed while shown: the deletion fails and says so, and the
+    // list shows the truth, empty.
+    const QByteArray doomed = tree.game + "/doomed";
+    openSource(form, doomed);
+    for (const char* n : {"gone.j2l", "gone.xm", "gone.j2t"}) {
+        ASSERT_EQ(::unlink((doomed + "/" + n).constData()), 0);
+        disk.removed(rel(doomed + "/" + n));
+    }
+    ASSERT_EQ(::rmdir(doomed.constData()), 0);
+    disk.removed(rel(doomed));
+    for (const Kind& kind : kKinds) {
+        clickAndCheck(form, kind, 0);
+        const std::string what = std::string("deleting a ") + kind.name + " from a removed folder";
+        within(what, [&] { test::clickOn(form.*kind.deleteLabel); });
+        const QStringList messages = takeMessages(recorder);
+        ASSERT_EQ(messages.size(), 1) << what;
+        EXPECT_TRUE(messages[0].contains(displayName((form.*kind.list).path() + "/gone")))
+            << shown(messages[0]);
+        EXPECT_EQ((form.*kind.list).listCount(), 0) << what;
+        EXPECT_EQ((form.*kind.count).caption(), "0") << what;
+        EXPECT_EQ((form.*kind.nameBox).text(), "") << what;
+        EXPECT_EQ((form.*kind.size).caption(), "") << what;
+        disk.check(what);
+    }
+
+    // The second drive with its medium taken out while shown.
+    openSource(form, tree.game);
+    within("choosing the second drive", [&] { chooseDrive(form.Drive1, Qt::Key_Down); });
+    ASSERT_EQ(folderOf(form), tree.drive2);
+    for (const Kind& kind : kKinds)
+        clickAndCheck(form, kind, 0);
+    table.setReady(decodeName(tree.drive2), false);
+    const QByteArray ejected = tree.root + "/drive2-ejected";
+    ASSERT_EQ(::rename(tree.drive2.constData(), ejected.constData()), 0);
+    disk.moved(rel(tree.drive2), rel(ejected));
+    for (const Kind& kind : kKinds) {
+        const std::string what = std::string("deleting a ") + kind.name + " from a drive taken out";
+        clickAndCheck(form, kind, 0);
+        within(what, [&] { test::clickOn(form.*kind.deleteLabel); });
+        const QStringList messages = takeMessages(recorder);
+        ASSERT_EQ(messages.size(), 1) << what;
+        EXPECT_TRUE(messages[0].contains("disk")) << shown(messages[0]);
+        EXPECT_EQ((form.*kind.count).caption(), "0") << what;
+        EXPECT_EQ((form.*kind.nameBox).text(), "") << what;
+        disk.check(what);
+    }
+    within("choosing the first drive", [&] { chooseDrive(form.Drive1, Qt::Key_Up); });
+    ASSERT_EQ(folderOf(form), tree.game);
+
+    // A folder that cannot be written: each deletion fails with the reason,
+    // the file stays, listed and selected.
+    const QByteArray readOnly = tree.root + "/ro-source";
+    makeFolder(readOnly);
+    std::optional<Tmpfs> mount;
+    if (runningAsRoot()) {
+        // Root writes any folder; only a read-only file system stops it.
+        mount.emplace(readOnly, "size=1m");
+        if (!mount->ok())
+            note("no read-only source folder: " + mount->why());
+    }
+    const bool mounted = mount && mount->ok();
+    if (mounted || !runningAsRoot()) {
+        for (const char* n : {"keep.j2l", "keep.xm", "keep.j2t"})
+            makeFile(readOnly, n, 777);
+        if (mounted) {
+            ASSERT_EQ(::mount("tmpfs", readOnly.constData(), "tmpfs", MS_REMOUNT | MS_RDONLY,
+                              nullptr),
+                      0)
+                << std::strerror(errno);
+        } else {
+            ::chmod(readOnly.constData(), 0555);
+        }
+        disk = Disk(tree.root, {"records"});
+        openSource(form, readOnly);
+        for (const Kind& kind : kKinds) {
+            clickAndCheck(form, kind, 0);
+            const QString name = (form.*kind.list).list(0);
+            const std::string what =
+                std::string("deleting the ") + kind.name + " from a folder that cannot be written";
+            within(what, [&] { test::clickOn(form.*kind.deleteLabel); });
+            const QStringList messages = takeMessages(recorder);
+            ASSERT_EQ(messages.size(), 1) << what;
+            EXPECT_TRUE(messages[0].contains(name)) << shown(messages[0]);
+            disk.check(what);
+            expectListsMatchDisk(form, what);
+            expectSelected(form, kind, name);
+        }
+        openSource(form, tree.game);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Copying.
+
+enum class Target { SameFolder, ReadOnly, Full, Fresh };
+
+struct Destination {
+    const char* name;
+    Target target;
+};
+
+void PrintTo(const Destination& d, std::ostream* os) {
+    *os << d.name;
+}
+
+// Whether the copy service can read the source as a regular file.
+bool copyable(const QByteArray& path) {
+    struct stat st {};
+    if (::stat(path.constData(), &st) != 0 || !S_ISREG(st.st_mode))
+        return false;
+    const int fd = ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    ::close(fd);
+    return true;
+}
+
+const QString kCopyFailed = "File Already Exists - Permission Denied";
+
+class CopyingTo : public HostileFolder, public ::testing::WithParamInterface<Destination> {
+protected:
+    // Copies the selected file of a kind and checks the outcome against the
+    // disk: a copy named like its source in the destination, the same bytes,
+    // permissions and time, or a failure that left nothing behind.
+    void copyAndCheck(Form1& form, const Kind& kind, const QByteArray& destination,
+                      std::optional<bool> mustSucceed) {
+        const QString name = (form.*kind.nameBox).text();
+        const QByteArray source = folderOf(form) + "/" + encodeName(name);
+        const QByteArray target = destination + "/" + encodeName(name);
+        const std::optional<Node> before = nodeOf(target, false);
+        const std::string what = std::string("copying the ") + kind.name + " '" + shown(name) +
+                                 "' to '" + shown(destination) + "'";
+        SCOPED_TRACE(what);
+        const auto shownBefore = stateOf(form, kind);
+        test::moveTo(form.*kind.copyLabel);
+        within(what, [&] { test::clickOn(form.*kind.copyLabel); });
+        const QStringList messages = takeMessages(recorder);
+        ASSERT_EQ(messages.size(), 1);
+        const bool succeeded = messages[0] == "File " + name + " was copied successfully.";
+        if (!succeeded) {
+            EXPECT_EQ(messages[0], kCopyFailed);
+        }
+        if (mustSucceed) {
+            EXPECT_EQ(succeeded, *mustSucceed) << shown(messages[0]);
+        }
+        if (succeeded) {
+            EXPECT_FALSE(before) << "the copy reported success over an existing entry";
+            std::optional<Node> copy = nodeOf(source, true);
+            ASSERT_TRUE(copy);
+            copy->links = 1;
+            disk.added(rel(target), *copy);
+            if (copy->size == kHugeSize) {
+                struct stat st {};
+                ASSERT_EQ(::stat(target.constData(), &st), 0);
+                EXPECT_LT(qint64(st.st_blocks) * 512, qint64(64) << 20)
+                    << "the copy of the sparse file took its full size on disk";
+            }
+        }
+        disk.check(what);
+        EXPECT_TRUE(stateOf(form, kind) == shownBefore) << "the window changed";
+        if (nodeOf(folderOf(form), true))
+            expectListsMatchDisk(form, what);
+        else
+            expectCountsMatchLists(form, what); // lists read before the folder went
+    }
+
+    void copyEveryFile(Form1& form, const QByteArray& destination,
+                       const std::function<std::optional<bool>(const QByteArray&)>& expected) {
+        for (const Kind& kind : kKinds) {
+            FileListBox& list = form.*kind.list;
+            for (int row = 0; row < list.listCount(); ++row) {
+                clickAndCheck(form, kind, row, false);
+                copyAndCheck(form, kind, destination,
+                             expected(folderOf(form) + "/" + encodeName(list.list(row))));
+            }
+        }
+    }
+};
+
+TEST_P(CopyingTo, CopiesEachFileOrSaysWhyNot) {
+    const Destination& d = GetParam();
+    QByteArray destination = tree.game;
+    std::optional<Tmpfs> tmpfs;
+    if (d.target != Target::SameFolder) {
+        destination = tree.root + "/dest";
+        makeFolder(destination);
+    }
+    if (d.target == Target::ReadOnly) {
+        if (runningAsRoot()) {
+            // Root writes any folder; a read-only file system stops it.
+            tmpfs.emplace(destination, "size=1m");
+            if (!tmpfs->ok())
+                GTEST_SKIP() << "a read-only folder needs a read-only mount as root: "
+                             << tmpfs->why();
+            ASSERT_EQ(::mount("tmpfs", destination.constData(), "tmpfs", MS_REMOUNT | MS_RDONLY,
+                              nullptr),
+                      0);
+            note("running as root: the read-only destination is a read-only tmpfs");
+        } else {
+            ::chmod(destination.constData(), 0555);
+        }
+    }
+    if (d.target == Target::Full) {
+        tmpfs.emplace(destination, "size=256k");
+        if (!tmpfs->ok())
+            GTEST_SKIP() << "a full destination needs a small tmpfs: " << tmpfs->why();
+        const int fd = ::open((destination + "/.filler").constData(), O_WRONLY | O_CREAT, 0644);
+        ASSERT_GE(fd, 0);
+        const QByteArray block(4096, 'F');
+        while (::write(fd, block.constData(), size_t(block.size())) > 0) {
+        }
+        ::close(fd);
+    }
+    disk = Disk(tree.root, {"records"});
+
+    Form1& form = show();
+    within("choosing the Copy Menu", [&] { chooseMenu(form, "Copy Menu"); });
+    ASSERT_TRUE(form.Picture1.visible());
+    within("opening the destination", [&] { goTo(form.Dir2, destination); });
+    ASSERT_EQ(encodeName(form.Dir2.path()), destination);
+    EXPECT_EQ(form.Text1.text(), form.Dir2.path() + "/");
+    disk.check("opening the destination");
+
+    for (const Kind& kind : kKinds) {
+        const std::string what = std::string("copying with no ") + kind.name + " selected";
+        within(what, [&] { test::clickOn(form.*kind.copyLabel); });
+        EXPECT_EQ(takeMessages(recorder), QStringList({kind.copyUnselected})) << what;
+        disk.check(what);
+    }
+
+    switch (d.target) {
+    case Target::SameFolder:
+    case Target::ReadOnly:
+        // The target is the source itself, or cannot be written: every copy
+        // fails and nothing is touched.
+        copyEveryFile(form, destination, [](const QByteArray&) { return false; });
+        break;
+    case Target::Full:
+        // Whatever needs room fails and leaves nothing; an empty file needs none.
+        copyEveryFile(form, destination, [](const QByteArray& source) -> std::optional<bool> {
+            struct stat st {};
+            if (!copyable(source))
+                return false;
+            if (::stat(source.constData(), &st) == 0 && st.st_size > 0)
+                return false;
+            return std::nullopt;
+        });
+        break;
+    case Target::Fresh: {
+        copyEveryFile(form, destination, [](const QByteArray& source) -> std::optional<bool> {
+            return copyable(source);
+        });
+        // Once more: the copy is there now, and stays as it is.
+        clickAndCheck(form, kLevel, rowOf(form.Level, "castle.j2l"), false);
+        copyAndCheck(form, kLevel, destination, false);
+
+        // From the odd folder: the exact names arrive.
+        within("showing the Quick Menu", [&] { chooseMenu(form, "Quick Menu"); });
+        openSource(form, tree.oddFolder);
+        within("choosing the Copy Menu", [&] { chooseMenu(form, "Copy Menu"); });
+        copyEveryFile(form, destination, [](const QByteArray&) { return true; });
+
+        // From a folder removed while shown.
+        const QByteArray doomed = tree.game + "/doomed";
+        openSource(form, doomed);
+        for (const char* n : {"gone.j2l", "gone.xm", "gone.j2t"}) {
+            ASSERT_EQ(::unlink((doomed + "/" + n).constData()), 0);
+            disk.removed(rel(doomed + "/" + n));
+        }
+        ASSERT_EQ(::rmdir(doomed.constData()), 0);
+        disk.removed(rel(doomed));
+        copyEveryFile(form, destination, [](const QByteArray&) { return false; });
+
+        // Into a destination removed while shown.
+        openSource(form, tree.game);
+        const QByteArray gone = tree.root + "/dest-gone";
+        makeFolder(gone);
+        disk = Disk(tree.root, {"records"});
+        within("opening the destination", [&] { goTo(form.Dir2, gone); });
+        ASSERT_EQ(::rmdir(gone.constData()), 0);
+        disk.removed(rel(gone));
+        clickAndCheck(form, kLevel, rowOf(form.Level, "castle.j2l"), false);
+        copyAndCheck(form, kLevel, gone, false);
+
+        // A destination drive that is not ready: the message, one more try,
+        // the message again; the destination stays where it was.
+        table.setReady(decodeName(tree.drive2), false);
+        within("choosing a destination drive that is not ready",
+               [&] { chooseDrive(form.Drive2, Qt::Key_Down); });
+        const QString message =
+            "Make sure your '" + tree.driveText(tree.drive2, "JJ2DISK") + "' isn't empty, smart one.";
+        EXPECT_EQ(takeMessages(recorder), QStringList({message, message}));
+        EXPECT_EQ(encodeName(form.Dir2.path()), gone);
+        EXPECT_EQ(form.Drive2.drive(), tree.driveText(tree.root));
+        disk.check("choosing a destination drive that is not ready");
+        break;
+    }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Destinations, CopyingTo,
+                         ::testing::Values(Destination{"SameFolder", Target::SameFolder},
+                                           Destination{"ReadOnlyFolder", Target::ReadOnly},
+                                           Destination{"FullDisk", Target::Full},
+                                           Destination{"FreshFolder", Target::Fresh}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------------------
+// Launching and playing.
+
+struct Start {
+    QByteArray program, folder;
+    QList<QByteArray> arguments;
+};
+
+std::string describe(const Start& s) {
+    std::string out = shown(s.program) + " in '" + shown(s.folder) + "' with";
+    for (const QByteArray& a : s.arguments)
+        out += " '" + shown(a) + "'";
+    return out;
+}
+
+class Launching : public HostileFolder {
+protected:
+    // The starts recorded since the last call, oldest first.
+    std::vector<Start> takeStarts() {
+        std::vector<std::pair<qint64, Start>> found;
+        DIR* dir = ::opendir(tree.records.constData());
+        if (!dir)
+            return {};
+        std::vector<QByteArray> names;
+        while (const dirent* e = ::readdir(dir)) {
+            if (QByteArray(e->d_name).startsWith("start."))
+                names.push_back(e->d_name);
+        }
+        ::closedir(dir);
+        for (const QByteArray& name : names) {
+            const QByteArray path = tree.records + "/" + name;
+            QFile f(QFile::decodeName(path));
+            if (!f.open(QIODevice::ReadOnly))
+                continue;
+            QList<QByteArray> fields = f.readAll().split('\0');
+            struct stat st {};
+            ::stat(path.constData(), &st);
+            ::unlink(path.constData());
+            if (!fields.isEmpty() && fields.back().isEmpty())
+                fields.removeLast();
+            Start s;
+            if (fields.size() >= 3) {
+                s.program = fields[0];
+                s.folder = fields[1];
+                EXPECT_EQ(fields[2].toInt(), fields.size() - 3) << "a garbled record";
+                s.arguments = fields.mid(3);
+            }
+            found.emplace_back(nanoseconds(st.st_mtim), s);
+        }
+        std::sort(found.begin(), found.end(),
+                  [](const auto& a, const auto& b) { return a.first < b.first; });
+        std::vector<Start> out;
+        for (auto& f : found)
+            out.push_back(std::move(f.second));
+        return out;
+    }
+
+    // Waits for the one start an action names, bounded: a program that never
+    // starts fails here instead of hanging.
+    std::optional<Start> awaitStart(const std::string& what) {
+        std::vector<Start> starts;
+        for (int waited = 0; waited < 20000 && starts.empty(); waited += 5) {
+            QTest::qWait(5);
+            starts = takeStarts();
+        }
+        if (starts.empty()) {
+            ADD_FAILURE() << what << ": nothing was started within 20 s";
+            return std::nullopt;
+        }
+        std::string all;
+        for (const Start& s : starts)
+            all += "\n  " + describe(s);
+        EXPECT_EQ(starts.size(), 1u) << what << ": more than one program started:" << all;
+        return starts.front();
+    }
+
+    // Clicks a launch label and checks that exactly the named program started
+    // with exactly the named arguments.
+    void launchAndCheck(Label& label, const QByteArray& program, const QByteArray& folder,
+                        const QList<QByteArray>& arguments, const std::string& what) {
+        SCOPED_TRACE(what);
+        const WindowShown before = windowOf(*form_);
+        test::moveTo(label);
+        within(what, [&] { test::clickOn(label); });
+        EXPECT_TRUE(takeMessages(recorder).isEmpty());
+        const std::optional<Start> start = awaitStart(what);
+        if (start) {
+            EXPECT_EQ(start->program, program);
+            if (!folder.isEmpty()) {
+                EXPECT_EQ(start->folder, folder);
+            }
+            EXPECT_TRUE(start->arguments == arguments)
+                << "started " << describe(*start) << ", expected " << arguments.size()
+                << " argument(s)" << (arguments.isEmpty() ? "" : ": '" + shown(arguments[0]) + "'");
+        }
+        disk.check(what);
+        EXPECT_TRUE(windowOf(*form_) == before) << "the window changed";
+    }
+
+    // Clicks a launch label that cannot start anything: a message, no start.
+    void launchRefused(Label& label, const char* program, const std::string& what) {
+        SCOPED_TRACE(what);
+        within(what, [&] { test::clickOn(label); });
+        const QStringList messages = takeMessages(recorder);
+        ASSERT_EQ(messages.size(), 1);
+        EXPECT_TRUE(messages[0].contains(program)) << shown(messages[0]);
+        QTest::qWait(50);
+        const std::vector<Start> starts = takeStarts();
+        EXPECT_TRUE(starts.empty()) << "started " << describe(starts.front());
+        disk.check(what);
+    }
+
+    struct WindowShown {
+        std::vector<KindState> kinds;
+        QString text4, dir1;
+        bool operator==(const WindowShown&) const = default;
+    };
+    WindowShown windowOf(Form1& form) {
+        WindowShown w;
+        for (const Kind& kind : kKinds)
+            w.kinds.push_back(stateOf(form, kind));
+        w.text4 = form.Text4.text();
+        w.dir1 = form.Dir1.path();
+        return w;
+    }
+
+    QByteArray realGame() const {
+        char resolved[PATH_MAX];
+        return ::realpath(tree.game.constData(), resolved) ? QByteArray(resolved) : tree.game;
+    }
+
+    Form1* form_ = nullptr;
+};
+
+TEST_F(Launching, StartsEachLevelInBothProgramsAndPlaysEachMusicFile) {
+    Form1& form = show();
+    form_ = &form;
+    const QByteArray game = realGame();
+
+    // Nothing selected: the programs start without a level; no music plays.
+    launchAndCheck(form.Label1, "JCS", game, {}, "launching JCS with no level selected");
+    launchAndCheck(form.Label4, "Jazz2", game, {}, "launching Jazz2 with no level selected");
+    within("playing with no music selected", [&] { test::clickOn(form.Label2); });
+    EXPECT_EQ(takeMessages(recorder), QStringList({"Select A Music File First"}));
+
+    for (int row = 0; row < form.Level.listCount(); ++row) {
+        const QByteArray name = encodeName(form.Level.list(row));
+        clickAndCheck(form, kLevel, row);
+        launchAndCheck(form.Label1, "JCS", game, {name}, "launching '" + shown(name) + "' in JCS");
+        launchAndCheck(form.Label4, "Jazz2", game, {name},
+                       "launching '" + shown(name) + "' in Jazz2");
+    }
+    for (int row = 0; row < form.Music.listCount(); ++row) {
+        const QByteArray name = encodeName(form.Music.list(row));
+        clickAndCheck(form, kMusic, row);
+        launchAndCheck(form.Label2, "xdg-open", {}, {tree.game + "/" + name},
+                       "playing '" + shown(name) + "'");
+    }
+
+    // The site and the mail go to the desktop's opener as addresses.
+    for (Label* label : {&form.Label6, &form.Label7}) {
+        test::moveTo(*label);
+        within("opening an address", [&] { test::clickOn(*label); });
+        EXPECT_TRUE(takeMessages(recorder).isEmpty());
+        const std::optional<Start> start = awaitStart("opening an address");
+        ASSERT_TRUE(start);
+        EXPECT_EQ(start->program, "xdg-open");
+        ASSERT_EQ(start->arguments.size(), 1);
+        const QByteArray address = start->arguments[0];
+        EXPECT_TRUE(label == &form.Label6
+                        ? address.startsWith("https://") || address.startsWith("http://")
+                        : address.startsWith("mailto:"))
+            << shown(address);
+        disk.check("opening an address");
+    }
+
+    // A folder without the programs: a message names the missing one; the
+    // music there reaches the opener by its exact bytes.
+    openSource(form, tree.oddFolder);
+    clickAndCheck(form, kLevel, 0);
+    launchRefused(form.Label1, "JCS", "launching from a folder without JCS");
+    launchRefused(form.Label4, "Jazz2", "launching from a folder without Jazz2");
+    clickAndCheck(form, kMusic, 0);
+    launchAndCheck(form.Label2, "xdg-open", {}, {tree.oddFolder + "/inn\xe9r.xm"},
+                   "playing a music file in the odd folder");
+
+    // A music file gone after it was selected: nothing plays, nothing is said.
+    openSource(form, tree.game + "/doomed");
+    clickAndCheck(form, kMusic, 0);
+    ASSERT_EQ(::unlink((tree.game + "/doomed/gone.xm").constData()), 0);
+    disk.removed(rel(tree.game + "/doomed/gone.xm"));
+    within("playing a music file that is gone", [&] { test::clickOn(form.Label2); });
+    EXPECT_TRUE(takeMessages(recorder).isEmpty());
+    disk.check("playing a music file that is gone");
+
+    // The second drive's JCS is not marked as a program; it has no Jazz2.
+    openSource(form, tree.game);
+    within("choosing the second drive", [&] { chooseDrive(form.Drive1, Qt::Key_Down); });
+    ASSERT_EQ(folderOf(form), tree.drive2);
+    clickAndCheck(form, kLevel, 0);
+    launchRefused(form.Label1, "JCS", "launching a JCS that is not a program");
+    launchRefused(form.Label4, "Jazz2", "launching from a drive without Jazz2");
+
+    // Nothing more starts later, and every started program was collected.
+    QTest::qWait(500);
+    const std::vector<Start> late = takeStarts();
+    EXPECT_TRUE(late.empty()) << "started later: " << describe(late.front());
+    const QByteArray self = QByteArray::number(::getpid());
+    bool zombies = true;
+    for (int waited = 0; waited < 20000 && zombies; waited += 50) {
+        zombies = false;
+        DIR* proc = ::opendir("/proc");
+        while (const dirent* e = proc ? ::readdir(proc) : nullptr) {
+            QFile stat("/proc/" + QString::fromLatin1(e->d_name) + "/stat");
+            if (!stat.open(QIODevice::ReadOnly))
+                continue;
+            const QByteArray line = stat.readAll();
+            const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+            if (fields.size() > 1 && fields[0] == "Z" && fields[1] == self)
+                zombies = true;
+        }
+        if (proc)
+            ::closedir(proc);
+        if (zombies)
+            QTest::qWait(50);
+    }
+    EXPECT_FALSE(zombies) << "started programs were left as zombies";
+}
+
+} // namespace
+} // namespace lumiver
