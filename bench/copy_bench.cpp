@@ -111,7 +111,7 @@ void benchCopy(Report& report, const Context& ctx) {
             return ns;
         };
         alternate(1, lumiver, floor);
-        const Paired p = alternate(ctx.quick ? 2 : 5, lumiver, floor);
+        const Paired p = alternate(ctx.quick ? 2 : 7, lumiver, floor);
         const double l = p.lumiverMedian(), f = p.floorMedian();
         report.add({kBig, formatTime(l), formatTime(f), l / f, "<= 1.2", atMost(l / f, 1.2),
                     "services().copyFile, median of " + std::to_string(p.lumiver.size()) +
@@ -160,7 +160,7 @@ void benchCopy(Report& report, const Context& ctx) {
             return ns;
         };
         alternate(1, lumiver, floor);
-        const Paired p = alternate(ctx.quick ? 2 : 5, lumiver, floor);
+        const Paired p = alternate(ctx.quick ? 2 : 7, lumiver, floor);
         const double l = p.lumiverMedian(), f = p.floorMedian();
         // Sparse: no more than a megabyte of blocks beyond the source's own.
         const bool stayedSparse = allocated <= sourceAllocated + double(kMiB);

@@ -44,6 +44,14 @@ std::string ownFolder() {
     return path.substr(0, path.rfind('/'));
 }
 
+// Qt's own remarks (the offscreen platform cannot raise a window, and so on)
+// go to the log, not between the progress lines.
+FILE* qtLog = nullptr;
+void logQtMessage(QtMsgType, const QMessageLogContext&, const QString& text) {
+    if (qtLog)
+        std::fprintf(qtLog, "%s\n", qPrintable(text));
+}
+
 Form1& showMainWindow(const std::string& folder) {
     // The main window lists its working folder once, when it is made.
     if (::chdir(folder.c_str()) != 0)
@@ -104,8 +112,11 @@ int main(int argc, char** argv) {
     }
     removeTree(ctx.workDir);
     makeFolder(ctx.workDir);
-    ctx.errorLog = ctx.binDir + "/bench-children.log";
+    ctx.errorLog = ctx.binDir + "/bench.log";
     writeFile(ctx.errorLog, "");
+
+    qtLog = std::fopen(ctx.errorLog.c_str(), "a");
+    qInstallMessageHandler(logQtMessage);
 
     Report report;
     auto phase = [&](const char* name, const std::function<void()>& run) {

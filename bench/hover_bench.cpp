@@ -208,6 +208,9 @@ void benchHover(Report& report, const Context& ctx, Form1& form) {
 
     const Paired repointing = alternate(rounds, perEvent([&](int) { repoint(form); }), floor);
     addRate(kRepoint, repointing);
+    report.lastNote("repoint(form) at Dir1's folder; moves: a QMouseEvent sent with "
+                    "QApplication::sendEvent; median of " +
+                    std::to_string(rounds) + " batches of " + std::to_string(events) + " each");
 
     if (!hoverBuilt(form)) {
         report.notBuilt(kBackground, "<= 3");

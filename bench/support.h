@@ -31,6 +31,8 @@ struct Row {
 class Report {
 public:
     void add(Row row);
+    // Notes the last row added.
+    void lastNote(const std::string& note) { rows_.back().note = note; }
     // A row for a figure whose feature is not in the program yet.
     void notBuilt(const std::string& figure, const std::string& target);
     void print() const;
@@ -79,10 +81,10 @@ std::map<std::string, std::string> keyValues(const std::string& text);
 
 // Where the driver's programs and scratch files are.
 struct Context {
-    std::string binDir;  // the bench programs
-    std::string workDir; // scratch files, removed at the end
-    std::string errorLog;
-    bool quick = false; // fewer rounds, for trying the driver out
+    std::string binDir;   // the bench programs
+    std::string workDir;  // scratch files, removed at the end
+    std::string errorLog; // what the children and Qt said (build-bench/bench/bench.log)
+    bool quick = false;   // fewer rounds, for trying the driver out
 };
 
 // Files and folders.
