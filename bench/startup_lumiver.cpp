@@ -20,6 +20,7 @@ int main(int argc, char** argv) {
     return 0;
 #else
     using lumiver::bench::PaintProbe;
+    lumiver::Application::prepare();
     PaintProbe app(argc, argv);
     lumiver::Application::initialize();
     auto splash = []() -> QWidget* {

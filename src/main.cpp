@@ -4,6 +4,7 @@
 #include "windows/frm_splash.h"
 
 int main(int argc, char** argv) {
+    lumiver::Application::prepare();
     QApplication app(argc, argv);
     lumiver::Application::initialize();
     lumiver::frmSplash::get().setVisible(true);

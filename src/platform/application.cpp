@@ -2,11 +2,14 @@
 
 #include <QApplication>
 #include <QFont>
+#include <QFontMetrics>
+#include <QTimer>
 #include <QWidget>
 #include <algorithm>
 #include <vector>
 
 #include "platform/error.h"
+#include "platform/font_prefetch.h"
 #include "platform/handler.h"
 #include "platform/services.h"
 #include "platform/window.h"
@@ -34,9 +37,28 @@ void endIfNoWindowRemains() {
         Application::end();
 }
 
+// The faces that stand in for the design's fonts, loaded while the first
+// window waits, so that the window that follows paints without loading them.
+void warmFaces() {
+    for (const char* family : {"Comic Neue", "URW Gothic", "Liberation Sans", "Humor Sans"}) {
+        for (int style = 0; style < 4; ++style) {
+            QFont font(QString::fromLatin1(family));
+            font.setPixelSize(11);
+            font.setBold(style & 1);
+            font.setItalic(style & 2);
+            QFontMetrics(font).horizontalAdvance(QStringLiteral("Ag"));
+        }
+    }
+}
+
+constexpr int kWarmFacesAfterMs = 150;
+
 } // namespace
 
+void Application::prepare() { startFontPrefetch(); }
+
 void Application::initialize() {
+    finishFontPrefetch();
     // The design names its fonts; free look-alike faces stand in for them.
     QFont::insertSubstitution("Comic Sans MS", "Comic Neue");
     QFont::insertSubstitution("Century Gothic", "URW Gothic");
@@ -45,6 +67,10 @@ void Application::initialize() {
     QFont::insertSubstitution("Tekton", "Humor Sans");
     // Windows close only through the toolkit's own unload.
     QApplication::setQuitOnLastWindowClosed(false);
+    QTimer::singleShot(kWarmFacesAfterMs, qApp, [] {
+        if (!state().ended)
+            warmFaces();
+    });
     // The installed desktop entry (data/io.github.lumiver.Lumiver.desktop):
     // Wayland docks find the windows' name and icon through it.
     QApplication::setDesktopFileName("io.github.lumiver.Lumiver");

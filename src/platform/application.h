@@ -10,6 +10,8 @@ class Window;
 // remains loaded and no handler runs, or at once on end().
 class Application {
 public:
+    // Work that can start before QApplication exists; call first in main().
+    static void prepare();
     // Font substitutions and other process-wide settings; call once after
     // QApplication exists.
     static void initialize();

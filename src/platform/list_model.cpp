@@ -3,17 +3,48 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
-#include <QStyle>
+#include <QPainter>
+#include <QPixmap>
+#include <QPolygonF>
 
 #include "platform/fsname.h"
 
 namespace lumiver {
 
+namespace {
+
+// Our own small folder pictures: the same on every desktop, and no icon
+// theme to parse when the first directory list appears.
+QIcon folderIcon(bool open) {
+    QIcon icon;
+    for (int size : {16, 32}) {
+        QPixmap pixmap(size, size);
+        pixmap.fill(Qt::transparent);
+        QPainter p(&pixmap);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.scale(size / 16.0, size / 16.0);
+        p.setPen(QPen(QColor(120, 80, 0), 1));
+        p.setBrush(QColor(230, 180, 60));
+        p.drawPolygon(
+            QPolygonF({{1.5, 3.5}, {6, 3.5}, {7.5, 5}, {14.5, 5}, {14.5, 13.5}, {1.5, 13.5}}));
+        p.setBrush(open ? QColor(255, 220, 110) : QColor(245, 200, 80));
+        if (open)
+            p.drawPolygon(QPolygonF({{3.5, 7}, {15.5, 7}, {13.5, 13.5}, {1.5, 13.5}}));
+        else
+            p.drawRect(QRectF(1.5, 6.5, 13, 7));
+        p.end();
+        icon.addPixmap(pixmap);
+    }
+    return icon;
+}
+
+} // namespace
+
 ListModel::ListModel(QObject* parent, bool folderIcons)
     : QAbstractListModel(parent), folderIcons_(folderIcons) {
     if (folderIcons_) {
-        openIcon_ = QApplication::style()->standardIcon(QStyle::SP_DirOpenIcon);
-        closedIcon_ = QApplication::style()->standardIcon(QStyle::SP_DirClosedIcon);
+        openIcon_ = folderIcon(true);
+        closedIcon_ = folderIcon(false);
     }
 }
 

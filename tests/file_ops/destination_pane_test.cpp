@@ -92,6 +92,7 @@ TEST_F(DestinationTest, FocusOnTheDirectoryListRewritesTheText) {
     form.Dir1.setFocus();
     // A single click only moves the highlight, but it gives the list the focus.
     auto* view = static_cast<QListView*>(form.Dir2.widget());
+    view->scrollTo(view->model()->index(0, 0));
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
                       view->visualRect(view->model()->index(0, 0)).center());
     EXPECT_EQ(form.Dir2.path(), home.path() + "/dest");

@@ -1,0 +1,25 @@
+#include <fontconfig/fontconfig.h>
+#include <thread>
+
+#include "platform/font_prefetch.h"
+
+namespace lumiver {
+
+namespace {
+std::thread& prefetch() {
+    static std::thread t;
+    return t;
+}
+} // namespace
+
+void startFontPrefetch() {
+    if (!prefetch().joinable())
+        prefetch() = std::thread([] { FcInit(); });
+}
+
+void finishFontPrefetch() {
+    if (prefetch().joinable())
+        prefetch().join();
+}
+
+} // namespace lumiver
