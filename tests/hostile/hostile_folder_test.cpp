@@ -85,19 +85,77 @@ std::string shown(const QByteArray& bytes) {
     return out;
 }
 
-std::string shown(const QString& name) {
-    return shown(encodeName(name));
-}
+std::string shown(const QString& name) { return shown(encodeName(name)); }
 
-bool runningAsRoot() {
-    return ::geteuid() == 0;
-}
+bool runningAsRoot() { return ::geteuid() == 0; }
 
 // Facts of this run that change what a step shows (root reads everything).
 void note(const std::string& text) {
     std::cout << "[ NOTE     ] " << text << std::endl;
     ::testing::Test::RecordProperty("note", text);
 }
+
+// Removes a folder and everything in it by its bytes: Qt's own removal skips
+// names that are not UTF-8 and folders closed to it.
+void removeTree(const QByteArray& path) {
+    struct stat st {};
+    if (::lstat(path.constData(), &st) != 0)
+        return;
+    if (!S_ISDIR(st.st_mode)) {
+        ::unlink(path.constData());
+        return;
+    }
+    ::chmod(path.constData(), 0700);
+    std::vector<QByteArray> names;
+    if (DIR* dir = ::opendir(path.constData())) {
+        while (const dirent* e = ::readdir(dir)) {
+            const QByteArray name(e->d_name);
+            if (name != "." && name != "..")
+                names.push_back(name);
+        }
+        ::closedir(dir);
+    }
+    for (const QByteArray& name : names)
+        removeTree(path + "/" + name);
+    ::rmdir(path.constData());
+}
+
+// What a test leaves on the machine while it runs: its folder and its mounts.
+// A hang ends the process without destructors, so the watchdog removes them.
+class Leftovers {
+public:
+    static Leftovers& get() {
+        static Leftovers l;
+        return l;
+    }
+    void addFolder(const QByteArray& path) {
+        std::lock_guard lock(mutex_);
+        folders_.insert(path);
+    }
+    void removeFolder(const QByteArray& path) {
+        std::lock_guard lock(mutex_);
+        folders_.erase(path);
+    }
+    void addMount(const QByteArray& path) {
+        std::lock_guard lock(mutex_);
+        mounts_.insert(path);
+    }
+    void removeMount(const QByteArray& path) {
+        std::lock_guard lock(mutex_);
+        mounts_.erase(path);
+    }
+    void clear() {
+        std::lock_guard lock(mutex_);
+        for (const QByteArray& m : mounts_)
+            ::umount2(m.constData(), MNT_DETACH);
+        for (const QByteArray& f : folders_)
+            removeTree(f);
+    }
+
+private:
+    std::mutex mutex_;
+    std::set<QByteArray> folders_, mounts_;
+};
 
 // ---------------------------------------------------------------------------
 // The watchdog: every action runs under a bound. A hang ends the process with
@@ -152,6 +210,7 @@ private:
             std::fprintf(stderr, "\nHANG: the action \"%s\" did not return within %d s.\n",
                          what_.c_str(), seconds_);
             std::fflush(stderr);
+            Leftovers::get().clear();
             std::abort();
         }
     }
@@ -167,8 +226,8 @@ private:
     std::thread thread_;
 };
 
-template <class Action> void within(const std::string& what, Action&& action,
-                                    int seconds = kActionBound) {
+template <class Action>
+void within(const std::string& what, Action&& action, int seconds = kActionBound) {
     Watchdog::get().arm(what, seconds);
     action();
     Watchdog::get().disarm();
@@ -253,12 +312,9 @@ std::map<DigestKey, QByteArray>& digestCache() {
     return cache;
 }
 
-qint64 nanoseconds(const struct timespec& t) {
-    return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
-}
+qint64 nanoseconds(const struct timespec& t) { return qint64(t.tv_sec) * 1000000000 + t.tv_nsec; }
 
-// The node of an entry of a folder (AT_FDCWD: a path); `follow` reads what a
-// link points to.
+// The node of an entry of a folder; `follow` reads what a link points to.
 Node nodeFrom(int dirFd, const char* name, const struct stat& st, bool follow) {
     Node n;
     n.type = typeOf(st.st_mode);
@@ -285,8 +341,8 @@ Node nodeFrom(int dirFd, const char* name, const struct stat& st, bool follow) {
         if (cached != digestCache().end()) {
             n.digest = cached->second;
         } else {
-            const int fd =
-                ::openat(dirFd, name, O_RDONLY | O_NONBLOCK | (follow ? 0 : O_NOFOLLOW) | O_CLOEXEC);
+            const int fd = ::openat(dirFd, name,
+                                    O_RDONLY | O_NONBLOCK | (follow ? 0 : O_NOFOLLOW) | O_CLOEXEC);
             n.digest = fd < 0 ? QByteArray("unreadable") : digestOf(fd, st.st_size);
             if (fd >= 0)
                 ::close(fd);
@@ -296,6 +352,7 @@ Node nodeFrom(int dirFd, const char* name, const struct stat& st, bool follow) {
     return n;
 }
 
+// dirFd AT_FDCWD takes name as a path.
 std::optional<Node> nodeAt(int dirFd, const char* name, bool follow) {
     struct stat st {};
     if (::fstatat(dirFd, name, &st, follow ? 0 : AT_SYMLINK_NOFOLLOW) != 0)
@@ -330,8 +387,8 @@ void walk(const QByteArray& root, const QByteArray& rel, const std::set<QByteArr
     std::vector<char> found(names.size(), 0);
     const auto statFrom = [&](std::size_t first, std::size_t step) {
         for (std::size_t i = first; i < names.size(); i += step)
-            found[i] = ::fstatat(::dirfd(dir), names[i].constData(), &stats[i],
-                                 AT_SYMLINK_NOFOLLOW) == 0;
+            found[i] =
+                ::fstatat(::dirfd(dir), names[i].constData(), &stats[i], AT_SYMLINK_NOFOLLOW) == 0;
     };
     if (names.size() < 1000) {
         statFrom(0, 1);
@@ -363,8 +420,8 @@ std::string describe(const Node& n) {
     std::snprintf(perm, sizeof perm, "%04o", unsigned(n.perm));
     std::string s = std::string(1, n.type) + " " + perm;
     if (n.type != 'd')
-        s += " size " + std::to_string(n.size) + " links " + std::to_string(n.links) +
-             " mtime " + std::to_string(n.mtimeNs);
+        s += " size " + std::to_string(n.size) + " links " + std::to_string(n.links) + " mtime " +
+             std::to_string(n.mtimeNs);
     s += " inode " + std::to_string(n.ino);
     if (!n.target.isEmpty())
         s += " -> " + shown(n.target);
@@ -390,8 +447,7 @@ bool same(const Node& want, const Node& got, bool keepIdentity) {
 // compares a fresh manifest with the expectation and adopts what it found.
 class Disk {
 public:
-    Disk(const QByteArray& root, std::set<QByteArray> skip)
-        : root_(root), skip_(std::move(skip)) {
+    Disk(const QByteArray& root, std::set<QByteArray> skip) : root_(root), skip_(std::move(skip)) {
         expected_ = take();
     }
     Manifest take() const {
@@ -400,11 +456,7 @@ public:
         return m;
     }
     void check(const std::string& step) {
-        auto t0 = std::chrono::steady_clock::now();
         Manifest now = take();
-        static double total = 0; static int calls = 0;
-        total += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count(); ++calls;
-        if (calls % 50 == 0) std::fprintf(stderr, "TIMING manifest %d calls %.2f s\n", calls, total);
         std::string differences;
         for (const auto& [path, want] : expected_) {
             auto got = now.find(path);
@@ -418,7 +470,8 @@ public:
             if (!expected_.count(path))
                 differences += "\n  appeared:  " + shown(path) + " (" + describe(node) + ")";
         }
-        EXPECT_TRUE(differences.empty()) << "after " << step << ", the disk differs:" << differences;
+        EXPECT_TRUE(differences.empty())
+            << "after " << step << ", the disk differs:" << differences;
         expected_ = std::move(now);
         fresh_.clear();
     }
@@ -485,14 +538,35 @@ struct Kind {
 };
 
 const Kind kKinds[] = {
-    {"level", &Form1::Level, &Form1::LevelCount, &Form1::LevelName, &Form1::Label15, {".j2l"},
-     &Form1::Label8, "Select A Level File First Please", &Form1::Label20,
+    {"level",
+     &Form1::Level,
+     &Form1::LevelCount,
+     &Form1::LevelName,
+     &Form1::Label15,
+     {".j2l"},
+     &Form1::Label8,
+     "Select A Level File First Please",
+     &Form1::Label20,
      "Please Select A Level File First"},
-    {"music", &Form1::Music, &Form1::MusicCount, &Form1::MusicName, &Form1::Label14,
-     {".mod", ".s3m", ".xm", ".it", ".j2b"}, &Form1::Label9, "Select A Music File First Please",
-     &Form1::Label18, "Please Select A Music File First"},
-    {"tileset", &Form1::Tileset, &Form1::TileCount, &Form1::TileName, &Form1::Label13, {".j2t"},
-     &Form1::Label10, "Select A Tileset File First Please", &Form1::Label19,
+    {"music",
+     &Form1::Music,
+     &Form1::MusicCount,
+     &Form1::MusicName,
+     &Form1::Label14,
+     {".mod", ".s3m", ".xm", ".it", ".j2b"},
+     &Form1::Label9,
+     "Select A Music File First Please",
+     &Form1::Label18,
+     "Please Select A Music File First"},
+    {"tileset",
+     &Form1::Tileset,
+     &Form1::TileCount,
+     &Form1::TileName,
+     &Form1::Label13,
+     {".j2t"},
+     &Form1::Label10,
+     "Select A Tileset File First Please",
+     &Form1::Label19,
      "Please Select A Tileset File First"},
 };
 
@@ -574,9 +648,7 @@ QString expectedSize(const QByteArray& path) {
     return sizeTextOf(st.st_size);
 }
 
-QByteArray folderOf(Form1& form) {
-    return encodeName(form.Dir1.path());
-}
+QByteArray folderOf(Form1& form) { return encodeName(form.Dir1.path()); }
 
 // The window shows the folder on disk: the source directory text, each
 // list's folder, entries and count.
@@ -589,8 +661,9 @@ void expectListsMatchDisk(Form1& form, const std::string& step) {
         EXPECT_EQ(list.path(), form.Dir1.path()) << kind.name;
         const std::vector<QByteArray> listed = listedBytes(list);
         const std::vector<QByteArray> onDisk = gameFilesOnDisk(folder, kind);
-        EXPECT_TRUE(listed == onDisk) << kind.name << " list of '" << shown(folder) << "'\n  listed:"
-                                      << joined(listed) << "\n  on disk:" << joined(onDisk);
+        EXPECT_TRUE(listed == onDisk)
+            << kind.name << " list of '" << shown(folder) << "'\n  listed:" << joined(listed)
+            << "\n  on disk:" << joined(onDisk);
         EXPECT_EQ((form.*kind.count).caption(), QString::number(list.listCount())) << kind.name;
     }
 }
@@ -602,6 +675,16 @@ void expectCountsMatchLists(Form1& form, const std::string& step) {
     for (const Kind& kind : kKinds)
         EXPECT_EQ((form.*kind.count).caption(), QString::number((form.*kind.list).listCount()))
             << kind.name;
+}
+
+// The lists agree with the disk; where the folder shown is gone since they
+// were read (removed, its medium taken out), they keep what they read and
+// each count still tells its list's length.
+void expectWindowTruthful(Form1& form, const std::string& step) {
+    if (nodeOf(folderOf(form), true))
+        expectListsMatchDisk(form, step);
+    else
+        expectCountsMatchLists(form, step);
 }
 
 struct KindState {
@@ -648,9 +731,7 @@ QStringList takeMessages(test::RecordingServices& recorder) {
 // ---------------------------------------------------------------------------
 // Driving the real lists.
 
-QListView* viewOf(const Control& control) {
-    return static_cast<QListView*>(control.widget());
-}
+QListView* viewOf(const Control& control) { return static_cast<QListView*>(control.widget()); }
 
 void clickRow(const Control& list, int row) {
     QListView* view = viewOf(list);
@@ -716,7 +797,7 @@ void openRow(DirListBox& dir, int row, By by) {
 // folders to the common ancestor, then down one subfolder at a time.
 void goTo(DirListBox& dir, const QByteArray& target, By by = By::DoubleClick) {
     const QList<QByteArray> want = partsOf(target);
-    for (int guard = 0; guard < 64; ++guard) {
+    for (;;) {
         const QList<QByteArray> here = partsOf(encodeName(dir.path()));
         qsizetype common = 0;
         while (common < here.size() && common < want.size() && here[common] == want[common])
@@ -764,10 +845,9 @@ void chooseDrive(DriveListBox& drive, Qt::Key key) {
 constexpr qint64 kHugeSize = qint64(3) << 30;
 
 // Creates a file of patterned bytes (never zeros), returning its path.
-QByteArray makeFile(const QByteArray& folder, const QByteArray& name, qint64 size,
-                    mode_t mode = 0644) {
+QByteArray makeFile(const QByteArray& folder, const QByteArray& name, qint64 size) {
     const QByteArray path = folder + "/" + name;
-    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     EXPECT_GE(fd, 0) << shown(path) << ": " << std::strerror(errno);
     if (fd < 0)
         return path;
@@ -798,11 +878,12 @@ void writeScript(const QByteArray& path, const QByteArray& text) {
 // A program that records how it was started: its name, its working folder,
 // its argument count and each argument, NUL-separated, one file per start.
 QByteArray standIn(const QByteArray& name, const QByteArray& records) {
-    return "#!/bin/sh\n"
-           "t='" + records + "/.writing.'$$\n"
-           "{ printf '%s\\0' '" + name + "' \"$(pwd -P)\" \"$#\"\n"
-           "  for a in \"$@\"; do printf '%s\\0' \"$a\"; done; } > \"$t\"\n"
-           "mv \"$t\" '" + records + "/start.'$$\n";
+    QByteArray script = "#!/bin/sh\n"
+                        "t='RECORDS/.writing.'$$\n"
+                        "{ printf '%s\\0' 'NAME' \"$(pwd -P)\" \"$#\"\n"
+                        "  for a in \"$@\"; do printf '%s\\0' \"$a\"; done; } > \"$t\"\n"
+                        "mv \"$t\" 'RECORDS/start.'$$\n";
+    return script.replace("RECORDS", records).replace("NAME", name);
 }
 
 QByteArray everyPrintableCharacter() {
@@ -814,35 +895,13 @@ QByteArray everyPrintableCharacter() {
     return all;
 }
 
-void removeTree(const QByteArray& path) {
-    struct stat st {};
-    if (::lstat(path.constData(), &st) != 0)
-        return;
-    if (!S_ISDIR(st.st_mode)) {
-        ::unlink(path.constData());
-        return;
-    }
-    ::chmod(path.constData(), 0700);
-    std::vector<QByteArray> names;
-    if (DIR* dir = ::opendir(path.constData())) {
-        while (const dirent* e = ::readdir(dir)) {
-            const QByteArray name(e->d_name);
-            if (name != "." && name != "..")
-                names.push_back(name);
-        }
-        ::closedir(dir);
-    }
-    for (const QByteArray& name : names)
-        removeTree(path + "/" + name);
-    ::rmdir(path.constData());
-}
-
 class HostileTree {
 public:
     HostileTree() {
         EXPECT_TRUE(tmp_.isValid());
         tmp_.setAutoRemove(false);
         root = QFile::encodeName(tmp_.path());
+        Leftovers::get().addFolder(root);
         game = root + "/Jazz 2 game";
         drive2 = root + "/drive2";
         records = root + "/records";
@@ -907,7 +966,7 @@ public:
         makeLink("ring-b.j2l", game + "/ring-a.j2l");
         makeLink("ring-a.j2l", game + "/ring-b.j2l");
         EXPECT_EQ(::link((game + "/song.xm").constData(), (game + "/hard.xm").constData()), 0);
-        makeFile(game, "locked.j2l", 321, 0);
+        makeFile(game, "locked.j2l", 321);
         ::chmod((game + "/locked.j2l").constData(), 0);
         {
             const int fd = ::open((game + "/huge.j2l").constData(), O_WRONLY | O_CREAT, 0644);
@@ -960,9 +1019,10 @@ public:
                  "they are selected, opened and copied like any other entry");
     }
 
-    // Qt's own removal skips names that are not UTF-8 and folders closed to
-    // it; this one removes everything by its bytes.
-    ~HostileTree() { removeTree(root); }
+    ~HostileTree() {
+        removeTree(root);
+        Leftovers::get().removeFolder(root);
+    }
 
     QByteArray root, game, drive2, records, bin, oddFolder, many;
 
@@ -1008,10 +1068,13 @@ public:
             return;
         }
         mounted_ = true;
+        Leftovers::get().addMount(where);
     }
     ~Tmpfs() {
-        if (mounted_)
+        if (mounted_) {
             ::umount2(where_.constData(), MNT_DETACH);
+            Leftovers::get().removeMount(where_);
+        }
     }
     Tmpfs(const Tmpfs&) = delete;
     Tmpfs& operator=(const Tmpfs&) = delete;
@@ -1035,6 +1098,20 @@ protected:
         test::enterFolder(tree.game);
     }
 
+    // No step started a program it did not name: the stand-ins left no
+    // record that a step did not take.
+    void TearDown() override {
+        std::vector<QByteArray> left;
+        if (DIR* dir = ::opendir(tree.records.constData())) {
+            while (const dirent* e = ::readdir(dir)) {
+                if (QByteArray(e->d_name).startsWith("start."))
+                    left.push_back(e->d_name);
+            }
+            ::closedir(dir);
+        }
+        EXPECT_TRUE(left.empty()) << "programs were started that no step named:" << joined(left);
+    }
+
     Form1& show() {
         Form1* form = nullptr;
         within("showing the window", [&] { form = &test::showForm1(); });
@@ -1051,12 +1128,17 @@ protected:
     void openSource(Form1& form, const QByteArray& folder, By by = By::DoubleClick,
                     int bound = kActionBound) {
         const std::string what = "opening '" + shown(folder) + "' in the source list";
-        within(what, [&] { goTo(form.Dir1, folder, by); }, bound);
+        const bool moves = folderOf(form) != folder;
+        within(
+            what, [&] { goTo(form.Dir1, folder, by); }, bound);
         EXPECT_EQ(folderOf(form), folder);
         disk.check(what);
         expectListsMatchDisk(form, what);
         EXPECT_TRUE(takeMessages(recorder).isEmpty()) << what;
+        // A new folder shows no selection.
         for (const Kind& kind : kKinds) {
+            if (!moves)
+                break;
             EXPECT_EQ((form.*kind.nameBox).text(), "") << what;
             EXPECT_EQ((form.*kind.size).caption(), "") << what;
         }
@@ -1067,7 +1149,8 @@ protected:
     void clickAndCheck(Form1& form, const Kind& kind, int row, bool checkDisk = true) {
         FileListBox& list = form.*kind.list;
         const QString name = list.list(row);
-        const std::string what = std::string("clicking the ") + kind.name + " '" + shown(name) + "'";
+        const std::string what =
+            std::string("clicking the ") + kind.name + " '" + shown(name) + "'";
         SCOPED_TRACE(what);
         const auto others = othersOf(form, kind);
         within(what, [&] { clickRow(list, row); });
@@ -1076,6 +1159,7 @@ protected:
         EXPECT_TRUE(takeMessages(recorder).isEmpty());
         if (checkDisk)
             disk.check(what);
+        expectWindowTruthful(form, what);
     }
 
     void expectSelected(Form1& form, const Kind& kind, const QString& name) {
@@ -1086,19 +1170,23 @@ protected:
     }
 
     // Selects every file of every list: each by a click, then each again with
-    // the arrow keys from the top.
-    void selectEveryFile(Form1& form, bool keys = true) {
+    // the arrow keys from the top. The disk is checked after every click, or
+    // (for the same files seen again through a link loop) after every list.
+    enum Depth { ClicksOnly, ClicksAndKeys };
+    void selectEveryFile(Form1& form, Depth depth = ClicksAndKeys, bool diskAfterEachClick = true) {
         for (const Kind& kind : kKinds) {
             FileListBox& list = form.*kind.list;
             for (int row = 0; row < list.listCount(); ++row)
-                clickAndCheck(form, kind, row);
-            if (!keys || list.listCount() == 0)
+                clickAndCheck(form, kind, row, diskAfterEachClick);
+            if (!diskAfterEachClick)
+                disk.check(std::string("clicking through the ") + kind.name + " list");
+            if (depth == ClicksOnly || list.listCount() == 0)
                 continue;
             list.widget()->setFocus();
             const auto others = othersOf(form, kind);
             for (int row = 0; row < list.listCount(); ++row) {
-                const std::string what =
-                    std::string("arrow key to the ") + kind.name + " '" + shown(list.list(row)) + "'";
+                const std::string what = std::string("arrow key to the ") + kind.name + " '" +
+                                         shown(list.list(row)) + "'";
                 SCOPED_TRACE(what);
                 within(what, [&] {
                     QTest::keyClick(list.widget(), row == 0 ? Qt::Key_Home : Qt::Key_Down);
@@ -1109,6 +1197,7 @@ protected:
             }
             expectOthersUnchanged(form, others);
             disk.check(std::string("arrowing through the ") + kind.name + " list");
+            expectWindowTruthful(form, std::string("arrowing through the ") + kind.name + " list");
         }
     }
 
@@ -1129,7 +1218,7 @@ TEST_F(HostileFolder, OpensEveryFolderAndSelectsEveryFile) {
     const QByteArray locked = tree.game + "/locked-dir";
     if (runningAsRoot()) {
         openSource(form, locked, By::Keys);
-        selectEveryFile(form, false);
+        selectEveryFile(form, ClicksOnly);
     } else {
         within("opening the unreadable folder", [&] { goTo(form.Dir1, tree.game); });
         const int row = subfolderRow(form.Dir1, "locked-dir");
@@ -1142,12 +1231,11 @@ TEST_F(HostileFolder, OpensEveryFolderAndSelectsEveryFile) {
         expectListsMatchDisk(form, "refusing the unreadable folder");
         disk.check("refusing the unreadable folder");
     }
-    for (const QByteArray& folder :
-         {tree.game + "/self", tree.game + "/self/self", tree.oddFolder, tree.game + "/folder.xm",
-          tree.game + "/folderlink.j2l"}) {
+    for (const QByteArray& folder : {tree.game + "/self", tree.game + "/self/self", tree.oddFolder,
+                                     tree.game + "/folder.xm", tree.game + "/folderlink.j2l"}) {
         openSource(form, tree.game, By::Keys);
         openSource(form, folder, By::Keys);
-        selectEveryFile(form, false);
+        selectEveryFile(form, ClicksOnly, !folder.contains("/self"));
     }
     openSource(form, tree.game);
 
@@ -1216,8 +1304,7 @@ TEST_F(HostileFolder, OpensEveryFolderAndSelectsEveryFile) {
 
     // Not ready: the message, one more try, the message again, and the drive
     // list back on the drive of the folder still shown.
-    within("choosing the drive that is not ready",
-           [&] { chooseDrive(form.Drive1, Qt::Key_Down); });
+    within("choosing the drive that is not ready", [&] { chooseDrive(form.Drive1, Qt::Key_Down); });
     const QString driveMessage = "Make sure your '" + secondDrive + "' isn't empty, smart one.";
     EXPECT_EQ(takeMessages(recorder), QStringList({driveMessage, driveMessage}));
     EXPECT_EQ(form.Drive1.drive(), firstDrive);
@@ -1246,22 +1333,25 @@ TEST_F(HostileFolder, LargeFolder) {
         clickAndCheck(form, kind, 0);
         clickAndCheck(form, kind, list.listCount() - 1);
         list.widget()->setFocus();
-        within(std::string("arrowing through the large ") + kind.name + " list", [&] {
-            QTest::keyClick(list.widget(), Qt::Key_Home);
-            for (int row = 0; row < list.listCount(); ++row) {
-                if (row > 0)
-                    QTest::keyClick(list.widget(), Qt::Key_Down);
-                // Every step shows the entry it reached; the files are empty.
-                if (list.listIndex() != row || (form.*kind.nameBox).text() != list.list(row) ||
-                    (form.*kind.size).caption() != sizeTextOf(0)) {
-                    ADD_FAILURE() << "arrow key " << row << " in the " << kind.name
-                                  << " list shows '" << shown((form.*kind.nameBox).text())
-                                  << "' size '" << (form.*kind.size).caption().toStdString()
-                                  << "'";
-                    break;
+        within(
+            std::string("arrowing through the large ") + kind.name + " list",
+            [&] {
+                QTest::keyClick(list.widget(), Qt::Key_Home);
+                for (int row = 0; row < list.listCount(); ++row) {
+                    if (row > 0)
+                        QTest::keyClick(list.widget(), Qt::Key_Down);
+                    // Every step shows the entry it reached; the files are empty.
+                    if (list.listIndex() != row || (form.*kind.nameBox).text() != list.list(row) ||
+                        (form.*kind.size).caption() != sizeTextOf(0)) {
+                        ADD_FAILURE()
+                            << "arrow key " << row << " in the " << kind.name << " list shows '"
+                            << shown((form.*kind.nameBox).text()) << "' size '"
+                            << (form.*kind.size).caption().toStdString() << "'";
+                        break;
+                    }
                 }
-            }
-        }, kBigFolderBound);
+            },
+            kBigFolderBound);
         EXPECT_TRUE(takeMessages(recorder).isEmpty());
         disk.check(std::string("arrowing through the large ") + kind.name + " list");
     }
@@ -1270,8 +1360,10 @@ TEST_F(HostileFolder, LargeFolder) {
         const int row = list.listCount() / 2;
         const QByteArray name = encodeName(list.list(row));
         clickAndCheck(form, kind, row);
-        const std::string what = std::string("deleting the ") + kind.name + " '" + shown(name) + "'";
-        within(what, [&] { test::clickOn(form.*kind.deleteLabel); }, kBigFolderBound);
+        const std::string what =
+            std::string("deleting the ") + kind.name + " '" + shown(name) + "'";
+        within(
+            what, [&] { test::clickOn(form.*kind.deleteLabel); }, kBigFolderBound);
         disk.removed(rel(tree.many + "/" + name));
         disk.check(what);
         EXPECT_TRUE(takeMessages(recorder).isEmpty());
@@ -1405,9 +1497,8 @@ TEST_F(HostileFolder, DeletesEachFileAndOnlyIt) {
         for (const char* n : {"keep.j2l", "keep.xm", "keep.j2t"})
             makeFile(readOnly, n, 777);
         if (mounted) {
-            ASSERT_EQ(::mount("tmpfs", readOnly.constData(), "tmpfs", MS_REMOUNT | MS_RDONLY,
-                              nullptr),
-                      0)
+            ASSERT_EQ(
+                ::mount("tmpfs", readOnly.constData(), "tmpfs", MS_REMOUNT | MS_RDONLY, nullptr), 0)
                 << std::strerror(errno);
         } else {
             ::chmod(readOnly.constData(), 0555);
@@ -1441,9 +1532,7 @@ struct Destination {
     Target target;
 };
 
-void PrintTo(const Destination& d, std::ostream* os) {
-    *os << d.name;
-}
+void PrintTo(const Destination& d, std::ostream* os) { *os << d.name; }
 
 // Whether the copy service can read the source as a regular file.
 bool copyable(const QByteArray& path) {
@@ -1500,10 +1589,7 @@ protected:
         }
         disk.check(what);
         EXPECT_TRUE(stateOf(form, kind) == shownBefore) << "the window changed";
-        if (nodeOf(folderOf(form), true))
-            expectListsMatchDisk(form, what);
-        else
-            expectCountsMatchLists(form, what); // lists read before the folder went
+        expectWindowTruthful(form, what);
     }
 
     void copyEveryFile(Form1& form, const QByteArray& destination,
@@ -1534,9 +1620,9 @@ TEST_P(CopyingTo, CopiesEachFileOrSaysWhyNot) {
             if (!tmpfs->ok())
                 GTEST_SKIP() << "a read-only folder needs a read-only mount as root: "
                              << tmpfs->why();
-            ASSERT_EQ(::mount("tmpfs", destination.constData(), "tmpfs", MS_REMOUNT | MS_RDONLY,
-                              nullptr),
-                      0);
+            ASSERT_EQ(
+                ::mount("tmpfs", destination.constData(), "tmpfs", MS_REMOUNT | MS_RDONLY, nullptr),
+                0);
             note("running as root: the read-only destination is a read-only tmpfs");
         } else {
             ::chmod(destination.constData(), 0555);
@@ -1624,15 +1710,21 @@ TEST_P(CopyingTo, CopiesEachFileOrSaysWhyNot) {
         clickAndCheck(form, kLevel, rowOf(form.Level, "castle.j2l"), false);
         copyAndCheck(form, kLevel, gone, false);
 
+        // Into a folder whose name is not UTF-8: the exact name arrives.
+        within("opening the odd destination", [&] { goTo(form.Dir2, tree.oddFolder); });
+        disk.check("opening the odd destination");
+        clickAndCheck(form, kLevel, rowOf(form.Level, "castle.j2l"), false);
+        copyAndCheck(form, kLevel, tree.oddFolder, true);
+
         // A destination drive that is not ready: the message, one more try,
         // the message again; the destination stays where it was.
         table.setReady(decodeName(tree.drive2), false);
         within("choosing a destination drive that is not ready",
                [&] { chooseDrive(form.Drive2, Qt::Key_Down); });
-        const QString message =
-            "Make sure your '" + tree.driveText(tree.drive2, "JJ2DISK") + "' isn't empty, smart one.";
+        const QString message = "Make sure your '" + tree.driveText(tree.drive2, "JJ2DISK") +
+                                "' isn't empty, smart one.";
         EXPECT_EQ(takeMessages(recorder), QStringList({message, message}));
-        EXPECT_EQ(encodeName(form.Dir2.path()), gone);
+        EXPECT_EQ(encodeName(form.Dir2.path()), tree.oddFolder);
         EXPECT_EQ(form.Drive2.drive(), tree.driveText(tree.root));
         disk.check("choosing a destination drive that is not ready");
         break;
@@ -1744,6 +1836,7 @@ protected:
         }
         disk.check(what);
         EXPECT_TRUE(windowOf(*form_) == before) << "the window changed";
+        expectListsMatchDisk(*form_, what);
     }
 
     // Clicks a launch label that cannot start anything: a message, no start.
