@@ -2,12 +2,12 @@
 
 #include <QApplication>
 #include <QFont>
-#include <QFontMetrics>
 #include <QTimer>
 #include <QWidget>
 #include <algorithm>
 #include <vector>
 
+#include "platform/control.h"
 #include "platform/error.h"
 #include "platform/font_prefetch.h"
 #include "platform/handler.h"
@@ -37,21 +37,8 @@ void endIfNoWindowRemains() {
         Application::end();
 }
 
-// The faces that stand in for the design's fonts, loaded while the first
-// window waits, so that the window that follows paints without loading them.
-void warmFaces() {
-    for (const char* family : {"Comic Neue", "URW Gothic", "Liberation Sans", "Humor Sans"}) {
-        for (int style = 0; style < 4; ++style) {
-            QFont font(QString::fromLatin1(family));
-            font.setPixelSize(11);
-            font.setBold(style & 1);
-            font.setItalic(style & 2);
-            QFontMetrics(font).horizontalAdvance(QStringLiteral("Ag"));
-        }
-    }
-}
-
-constexpr int kWarmFacesAfterMs = 150;
+// Long enough for the first window to have painted.
+constexpr int kPreloadAfterMs = 150;
 
 } // namespace
 
@@ -67,9 +54,9 @@ void Application::initialize() {
     QFont::insertSubstitution("Tekton", "Humor Sans");
     // Windows close only through the toolkit's own unload.
     QApplication::setQuitOnLastWindowClosed(false);
-    QTimer::singleShot(kWarmFacesAfterMs, qApp, [] {
+    QTimer::singleShot(kPreloadAfterMs, qApp, [] {
         if (!state().ended)
-            warmFaces();
+            loadPreloadedFonts();
     });
     // The installed desktop entry (data/io.github.lumiver.Lumiver.desktop):
     // Wayland docks find the windows' name and icon through it.

@@ -4,11 +4,13 @@
 #include <QFocusEvent>
 #include <QFont>
 #include <QFontDatabase>
+#include <QFontMetrics>
 #include <QHash>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QWidget>
+#include <vector>
 
 #include "platform/units.h"
 #include "platform/window.h"
@@ -44,12 +46,8 @@ void Control::setBounds(int left, int top, int width, int height) {
     widget_->setGeometry(x, y, twipsToPixels(left + width) - x, twipsToPixels(top + height) - y);
 }
 
-void Control::setVisible(bool visible) {
-    widget_->setVisible(visible);
-}
-bool Control::visible() const {
-    return !widget_->isHidden();
-}
+void Control::setVisible(bool visible) { widget_->setVisible(visible); }
+bool Control::visible() const { return !widget_->isHidden(); }
 
 namespace {
 
@@ -78,20 +76,34 @@ QStringList familiesFor(const QString& name) {
     return *known.insert(name, families);
 }
 
-} // namespace
-
-void Control::setFont(const FontSpec& spec) {
+QFont fontFor(const FontSpec& spec) {
     QFont font;
     font.setFamilies(familiesFor(spec.name));
     font.setPixelSize(pointsToPixels(spec.points));
     font.setBold(spec.bold);
     font.setItalic(spec.italic);
-    widget_->setFont(font);
+    return font;
 }
 
-void Control::bringToFront() {
-    widget_->raise();
+std::vector<FontSpec>& preloaded() {
+    static std::vector<FontSpec> fonts;
+    return fonts;
 }
+
+} // namespace
+
+void preloadFonts(std::initializer_list<FontSpec> fonts) {
+    preloaded().insert(preloaded().end(), fonts.begin(), fonts.end());
+}
+
+void loadPreloadedFonts() {
+    for (const FontSpec& spec : preloaded())
+        QFontMetrics(fontFor(spec)).horizontalAdvance(QStringLiteral("Ag"));
+}
+
+void Control::setFont(const FontSpec& spec) { widget_->setFont(fontFor(spec)); }
+
+void Control::bringToFront() { widget_->raise(); }
 
 void Control::setAccessibleName(const QString& name) { widget_->setAccessibleName(name); }
 

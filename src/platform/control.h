@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QObject>
 #include <QString>
+#include <initializer_list>
 
 #include "platform/handler.h"
 
@@ -17,6 +18,13 @@ struct FontSpec {
     bool bold = false;
     bool italic = false;
 };
+
+// Fonts a window will ask for when it is created later: the toolkit loads them
+// while the application is idle after its first window has painted, so that
+// window appears without waiting for them.
+void preloadFonts(std::initializer_list<FontSpec> fonts);
+// Loads the fonts given to preloadFonts (the toolkit calls this when idle).
+void loadPreloadedFonts();
 
 enum class Alignment { Left, Center, Right };
 

@@ -21,6 +21,12 @@ const FontSpec kTekton{"Tekton", 9.75, true, false};
 const FontSpec kGothicBold{"Century Gothic", 8.25, true, false};
 const FontSpec kGothic{"Century Gothic", 8.25, false, false};
 
+// The main window comes up while the program runs: its fonts load while the
+// splash waits.
+const bool kFontsPreloaded =
+    (preloadFonts({kComicBold, kComicBoldItalic, kComicSmall, kTekton, kGothicBold, kGothic}),
+     true);
+
 struct LabelDesign {
     Label Form1::*label;
     int left, top, width, height;
