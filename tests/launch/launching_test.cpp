@@ -239,7 +239,7 @@ protected:
             EXPECT_NE(QFileInfo(it.next()).fileName(), "pwned") << it.filePath().toStdString();
     }
 
-    QTemporaryDir tmp;
+    test::TempDir tmp;
     QByteArray root, bin, records, game;
     bool hadPath = false;
     QByteArray savedPath;

@@ -7,6 +7,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include "support/fixtures.h"
+
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -173,7 +175,7 @@ std::optional<std::pair<int, std::string>> failureOrNothing(const std::function<
 
 // A temporary folder with src/ (holding a.j2l) and dst/ (empty).
 struct Workspace {
-    QTemporaryDir tmp;
+    test::TempDir tmp;
     QString root;
     QByteArray rootBytes;
 

@@ -11,6 +11,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include "support/fixtures.h"
+
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -162,7 +164,7 @@ protected:
 
     static QString text(const QByteArray& bytes) { return decodeName(bytes); }
 
-    QTemporaryDir tmp_;
+    test::TempDir tmp_;
     QByteArray root_, record_, bin_, binWithoutWine_, emptyBin_, game_;
     bool hadPath_ = false;
     QByteArray savedPath_;
@@ -397,7 +399,7 @@ TEST_F(LauncherTest, LinesThatNameNothingStartableFailWithAReason) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
-        QTemporaryDir folder(tmp_.path() + "/case-XXXXXX");
+        test::TempDir folder(tmp_.path() + "/case-XXXXXX");
         ASSERT_TRUE(folder.isValid());
         const QByteArray game = encodeName(folder.path());
         for (const auto& [name, kind] : c.entries) {

@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <QWidget>
 #include <fcntl.h>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -21,16 +22,19 @@
 
 namespace lumiver::test {
 
-GameFolder::GameFolder() {
-    EXPECT_TRUE(dir_.isValid());
+TempDir::~TempDir() {
+    if (!isValid() || !autoRemove())
+        return;
+    // Names are bytes here; std::filesystem takes them as they are.
+    std::error_code ignored;
+    std::filesystem::remove_all(std::filesystem::path(QFile::encodeName(path()).toStdString()),
+                                ignored);
 }
 
-QString GameFolder::path() const {
-    return decodeName(QFile::encodeName(dir_.path()));
-}
-QByteArray GameFolder::nativePath() const {
-    return QFile::encodeName(dir_.path());
-}
+GameFolder::GameFolder() { EXPECT_TRUE(dir_.isValid()); }
+
+QString GameFolder::path() const { return decodeName(QFile::encodeName(dir_.path())); }
+QByteArray GameFolder::nativePath() const { return QFile::encodeName(dir_.path()); }
 
 QByteArray GameFolder::addFile(const QByteArray& name, qint64 size) {
     const QByteArray full = nativePath() + "/" + name;
@@ -65,16 +69,10 @@ QByteArray GameFolder::read(const QByteArray& name) const {
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-void enterFolder(const QByteArray& folder) {
-    ASSERT_EQ(::chdir(folder.constData()), 0);
-}
+void enterFolder(const QByteArray& folder) { ASSERT_EQ(::chdir(folder.constData()), 0); }
 
-RecordingServices::RecordingServices() {
-    installServices(this);
-}
-RecordingServices::~RecordingServices() {
-    installServices(nullptr);
-}
+RecordingServices::RecordingServices() { installServices(this); }
+RecordingServices::~RecordingServices() { installServices(nullptr); }
 
 void RecordingServices::messageBox(const QString& text) {
     messages << text;
@@ -104,12 +102,8 @@ void answerNextMessageBox(QString* seen, std::function<void()> beforeOk) {
     poll->start();
 }
 
-TestVolumeTable::TestVolumeTable() {
-    installVolumeTable(this);
-}
-TestVolumeTable::~TestVolumeTable() {
-    installVolumeTable(nullptr);
-}
+TestVolumeTable::TestVolumeTable() { installVolumeTable(this); }
+TestVolumeTable::~TestVolumeTable() { installVolumeTable(nullptr); }
 
 void TestVolumeTable::setReady(const QString& root, bool ready) {
     for (Volume& v : entries) {

@@ -14,9 +14,7 @@
 
 // Readable QStrings in test failures.
 QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString& s, std::ostream* os) {
-    *os << '"' << s.toStdString() << '"';
-}
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 QT_END_NAMESPACE
 
 namespace lumiver {
@@ -26,6 +24,14 @@ class Control;
 class Window;
 
 namespace test {
+
+// A temporary folder that also goes away when it holds names that are not
+// UTF-8, which QTemporaryDir leaves behind.
+class TempDir : public QTemporaryDir {
+public:
+    using QTemporaryDir::QTemporaryDir;
+    ~TempDir();
+};
 
 // A temporary game folder. Names are raw bytes so that names which are not
 // UTF-8 can be made too.
@@ -42,7 +48,7 @@ public:
     QByteArray read(const QByteArray& name) const;
 
 private:
-    QTemporaryDir dir_;
+    TempDir dir_;
 };
 
 // Makes `folder` the application's current directory. Call before any window
