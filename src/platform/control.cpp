@@ -76,12 +76,12 @@ QStringList familiesFor(const QString& name) {
     return *known.insert(name, families);
 }
 
-QFont fontFor(const FontSpec& spec) {
+QFont fontFor(const FontSpec& wanted) {
     QFont font;
-    font.setFamilies(familiesFor(spec.name));
-    font.setPixelSize(pointsToPixels(spec.points));
-    font.setBold(spec.bold);
-    font.setItalic(spec.italic);
+    font.setFamilies(familiesFor(wanted.name));
+    font.setPixelSize(pointsToPixels(wanted.points));
+    font.setBold(wanted.bold);
+    font.setItalic(wanted.italic);
     return font;
 }
 
@@ -97,11 +97,11 @@ void preloadFonts(std::initializer_list<FontSpec> fonts) {
 }
 
 void loadPreloadedFonts() {
-    for (const FontSpec& spec : preloaded())
-        QFontMetrics(fontFor(spec)).horizontalAdvance(QStringLiteral("Ag"));
+    for (const FontSpec& wanted : preloaded())
+        QFontMetrics(fontFor(wanted)).horizontalAdvance(QStringLiteral("Ag"));
 }
 
-void Control::setFont(const FontSpec& spec) { widget_->setFont(fontFor(spec)); }
+void Control::setFont(const FontSpec& wanted) { widget_->setFont(fontFor(wanted)); }
 
 void Control::bringToFront() { widget_->raise(); }
 
