@@ -10,14 +10,15 @@ namespace lumiver {
 DriveListBox::DriveListBox(Container& parent) : Control(parent, new QComboBox) {
     combo()->setEditable(false);
     combo()->setFocusPolicy(Qt::StrongFocus);
-    fill(volumeOf(currentDirectory(), volumeTable().volumes()).root);
+    volumes_ = volumeTable().volumes();
+    fill(volumeOf(currentDirectory(), volumes_).root, volumes_);
     QObject::connect(combo(), &QComboBox::activated, this, [this](int) { raise(Change); });
 }
 
 QComboBox* DriveListBox::combo() const { return static_cast<QComboBox*>(widget()); }
 
-void DriveListBox::fill(const QString& keepRoot) {
-    volumes_ = volumeTable().volumes();
+void DriveListBox::fill(const QString& keepRoot, std::vector<Volume> volumes) {
+    volumes_ = std::move(volumes);
     // The current entry stays even when its volume went away meanwhile.
     bool found = false;
     for (const Volume& v : volumes_)
@@ -66,7 +67,8 @@ void DriveListBox::showDriveOf(const QString& path) {
 
 void DriveListBox::refresh() {
     const int i = combo()->currentIndex();
-    fill(i >= 0 && i < int(volumes_.size()) ? volumes_[size_t(i)].root : QString());
+    fill(i >= 0 && i < int(volumes_.size()) ? volumes_[size_t(i)].root : QString(),
+         volumeTable().volumes());
 }
 
 void DriveListBox::setColors(const QColor& back, const QColor& fore) {

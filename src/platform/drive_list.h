@@ -30,7 +30,7 @@ public:
 
 private:
     QComboBox* combo() const;
-    void fill(const QString& keepRoot);
+    void fill(const QString& keepRoot, std::vector<Volume> volumes);
     std::vector<Volume> volumes_;
 };
 
