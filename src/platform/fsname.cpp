@@ -95,11 +95,12 @@ QString displayName(const QString& name) {
     return out;
 }
 
-QByteArray nativePath(const QString& path) {
-    const QByteArray raw = encodeName(path);
+QByteArray nativePath(const QString& path) { return collapseSeparators(encodeName(path)); }
+
+QByteArray collapseSeparators(const QByteArray& path) {
     QByteArray out;
-    out.reserve(raw.size());
-    for (char c : raw) {
+    out.reserve(path.size());
+    for (char c : path) {
         if (c == '/' && !out.isEmpty() && out.back() == '/')
             continue;
         out.append(c);

@@ -16,8 +16,10 @@ QByteArray encodeName(const QString& name);
 // A copy of a decoded name fit to show: escaped bytes become U+FFFD.
 QString displayName(const QString& name);
 
-// The path a file service hands to the system: encoded, with every run of
-// separators collapsed to one (a directory text at "/" is "//").
+// Every run of separators collapsed to one (a directory text at "/" is "//").
+QByteArray collapseSeparators(const QByteArray& path);
+
+// The path a file service hands to the system: encoded, separators collapsed.
 QByteArray nativePath(const QString& path);
 
 // The separator the platform appends to a directory path.

@@ -172,17 +172,6 @@ pid_t spawn(const QByteArray& path, const QList<QByteArray>& args, const QByteAr
 // ---------------------------------------------------------------------------
 // Paths as bytes.
 
-QByteArray collapseSeparators(const QByteArray& path) {
-    QByteArray out;
-    out.reserve(path.size());
-    for (char c : path) {
-        if (c == '/' && !out.isEmpty() && out.back() == '/')
-            continue;
-        out.append(c);
-    }
-    return out;
-}
-
 QByteArray currentDirectory() {
     std::vector<char> buf(4096);
     for (;;) {
@@ -228,13 +217,9 @@ QByteArray findOnPath(const char* name) {
     return {};
 }
 
-QString shown(const QByteArray& bytes) {
-    return displayName(decodeName(bytes));
-}
+QString shown(const QByteArray& bytes) { return displayName(decodeName(bytes)); }
 
-char asciiLower(char c) {
-    return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
-}
+char asciiLower(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
 
 bool equalsIgnoringCase(const QByteArray& a, const QByteArray& b) {
     if (a.size() != b.size())
