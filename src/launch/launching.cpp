@@ -1,6 +1,6 @@
 #include "launch/launching.h"
 
-#include "launch/module1.h"
+#include "launch/open_document.h"
 #include "platform/error.h"
 #include "platform/services.h"
 #include "windows/form1.h"

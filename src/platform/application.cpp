@@ -111,7 +111,7 @@ void Application::leaveHandler() {
     endIfNoWindowRemains();
 }
 
-void raise(const Handler& handler) {
+void dispatch(const Handler& handler) {
     if (!handler || Application::hasEnded())
         return;
     Application::enterHandler();

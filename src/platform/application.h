@@ -37,7 +37,7 @@ public:
     static int exitCode();
 
 private:
-    friend void raise(const std::function<void()>&);
+    friend void dispatch(const std::function<void()>&);
     static void enterHandler();
     static void leaveHandler();
 };

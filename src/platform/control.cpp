@@ -118,7 +118,7 @@ void Control::setFocus() {
     // or before the first paint), the focus still arrives now, as it did.
     if (!focused_) {
         focused_ = true;
-        raise(GotFocus);
+        dispatch(GotFocus);
     }
 }
 
@@ -132,7 +132,7 @@ bool isCharacterKey(const QString& text) {
 bool Control::eventFilter(QObject* watched, QEvent* event) {
     switch (event->type()) {
     case QEvent::MouseMove:
-        raise(MouseMove);
+        dispatch(MouseMove);
         break;
     case QEvent::MouseButtonPress:
         if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
@@ -144,18 +144,18 @@ bool Control::eventFilter(QObject* watched, QEvent* event) {
         if (me->button() == Qt::LeftButton && pressed_) {
             pressed_ = false;
             if (w->rect().contains(me->position().toPoint()))
-                raise(Click);
+                dispatch(Click);
         }
         break;
     }
     case QEvent::MouseButtonDblClick:
         if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
-            raise(DblClick);
+            dispatch(DblClick);
         break;
     case QEvent::FocusIn:
         if (watched == widget_ && !focused_) {
             focused_ = true;
-            raise(GotFocus);
+            dispatch(GotFocus);
         }
         break;
     case QEvent::FocusOut: {
@@ -165,20 +165,20 @@ bool Control::eventFilter(QObject* watched, QEvent* event) {
         if (watched == widget_ && focused_ && reason != Qt::ActiveWindowFocusReason &&
             reason != Qt::PopupFocusReason) {
             focused_ = false;
-            raise(LostFocus);
+            dispatch(LostFocus);
         }
         break;
     }
     case QEvent::KeyPress: {
         auto* ke = static_cast<QKeyEvent*>(event);
-        raise(KeyDown);
+        dispatch(KeyDown);
         if (isCharacterKey(ke->text()))
-            raise(KeyPress);
+            dispatch(KeyPress);
         break;
     }
     case QEvent::KeyRelease:
         if (!static_cast<QKeyEvent*>(event)->isAutoRepeat())
-            raise(KeyUp);
+            dispatch(KeyUp);
         break;
     default:
         break;

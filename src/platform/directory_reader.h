@@ -7,7 +7,7 @@
 namespace lumiver {
 
 // Folder reading for the directory and file lists, on readdir, so that names
-// keep their bytes (decoded losslessly, see fsname.h). Each throws
+// keep their bytes (decoded losslessly, see file_names.h). Each throws
 // lumiver::Error naming the folder and the system's reason when it cannot be
 // read. Results are sorted case-insensitively.
 

@@ -9,7 +9,7 @@
 
 #include "platform/directory_reader.h"
 #include "platform/error.h"
-#include "platform/fsname.h"
+#include "platform/file_names.h"
 
 namespace lumiver {
 

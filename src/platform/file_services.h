@@ -6,7 +6,7 @@
 namespace lumiver::fileservices {
 
 // POSIX file services behind SystemServices. Paths are decoded names (see
-// fsname.h); doubled separators count as one. Each throws lumiver::Error whose
+// file_names.h); doubled separators count as one. Each throws lumiver::Error whose
 // what() names the file and the system's reason.
 std::int64_t fileLength(const QString& path);
 void deleteFile(const QString& path);

@@ -1,7 +1,7 @@
 #include "platform/file_services.h"
 
 #include "platform/error.h"
-#include "platform/fsname.h"
+#include "platform/file_names.h"
 
 #include <QByteArray>
 

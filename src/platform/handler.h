@@ -11,6 +11,6 @@ using Handler = std::function<void()>;
 // Runs a handler the way the old toolkit did: one at a time on the UI thread,
 // never after the application has ended, and with any error it lets escape
 // shown to the user instead of ending the application.
-void raise(const Handler& handler);
+void dispatch(const Handler& handler);
 
 } // namespace lumiver

@@ -4,7 +4,7 @@
 #include <QLabel>
 #include <QPalette>
 
-#include "platform/fsname.h"
+#include "platform/file_names.h"
 #include "platform/units.h"
 
 namespace lumiver {
@@ -17,13 +17,9 @@ Label::Label(Container& parent) : Control(parent, new QLabel) {
     setForeColor(defaultForeColor());
 }
 
-QLabel* Label::label() const {
-    return static_cast<QLabel*>(widget());
-}
+QLabel* Label::label() const { return static_cast<QLabel*>(widget()); }
 
-QColor Label::defaultForeColor() {
-    return QApplication::palette().color(QPalette::ButtonText);
-}
+QColor Label::defaultForeColor() { return QApplication::palette().color(QPalette::ButtonText); }
 
 void Label::setCaption(const QString& caption) {
     caption_ = caption;
@@ -47,9 +43,7 @@ void Label::setForeColor(const QColor& color) {
     label()->setPalette(pal);
 }
 
-QColor Label::foreColor() const {
-    return label()->palette().color(QPalette::WindowText);
-}
+QColor Label::foreColor() const { return label()->palette().color(QPalette::WindowText); }
 
 void Label::setBackColor(const QColor& color) {
     QPalette pal = label()->palette();
@@ -58,9 +52,7 @@ void Label::setBackColor(const QColor& color) {
     label()->setAutoFillBackground(true);
 }
 
-void Label::setTransparent() {
-    label()->setAutoFillBackground(false);
-}
+void Label::setTransparent() { label()->setAutoFillBackground(false); }
 
 void Label::setAlignment(Alignment alignment) {
     const Qt::Alignment h = alignment == Alignment::Left     ? Qt::AlignLeft

@@ -1,7 +1,7 @@
 #include "platform/launcher.h"
 
 #include "platform/error.h"
-#include "platform/fsname.h"
+#include "platform/file_names.h"
 
 #include <QBasicTimer>
 #include <QByteArray>

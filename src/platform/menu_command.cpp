@@ -9,7 +9,7 @@ namespace lumiver {
 
 MenuCommand::MenuCommand(Window& window, const QString& caption)
     : action_(window.menuBar()->addAction(caption)) {
-    QObject::connect(action_, &QAction::triggered, this, [this] { raise(Click); });
+    QObject::connect(action_, &QAction::triggered, this, [this] { dispatch(Click); });
 }
 
 QString MenuCommand::caption() const { return action_->text(); }

@@ -3,8 +3,8 @@
 #include <QMessageBox>
 
 #include "platform/application.h"
+#include "platform/file_names.h"
 #include "platform/file_services.h"
-#include "platform/fsname.h"
 #include "platform/launcher.h"
 
 namespace lumiver {

@@ -2,7 +2,7 @@
 
 #include <QLineEdit>
 
-#include "platform/fsname.h"
+#include "platform/file_names.h"
 
 namespace lumiver {
 

@@ -31,7 +31,7 @@ void Timer::tick() {
         timer_->stop();
         return;
     }
-    raise(Tick);
+    dispatch(Tick);
 }
 
 } // namespace lumiver

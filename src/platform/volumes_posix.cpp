@@ -2,7 +2,7 @@
 #include <QStringList>
 #include <unistd.h>
 
-#include "platform/fsname.h"
+#include "platform/file_names.h"
 #include "platform/volumes.h"
 
 namespace lumiver {

@@ -34,7 +34,7 @@ protected:
         // Keys that no control took reach the window; with key preview the
         // window's own KeyPress sees every character key typed in it.
         if (owner_.keyPreview() && isCharacterKey(e->text()))
-            lumiver::raise(owner_.KeyPress);
+            lumiver::dispatch(owner_.KeyPress);
         QMainWindow::keyPressEvent(e);
     }
 
@@ -100,7 +100,7 @@ void Window::registerControl(Control* control) { controls_.push_back(control); }
 
 void Window::initialize() {
     load();
-    raise(Initialize);
+    dispatch(Initialize);
 }
 
 void Window::load() {
@@ -109,7 +109,7 @@ void Window::load() {
     loaded_ = true;
     unloaded_ = false;
     Application::windowLoaded(this);
-    raise(Load);
+    dispatch(Load);
 }
 
 void Window::setVisible(bool visible) {
@@ -159,14 +159,14 @@ void Window::activated() {
     if (!loaded_ || Application::activeWindow() == this || !top_->isVisible())
         return;
     Application::setActiveWindow(this);
-    raise(Activate);
+    dispatch(Activate);
 }
 
 void Window::closeRequested() {
     if (CloseRequest)
-        raise(CloseRequest);
+        dispatch(CloseRequest);
     else
-        raise([this] { unload(); });
+        dispatch([this] { unload(); });
 }
 
 void Window::unload() {
@@ -215,7 +215,7 @@ void Window::move(int left, int top) { top_->move(twipsToPixels(left), twipsToPi
 
 bool Window::eventFilter(QObject* watched, QEvent* event) {
     if (watched == surface_ && event->type() == QEvent::MouseMove)
-        raise(MouseMove);
+        dispatch(MouseMove);
     return false;
 }
 

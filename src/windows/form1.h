@@ -9,9 +9,9 @@
 // feedback/ (information line and hover colours). This folder owns the
 // layout, the panel switching, the load sequence and quitting.
 
-#include "platform/dir_list.h"
-#include "platform/drive_list.h"
-#include "platform/file_list.h"
+#include "platform/dir_list_box.h"
+#include "platform/drive_list_box.h"
+#include "platform/file_list_box.h"
 #include "platform/frame.h"
 #include "platform/image.h"
 #include "platform/label.h"

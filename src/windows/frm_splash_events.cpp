@@ -18,13 +18,9 @@ void Timer1_Timer(frmSplash& form) {
     Form1::get().setVisible(true);
 }
 
-void Form_KeyPress(frmSplash& form) {
-    form.unload();
-}
+void Form_KeyPress(frmSplash& form) { form.unload(); }
 
-void Frame1_Click(frmSplash& form) {
-    form.unload();
-}
+void Frame1_Click(frmSplash& form) { form.unload(); }
 
 void wireWindowEvents(frmSplash& form) {
     form.Timer1.Tick = [&form] { Timer1_Timer(form); };

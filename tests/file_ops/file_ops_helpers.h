@@ -26,7 +26,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "platform/fsname.h"
+#include "platform/file_names.h"
 #include "windows/form1.h"
 
 namespace lumiver::test {

@@ -59,8 +59,9 @@
 #include <sys/un.h>
 #include <unistd.h>
 
-#include "platform/fsname.h"
-#include "platform/list_model.h"
+#include "platform/file_names.h"
+#include "platform/list_row_model.h"
+#include "platform/list_view.h"
 #include "support/fixtures.h"
 #include "windows/form1.h"
 
@@ -756,7 +757,7 @@ int rowOf(const FileListBox& list, const QByteArray& name) {
 }
 
 const std::vector<ListRow>& dirRows(const DirListBox& dir) {
-    return static_cast<const ListModel*>(viewOf(dir)->model())->rows();
+    return static_cast<const ListRowModel*>(viewOf(dir)->model())->rows();
 }
 
 // The row of a subfolder of the folder shown (closed-folder rows).

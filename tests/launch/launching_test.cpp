@@ -23,7 +23,7 @@
 
 #include "launch/launching.h"
 #include "platform/application.h"
-#include "platform/fsname.h"
+#include "platform/file_names.h"
 #include "support/fixtures.h"
 #include "windows/form1.h"
 

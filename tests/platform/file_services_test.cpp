@@ -1,6 +1,6 @@
 #include "platform/error.h"
 #include "platform/file_services.h"
-#include "platform/fsname.h"
+#include "platform/file_names.h"
 
 #include <QByteArray>
 #include <QString>

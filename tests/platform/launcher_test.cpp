@@ -1,5 +1,5 @@
 #include "platform/error.h"
-#include "platform/fsname.h"
+#include "platform/file_names.h"
 #include "platform/launcher.h"
 
 #include <QByteArray>

@@ -8,7 +8,7 @@
 #include <unistd.h>
 
 #include "platform/application.h"
-#include "platform/fsname.h"
+#include "platform/file_names.h"
 #include "source_pane/selection_details.h"
 #include "support/fixtures.h"
 #include "windows/form1.h"

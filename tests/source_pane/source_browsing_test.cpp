@@ -7,7 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "platform/fsname.h"
+#include "platform/file_names.h"
 #include "support/fixtures.h"
 #include "windows/form1.h"
 

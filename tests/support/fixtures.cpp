@@ -15,7 +15,7 @@
 #include <unistd.h>
 
 #include "platform/control.h"
-#include "platform/fsname.h"
+#include "platform/file_names.h"
 #include "platform/units.h"
 #include "platform/window.h"
 #include "windows/form1.h"

@@ -5,7 +5,7 @@
 namespace lumiver {
 
 class ListView;
-class ListModel;
+class ListRowModel;
 
 // A directory list: the chain of folders from "/" down to the current one,
 // then the current folder's subfolders. A single click or the arrow keys only
@@ -32,7 +32,7 @@ private:
     void show(const QString& path, std::vector<QString> subfolders);
     void moveTo(const QString& target, const QString& asked);
     ListView* view() const;
-    ListModel* model_;
+    ListRowModel* model_;
     QString path_;
     std::vector<QString> rowPaths_;
 };

@@ -1,11 +1,13 @@
-#include "platform/dir_list.h"
+#include "platform/dir_list_box.h"
 
 #include <QStringList>
 
 #include "platform/directory_reader.h"
 #include "platform/error.h"
-#include "platform/fsname.h"
-#include "platform/list_model.h"
+#include "platform/file_names.h"
+#include "platform/indent_delegate.h"
+#include "platform/list_row_model.h"
+#include "platform/list_view.h"
 #include "platform/services.h"
 #include "platform/volumes.h"
 
@@ -30,11 +32,11 @@ QString driveCurrentDirectory(const Volume& volume) {
 } // namespace
 
 DirListBox::DirListBox(Container& parent) : Control(parent, new ListView) {
-    model_ = new ListModel(view(), true);
+    model_ = new ListRowModel(view(), true);
     view()->setModel(model_);
     view()->setItemDelegate(new IndentDelegate(view()));
     view()->openOnEnter = true;
-    view()->onOpen = [this](int row) { raise([this, row] { open(row); }); };
+    view()->onOpen = [this](int row) { dispatch([this, row] { open(row); }); };
     adopt(view()->viewport());
     const QString start = normalizeDirectory(currentDirectory());
     try {
@@ -69,7 +71,7 @@ void DirListBox::moveTo(const QString& target, const QString& asked) {
     const bool changed = target != path_;
     show(target, std::move(subfolders));
     if (changed)
-        raise(Change);
+        dispatch(Change);
 }
 
 void DirListBox::show(const QString& path, std::vector<QString> subfolders) {

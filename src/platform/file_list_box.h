@@ -8,7 +8,7 @@
 namespace lumiver {
 
 class ListView;
-class ListModel;
+class ListRowModel;
 
 // A file list: the names in one folder that match its pattern, no folders,
 // no hidden names. A click or an arrow key selects an entry and raises Click.
@@ -48,7 +48,7 @@ public:
 private:
     void read(const QString& directory);
     ListView* view() const;
-    ListModel* model_;
+    ListRowModel* model_;
     QString path_;
     QString pattern_ = "*.*";
     std::vector<QByteArray> patterns_;

@@ -1,9 +1,9 @@
-#include "platform/drive_list.h"
+#include "platform/drive_list_box.h"
 
 #include <QComboBox>
 #include <QSignalBlocker>
 
-#include "platform/fsname.h"
+#include "platform/file_names.h"
 
 namespace lumiver {
 
@@ -12,7 +12,7 @@ DriveListBox::DriveListBox(Container& parent) : Control(parent, new QComboBox) {
     combo()->setFocusPolicy(Qt::StrongFocus);
     volumes_ = volumeTable().volumes();
     fill(volumeOf(currentDirectory(), volumes_).root, volumes_);
-    QObject::connect(combo(), &QComboBox::activated, this, [this](int) { raise(Change); });
+    QObject::connect(combo(), &QComboBox::activated, this, [this](int) { dispatch(Change); });
 }
 
 QComboBox* DriveListBox::combo() const { return static_cast<QComboBox*>(widget()); }
@@ -47,7 +47,7 @@ void DriveListBox::setDrive(const QString& text) {
             if (i != combo()->currentIndex()) {
                 const QSignalBlocker block(combo());
                 combo()->setCurrentIndex(i);
-                raise(Change);
+                dispatch(Change);
             }
             return;
         }

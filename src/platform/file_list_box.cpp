@@ -1,17 +1,18 @@
-#include "platform/file_list.h"
+#include "platform/file_list_box.h"
 
 #include "platform/directory_reader.h"
 #include "platform/error.h"
-#include "platform/fsname.h"
-#include "platform/list_model.h"
+#include "platform/file_names.h"
+#include "platform/list_row_model.h"
+#include "platform/list_view.h"
 #include "platform/volumes.h"
 
 namespace lumiver {
 
 FileListBox::FileListBox(Container& parent) : Control(parent, new ListView) {
-    model_ = new ListModel(view(), false);
+    model_ = new ListRowModel(view(), false);
     view()->setModel(model_);
-    view()->onUserSelect = [this] { raise(Click); };
+    view()->onUserSelect = [this] { dispatch(Click); };
     adopt(view()->viewport());
     patterns_ = splitPatterns(pattern_);
     path_ = normalizeDirectory(currentDirectory());

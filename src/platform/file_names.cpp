@@ -1,4 +1,4 @@
-#include "platform/fsname.h"
+#include "platform/file_names.h"
 
 namespace lumiver {
 

@@ -1,9 +1,9 @@
-#include "launch/module1.h"
+#include "launch/open_document.h"
 
 #include <QByteArray>
 #include <cstdint>
 
-#include "platform/fsname.h"
+#include "platform/file_names.h"
 #include "platform/services.h"
 
 namespace lumiver {
