@@ -1,5 +1,6 @@
 #include <QApplication>
 
+#include "app/compose.h"
 #include "platform/application.h"
 #include "platform/command_line.h"
 #include "platform/last_folder.h"
@@ -12,6 +13,7 @@ int main(int argc, char** argv) {
     lumiver::Application::prepare();
     QApplication app(argc, argv);
     lumiver::Application::initialize();
+    lumiver::composeApplication();
     // The source folder the main window showed last is kept when the program
     // ends normally, for the next `--resume`.
     std::optional<QString> shown;
@@ -20,8 +22,7 @@ int main(int argc, char** argv) {
             shown = form->Dir1.path();
     });
     lumiver::frmSplash::get().setVisible(true);
-    const int status =
-        lumiver::Application::hasEnded() ? lumiver::Application::exitCode() : app.exec();
+    const int status = lumiver::Application::hasEnded() ? 0 : app.exec();
     if (lumiver::Application::hasEnded() && shown)
         lumiver::keepFolder(*shown);
     return status;
