@@ -22,19 +22,11 @@ public:
     // Bookkeeping of the toolkit's windows.
     static void windowLoaded(Window* window);
     static void windowUnloaded(Window* window);
-    static int loadedWindowCount();
 
     // The window of this application that was active last; Activate fires only
     // when this changes, not when the user comes back from another program.
     static Window* activeWindow();
     static void setActiveWindow(Window* window);
-
-    // How deep handlers are nested right now (an assignment inside a handler
-    // may raise another one).
-    static int handlerDepth();
-
-    // The exit status main() returns.
-    static int exitCode();
 
 private:
     friend void dispatch(const std::function<void()>&);

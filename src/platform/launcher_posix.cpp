@@ -219,8 +219,6 @@ QByteArray findOnPath(const char* name) {
 
 QString shown(const QByteArray& bytes) { return displayName(decodeName(bytes)); }
 
-char asciiLower(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
-
 bool equalsIgnoringCase(const QByteArray& a, const QByteArray& b) {
     if (a.size() != b.size())
         return false;

@@ -64,7 +64,6 @@ void Form1::layOut() {
     Text4.setTabIndex(10);
     Text2.setBounds(120, 2160, 4215, 285);
     Text2.setFont(kComicBold);
-    Text2.setMultiLine(true);
     Text2.setTabIndex(6);
     for (TextBox* box : {&Text4, &Text2}) {
         box->setColors(kListBack, kBlack);
@@ -90,7 +89,8 @@ void Form1::layOut() {
         list.setBounds(c.left, 2520, c.width, 810);
         list.setColors(kListBack, kBlack);
         list.setFont(kComicBold);
-        list.setSystem(true);
+        // The design also lists system files; Linux has no such attribute
+        // to hide a file by, so there is nothing to set.
         list.setPattern(group.pattern);
         list.setTabIndex(c.listTab);
         Label& count = this->*group.count;
