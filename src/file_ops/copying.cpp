@@ -10,10 +10,7 @@ namespace lumiver {
 namespace {
 
 // Each copy label's Click handler; the kind table gives the rest.
-const struct {
-    Kind kind;
-    void (*handler)(Form1&);
-} kCopyActions[] = {
+const KindClick kCopyActions[] = {
     {Kind::Music, Label18_Click}, {Kind::Tileset, Label19_Click}, {Kind::Level, Label20_Click}};
 
 void copySelected(Form1& form, const KindGroup& action) {
@@ -40,11 +37,6 @@ void Label18_Click(Form1& form) { copySelected(form, kindGroup(Kind::Music)); }
 void Label19_Click(Form1& form) { copySelected(form, kindGroup(Kind::Tileset)); }
 void Label20_Click(Form1& form) { copySelected(form, kindGroup(Kind::Level)); }
 
-void wireCopying(Form1& form) {
-    for (const auto& action : kCopyActions)
-        (form.*kindGroup(action.kind).copyLabel).Click = [&form, handler = action.handler] {
-            handler(form);
-        };
-}
+void wireCopying(Form1& form) { wireKindClicks(form, &KindGroup::copyLabel, kCopyActions); }
 
 } // namespace lumiver

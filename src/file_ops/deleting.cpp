@@ -9,10 +9,7 @@ namespace lumiver {
 namespace {
 
 // Each delete label's Click handler; the kind table gives the rest.
-const struct {
-    Kind kind;
-    void (*handler)(Form1&);
-} kDeleteActions[] = {
+const KindClick kDeleteActions[] = {
     {Kind::Level, Label8_Click}, {Kind::Music, Label9_Click}, {Kind::Tileset, Label10_Click}};
 
 // Reads the kind's list from the source folder again and writes its count, so
@@ -70,11 +67,6 @@ void Label8_Click(Form1& form) { deleteSelected(form, kindGroup(Kind::Level)); }
 void Label9_Click(Form1& form) { deleteSelected(form, kindGroup(Kind::Music)); }
 void Label10_Click(Form1& form) { deleteSelected(form, kindGroup(Kind::Tileset)); }
 
-void wireDeleting(Form1& form) {
-    for (const auto& action : kDeleteActions)
-        (form.*kindGroup(action.kind).deleteLabel).Click = [&form, handler = action.handler] {
-            handler(form);
-        };
-}
+void wireDeleting(Form1& form) { wireKindClicks(form, &KindGroup::deleteLabel, kDeleteActions); }
 
 } // namespace lumiver

@@ -11,10 +11,7 @@ namespace lumiver {
 namespace {
 
 // Each list's Click handler.
-const struct {
-    Kind kind;
-    void (*click)(Form1&);
-} kClicks[] = {
+const KindClick kClicks[] = {
     {Kind::Level, Level_Click}, {Kind::Music, Music_Click}, {Kind::Tileset, Tileset_Click}};
 
 void showSelection(Form1& form, const KindGroup& kind) {
@@ -71,9 +68,6 @@ void Music_Click(Form1& form) { showSelection(form, kindGroup(Kind::Music)); }
 
 void Tileset_Click(Form1& form) { showSelection(form, kindGroup(Kind::Tileset)); }
 
-void wireSelectionDetails(Form1& form) {
-    for (const auto& c : kClicks)
-        (form.*kindGroup(c.kind).list).Click = [&form, click = c.click] { click(form); };
-}
+void wireSelectionDetails(Form1& form) { wireKindClicks(form, &KindGroup::list, kClicks); }
 
 } // namespace lumiver
