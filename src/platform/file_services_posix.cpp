@@ -2,6 +2,7 @@
 
 #include "platform/error.h"
 #include "platform/file_names.h"
+#include "platform/trash.h"
 
 #include <QByteArray>
 
@@ -374,9 +375,10 @@ void deleteFile(const QString& path) {
     }
     if (S_ISDIR(st.st_mode))
         refuse(EISDIR, "It is a folder, not a file");
-    if (::unlink(bytes.constData()) != 0) {
-        const int code = errno;
-        refuse(code, reasonFor(code));
+    try {
+        trash::moveToTrashOrDelete(bytes);
+    } catch (const Error& e) {
+        refuse(e.code(), e.what());
     }
 }
 

@@ -826,7 +826,8 @@ TEST(CopyFile, OntoASmallFileSystemCopiesWhatFitsAndFailsCleanlyWhenFull) {
     EXPECT_EQ(code, ENOSPC);
     expectContains(what, std::strerror(ENOSPC));
     expectContains(what, "small/big.j2l");
-    EXPECT_EQ(entries(small), std::set<std::string>{});
+    // Only the trash of the small file system, which took the deleted file.
+    EXPECT_EQ(entries(small), std::set<std::string>{".Trash-" + std::to_string(::getuid())});
 }
 
 } // namespace
