@@ -1,6 +1,6 @@
 #include "platform/error.h"
-#include "platform/file_services.h"
 #include "platform/file_names.h"
+#include "platform/file_services.h"
 
 #include <QByteArray>
 #include <QString>
@@ -44,19 +44,13 @@ namespace {
 
 constexpr std::int64_t kGiB = std::int64_t(1) << 30;
 
-bool runningAsRoot() {
-    return ::geteuid() == 0;
-}
+bool runningAsRoot() { return ::geteuid() == 0; }
 
 // The tests speak to the system in bytes, as the program must, so that a name
 // Qt would decode lossily is still created and checked exactly.
-QByteArray bytesOf(const QString& path) {
-    return encodeName(path);
-}
+QByteArray bytesOf(const QString& path) { return encodeName(path); }
 
-QString pathOf(const QByteArray& bytes) {
-    return decodeName(bytes);
-}
+QString pathOf(const QByteArray& bytes) { return decodeName(bytes); }
 
 void writeBytes(const QByteArray& path, const std::string& content, mode_t mode = 0644) {
     const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
@@ -398,9 +392,7 @@ struct CopyFailure {
     bool needsPermissions = false;
 };
 
-void PrintTo(const CopyFailure& c, std::ostream* os) {
-    *os << c.name;
-}
+void PrintTo(const CopyFailure& c, std::ostream* os) { *os << c.name; }
 
 class CopyFileFailure : public ::testing::TestWithParam<CopyFailure> {};
 

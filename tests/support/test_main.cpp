@@ -2,6 +2,7 @@
 #include <QFile>
 #include <gtest/gtest.h>
 
+#include "app/compose.h"
 #include "platform/application.h"
 #include "support/fixtures.h"
 
@@ -16,5 +17,6 @@ int main(int argc, char** argv) {
     qputenv("XDG_DATA_HOME", QFile::encodeName(dataHome.path()));
     QApplication app(argc, argv);
     lumiver::Application::initialize();
+    lumiver::composeApplication();
     return RUN_ALL_TESTS();
 }
