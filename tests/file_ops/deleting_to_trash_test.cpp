@@ -23,15 +23,11 @@ using test::readBytes;
 // program reads its current directory once), and has a trash of its own.
 class DeletingToTrash : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        if (!games) {
-            games = new test::GameFolder;
-            test::enterFolder(games->nativePath());
-        }
-    }
-    static void TearDownTestSuite() {
-        delete games;
-        games = nullptr;
+    static test::GameFolder& games() {
+        static test::GameFolder folder;
+        static const bool entered = (test::enterFolder(folder.nativePath()), true);
+        (void)entered;
+        return folder;
     }
 
     void SetUp() override {
@@ -41,7 +37,7 @@ protected:
         ::setenv("XDG_DATA_HOME", QFile::encodeName(dataHome.path()).constData(), 1);
         const QByteArray name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
         folderName = decodeName(name);
-        folder = games->addFolder(name);
+        folder = games().addFolder(name);
         test::addFileAt(folder, "castle1.j2l", 1500);
         test::addFileAt(folder, "castle2.j2l", 2500);
         test::addFileAt(folder, "boss.mod", 700);
@@ -81,7 +77,6 @@ protected:
         test::clickOn(form.Label8);
     }
 
-    static inline test::GameFolder* games = nullptr;
     test::TempDir dataHome;
     std::optional<std::string> saved;
     QString folderName;
