@@ -11,6 +11,7 @@
 #include "platform/palette.h"
 #include "platform/services.h"
 #include "platform/volumes.h"
+#include "platform/window.h"
 
 namespace lumiver {
 
@@ -39,12 +40,16 @@ DirListBox::DirListBox(Container& parent) : Control(parent, new ListView) {
     view()->openOnEnter = true;
     view()->onOpen = [this](int row) { dispatch([this, row] { open(row); }); };
     adopt(view()->viewport());
-    const QString start = normalizeDirectory(currentDirectory());
-    try {
-        show(start, readSubfolders(start));
-    } catch (const Error&) {
-        show(start, {});
-    }
+    path_ = normalizeDirectory(currentDirectory());
+    // The folder is read when the window loads, not while it is being built.
+    window().whenLoading([this] {
+        const QString start = path_;
+        try {
+            show(start, readSubfolders(start));
+        } catch (const Error&) {
+            show(start, {});
+        }
+    });
 }
 
 ListView* DirListBox::view() const { return static_cast<ListView*>(widget()); }

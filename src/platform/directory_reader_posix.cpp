@@ -4,6 +4,8 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <memory>
+#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -39,13 +41,13 @@ private:
 bool isDot(const char* n) { return n[0] == '.' && (n[1] == 0 || (n[1] == '.' && n[2] == 0)); }
 
 // Whether the entry is a folder, following a link; a dangling link is not.
-bool entryIsDirectory(int dirFd, const dirent* e) {
-    if (e->d_type == DT_DIR)
+bool entryIsDirectory(int dirFd, unsigned char type, const char* name) {
+    if (type == DT_DIR)
         return true;
-    if (e->d_type != DT_LNK && e->d_type != DT_UNKNOWN)
+    if (type != DT_LNK && type != DT_UNKNOWN)
         return false;
     struct stat st {};
-    return ::fstatat(dirFd, e->d_name, &st, 0) == 0 && S_ISDIR(st.st_mode);
+    return ::fstatat(dirFd, name, &st, 0) == 0 && S_ISDIR(st.st_mode);
 }
 
 } // namespace
@@ -92,29 +94,97 @@ std::vector<QString> readSubfolders(const QString& directory) {
     DirHandle dir(directory);
     std::vector<QString> out;
     while (const dirent* e = ::readdir(dir.get())) {
-        if (!isDot(e->d_name) && entryIsDirectory(dir.fd(), e))
+        if (!isDot(e->d_name) && entryIsDirectory(dir.fd(), e->d_type, e->d_name))
             out.push_back(decodeName(QByteArray(e->d_name)));
     }
     sortCaseInsensitive(out);
     return out;
 }
 
-std::vector<QString> readFiles(const QString& directory, const std::vector<QByteArray>& patterns) {
-    DirHandle dir(directory);
-    std::vector<QString> out;
-    while (const dirent* e = ::readdir(dir.get())) {
-        if (e->d_name[0] == '.')
-            continue;
-        const QByteArray name =
-            QByteArray::fromRawData(e->d_name, qsizetype(std::strlen(e->d_name)));
-        const bool match = std::any_of(patterns.begin(), patterns.end(), [&](const QByteArray& p) {
-            return matchesPattern(name, p);
-        });
-        if (match && !entryIsDirectory(dir.fd(), e))
-            out.push_back(decodeName(QByteArray(e->d_name)));
+namespace {
+
+// One pass over a folder: the names that are not hidden, in one buffer, with
+// their entry types. The folder stays open while the pass is kept, so that a
+// link or an entry of unknown type can still be asked whether it is a folder.
+class FolderPass {
+public:
+    explicit FolderPass(const QString& directory) : directory_(directory), dir_(directory) {
+        while (const dirent* e = ::readdir(dir_.get())) {
+            if (e->d_name[0] == '.')
+                continue;
+            const std::size_t length = std::strlen(e->d_name);
+            entries_.push_back(
+                {std::uint32_t(names_.size()), std::uint32_t(length), e->d_type, -1});
+            names_.append(e->d_name, length + 1);
+        }
     }
-    sortCaseInsensitive(out);
-    return out;
+
+    const QString& directory() const { return directory_; }
+
+    // The entries' names matching one of the patterns that are not folders,
+    // sorted.
+    std::vector<QString> files(const std::vector<QByteArray>& patterns) {
+        std::vector<QString> out;
+        for (Entry& entry : entries_) {
+            const QByteArray name =
+                QByteArray::fromRawData(names_.data() + entry.offset, qsizetype(entry.length));
+            const bool match =
+                std::any_of(patterns.begin(), patterns.end(),
+                            [&](const QByteArray& p) { return matchesPattern(name, p); });
+            if (match && !isDirectory(entry))
+                out.push_back(decodeName(QByteArray(name.constData(), name.size())));
+        }
+        sortCaseInsensitive(out);
+        return out;
+    }
+
+private:
+    struct Entry {
+        std::uint32_t offset, length;
+        unsigned char type;
+        signed char directory; // -1 not asked yet
+    };
+
+    bool isDirectory(Entry& entry) {
+        if (entry.directory < 0) {
+            entry.directory =
+                entryIsDirectory(dir_.fd(), entry.type, names_.data() + entry.offset) ? 1 : 0;
+        }
+        return entry.directory == 1;
+    }
+
+    QString directory_;
+    DirHandle dir_;
+    std::string names_;
+    std::vector<Entry> entries_;
+};
+
+// The passes kept by the SharedFolderReading scopes alive now.
+SharedFolderReading* currentSharing = nullptr;
+std::vector<std::unique_ptr<FolderPass>>& sharedPasses() {
+    static std::vector<std::unique_ptr<FolderPass>> passes;
+    return passes;
+}
+
+} // namespace
+
+SharedFolderReading::SharedFolderReading() : outer_(currentSharing) { currentSharing = this; }
+
+SharedFolderReading::~SharedFolderReading() {
+    currentSharing = outer_;
+    if (!outer_)
+        sharedPasses().clear();
+}
+
+std::vector<QString> readFiles(const QString& directory, const std::vector<QByteArray>& patterns) {
+    if (!currentSharing)
+        return FolderPass(directory).files(patterns);
+    for (const std::unique_ptr<FolderPass>& pass : sharedPasses()) {
+        if (pass->directory() == directory)
+            return pass->files(patterns);
+    }
+    sharedPasses().push_back(std::make_unique<FolderPass>(directory));
+    return sharedPasses().back()->files(patterns);
 }
 
 bool isListableDirectory(const QString& path) {

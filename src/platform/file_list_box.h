@@ -49,6 +49,9 @@ private:
     ListView* view() const;
     ListRowModel* model_;
     QString path_;
+    // Whether the list has read a folder (or tried to): it reads none before
+    // its window loads.
+    bool read_ = false;
     QString pattern_ = "*.*";
     std::vector<QByteArray> patterns_;
 };
