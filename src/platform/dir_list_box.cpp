@@ -40,10 +40,10 @@ DirListBox::DirListBox(Container& parent) : Control(parent, new ListView) {
     view()->openOnEnter = true;
     view()->onOpen = [this](int row) { dispatch([this, row] { open(row); }); };
     adopt(view()->viewport());
-    path_ = normalizeDirectory(currentDirectory());
-    // The folder is read when the window loads, not while it is being built.
+    // The list starts in the program's folder, taken and read when the
+    // window loads, not while it is being built.
     window().whenLoading([this] {
-        const QString start = path_;
+        const QString start = normalizeDirectory(currentDirectory());
         try {
             show(start, readSubfolders(start));
         } catch (const Error&) {

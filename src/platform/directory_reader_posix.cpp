@@ -104,12 +104,14 @@ std::vector<QString> readSubfolders(const QString& directory) {
 namespace {
 
 // One pass over a folder: the names that are not hidden, in one buffer, with
-// their entry types. The folder stays open while the pass is kept, so that a
-// link or an entry of unknown type can still be asked whether it is a folder.
+// their entry types. The folder is closed once read; a descriptor that only
+// names it (it reads nothing) stays, so that a link or an entry of unknown
+// type can still be asked, later, whether it is a folder.
 class FolderPass {
 public:
-    explicit FolderPass(const QString& directory) : directory_(directory), dir_(directory) {
-        while (const dirent* e = ::readdir(dir_.get())) {
+    explicit FolderPass(const QString& directory) : directory_(directory) {
+        DirHandle dir(directory);
+        while (const dirent* e = ::readdir(dir.get())) {
             if (e->d_name[0] == '.')
                 continue;
             const std::size_t length = std::strlen(e->d_name);
@@ -117,7 +119,20 @@ public:
                 {std::uint32_t(names_.size()), std::uint32_t(length), e->d_type, -1});
             names_.append(e->d_name, length + 1);
         }
+        names_.shrink_to_fit();
+        at_ = ::openat(dir.fd(), ".", O_PATH | O_DIRECTORY | O_CLOEXEC);
+        if (at_ < 0) {
+            // No way to come back to the folder: answer every question now.
+            for (Entry& entry : entries_)
+                entry.directory = entryIsDirectory(dir.fd(), entry.type, nameOf(entry)) ? 1 : 0;
+        }
     }
+    ~FolderPass() {
+        if (at_ >= 0)
+            ::close(at_);
+    }
+    FolderPass(const FolderPass&) = delete;
+    FolderPass& operator=(const FolderPass&) = delete;
 
     const QString& directory() const { return directory_; }
 
@@ -126,8 +141,7 @@ public:
     std::vector<QString> files(const std::vector<QByteArray>& patterns) {
         std::vector<QString> out;
         for (Entry& entry : entries_) {
-            const QByteArray name =
-                QByteArray::fromRawData(names_.data() + entry.offset, qsizetype(entry.length));
+            const QByteArray name = QByteArray::fromRawData(nameOf(entry), qsizetype(entry.length));
             const bool match =
                 std::any_of(patterns.begin(), patterns.end(),
                             [&](const QByteArray& p) { return matchesPattern(name, p); });
@@ -147,14 +161,15 @@ private:
 
     bool isDirectory(Entry& entry) {
         if (entry.directory < 0) {
-            entry.directory =
-                entryIsDirectory(dir_.fd(), entry.type, names_.data() + entry.offset) ? 1 : 0;
+            entry.directory = entryIsDirectory(at_, entry.type, nameOf(entry)) ? 1 : 0;
         }
         return entry.directory == 1;
     }
 
+    const char* nameOf(const Entry& entry) const { return names_.data() + entry.offset; }
+
     QString directory_;
-    DirHandle dir_;
+    int at_ = -1;
     std::string names_;
     std::vector<Entry> entries_;
 };

@@ -19,10 +19,13 @@ FileListBox::FileListBox(Container& parent) : Control(parent, new ListView) {
     view()->onUserSelect = [this] { dispatch(Click); };
     adopt(view()->viewport());
     patterns_ = splitPatterns(pattern_);
-    path_ = normalizeDirectory(currentDirectory());
+    // The list starts in the program's folder, taken and read when the
+    // window loads, not while it is being built.
     window().whenLoading([this] {
-        if (!read_)
-            refresh();
+        if (read_)
+            return;
+        path_ = normalizeDirectory(currentDirectory());
+        refresh();
     });
 }
 

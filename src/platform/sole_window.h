@@ -23,6 +23,8 @@ public:
     // exist, are wired and polished, and it has read nothing. The next get()
     // creates it from there (Initialize, Load and their readings).
     static void prebuild() {
+        if (instance_ && !instance_->unloaded())
+            return;
         build();
         instance_->prepareAhead();
     }
