@@ -38,11 +38,17 @@ DirListBox::DirListBox(Container& parent) : Control(parent, new ListView) {
     view()->openOnEnter = true;
     view()->onOpen = [this](int row) { dispatch([this, row] { open(row); }); };
     adopt(view()->viewport());
-    const QString start = normalizeDirectory(currentDirectory());
+    path_ = normalizeDirectory(currentDirectory());
+    refresh();
+}
+
+void DirListBox::refresh() {
+    const QString here = path_;
     try {
-        show(start, readSubfolders(start));
+        show(here, readSubfolders(here, &folder_));
     } catch (const Error&) {
-        show(start, {});
+        folder_ = {};
+        show(here, {});
     }
 }
 
@@ -67,8 +73,10 @@ void DirListBox::openFolder(const QString& path) { moveTo(normalizeDirectory(pat
 void DirListBox::moveTo(const QString& target, const QString& asked) {
     if (target.isEmpty() || !target.startsWith('/'))
         throw Error("Path not found: '" + displayName(asked).toStdString() + "'");
-    std::vector<QString> subfolders = readSubfolders(target);
+    FolderId folder;
+    std::vector<QString> subfolders = readSubfolders(target, &folder);
     const bool changed = target != path_;
+    folder_ = folder;
     show(target, std::move(subfolders));
     if (changed)
         dispatch(Change);

@@ -17,10 +17,22 @@ namespace {
 
 class DirHandle {
 public:
+    // The identity is taken from the very descriptor that is read, so it
+    // belongs to the names listed even when the path changes meanwhile.
     explicit DirHandle(const QString& directory) : path_(nativePath(directory)) {
-        dir_ = ::opendir(path_.constData());
+        const int fd = path_.contains('\0')
+                           ? -1
+                           : ::open(path_.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        const int openErr = path_.contains('\0') ? EINVAL : errno;
+        struct stat st {};
+        if (fd >= 0 && ::fstat(fd, &st) == 0) {
+            id_ = {std::uint64_t(st.st_dev), std::uint64_t(st.st_ino), true};
+            dir_ = ::fdopendir(fd);
+        }
         if (!dir_) {
-            const int err = errno;
+            const int err = fd >= 0 ? errno : openErr;
+            if (fd >= 0)
+                ::close(fd);
             throw Error("Cannot open the folder '" + displayName(directory).toStdString() +
                             "': " + std::strerror(err),
                         err);
@@ -31,10 +43,15 @@ public:
     DirHandle& operator=(const DirHandle&) = delete;
     DIR* get() const { return dir_; }
     int fd() const { return ::dirfd(dir_); }
+    void tell(FolderId* read) const {
+        if (read)
+            *read = id_;
+    }
 
 private:
     QByteArray path_;
-    DIR* dir_;
+    DIR* dir_ = nullptr;
+    FolderId id_;
 };
 
 bool isDot(const char* n) { return n[0] == '.' && (n[1] == 0 || (n[1] == '.' && n[2] == 0)); }
@@ -90,8 +107,9 @@ void sortCaseInsensitive(std::vector<QString>& names) {
     });
 }
 
-std::vector<QString> readSubfolders(const QString& directory) {
+std::vector<QString> readSubfolders(const QString& directory, FolderId* read) {
     DirHandle dir(directory);
+    dir.tell(read);
     std::vector<QString> out;
     errno = 0;
     while (const dirent* e = ::readdir(dir.get())) {
@@ -102,8 +120,10 @@ std::vector<QString> readSubfolders(const QString& directory) {
     return out;
 }
 
-std::vector<QString> readFiles(const QString& directory, const std::vector<QByteArray>& patterns) {
+std::vector<QString> readFiles(const QString& directory, const std::vector<QByteArray>& patterns,
+                               FolderId* read) {
     DirHandle dir(directory);
+    dir.tell(read);
     std::vector<QString> out;
     while (const dirent* e = ::readdir(dir.get())) {
         if (e->d_name[0] == '.')

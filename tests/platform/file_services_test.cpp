@@ -1,6 +1,6 @@
 #include "platform/error.h"
-#include "platform/file_services.h"
 #include "platform/file_names.h"
+#include "platform/file_services.h"
 
 #include <QByteArray>
 #include <QString>
@@ -44,19 +44,13 @@ namespace {
 
 constexpr std::int64_t kGiB = std::int64_t(1) << 30;
 
-bool runningAsRoot() {
-    return ::geteuid() == 0;
-}
+bool runningAsRoot() { return ::geteuid() == 0; }
 
 // The tests speak to the system in bytes, as the program must, so that a name
 // Qt would decode lossily is still created and checked exactly.
-QByteArray bytesOf(const QString& path) {
-    return encodeName(path);
-}
+QByteArray bytesOf(const QString& path) { return encodeName(path); }
 
-QString pathOf(const QByteArray& bytes) {
-    return decodeName(bytes);
-}
+QString pathOf(const QByteArray& bytes) { return decodeName(bytes); }
 
 void writeBytes(const QByteArray& path, const std::string& content, mode_t mode = 0644) {
     const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
@@ -359,13 +353,15 @@ TEST(CopyFile, MakesAnIdenticalFileWithModeAndTime) {
         {"one byte", "x", 0600, {1234567890, 123456789}, false},
         {"999 bytes executable", std::string(999, '\x7f'), 0755, {1500000000, 5}, false},
         {"12345 random read-only", randomBytes(12345, 7), 0444, {946684800, 999999999}, false},
-        {"setgid and sticky", "abc", 03750, {1700000000, 42}, false},
+        {"setgid and sticky dropped", "abc", 03750, {1700000000, 42}, false},
         {"two MiB through doubled separators",
          randomBytes(2 << 20, 9),
          0640,
          {1600000000, 1},
          true},
     };
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Workspace ws;
@@ -382,7 +378,8 @@ TEST(CopyFile, MakesAnIdenticalFileWithModeAndTime) {
         EXPECT_EQ(readBytes(copy), c.content);
         struct stat st;
         ASSERT_EQ(::stat(copy.constData(), &st), 0);
-        EXPECT_EQ(st.st_mode & 07777, c.mode);
+        // The permission bits as the umask allows; never the special bits.
+        EXPECT_EQ(st.st_mode & 07777, c.mode & 0777 & ~mask);
         EXPECT_EQ(st.st_mtim.tv_sec, c.mtime.tv_sec);
         EXPECT_EQ(st.st_mtim.tv_nsec, c.mtime.tv_nsec);
         EXPECT_EQ(entries(ws.at("dst")), std::set<std::string>{"a.j2l"});
@@ -398,9 +395,7 @@ struct CopyFailure {
     bool needsPermissions = false;
 };
 
-void PrintTo(const CopyFailure& c, std::ostream* os) {
-    *os << c.name;
-}
+void PrintTo(const CopyFailure& c, std::ostream* os) { *os << c.name; }
 
 class CopyFileFailure : public ::testing::TestWithParam<CopyFailure> {};
 
