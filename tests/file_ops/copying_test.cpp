@@ -46,7 +46,7 @@ const CopyRow kRows[] = {
 void PrintTo(const CopyRow& r, std::ostream* os) { *os << r.label; }
 
 void selectIn(Form1& form, const CopyRow& r, const QString& name) {
-    test::selectFile(form.*r.list, form.*r.name, form.*r.size, name);
+    test::selectFile(form.*r.list, form.*r.name, name);
 }
 
 void hover(Form1& form, const CopyRow& r) { test::moveTo(form.*r.action); }

@@ -49,7 +49,7 @@ const test::KindView& viewOf(const test::WindowView& window, const DeleteKind& k
 }
 
 void selectIn(Form1& form, const DeleteKind& k, const QString& name) {
-    test::selectFile(form.*k.list, form.*k.name, form.*k.size, name);
+    test::selectFile(form.*k.list, form.*k.name, name);
 }
 
 void PrintTo(const DeleteKind& k, std::ostream* os) { *os << k.label; }

@@ -28,9 +28,9 @@ void chooseNextDrive(DriveListBox& drive) {
 
 // Selects one file of each kind, so that a change elsewhere has something to clear.
 void selectOneOfEach(Form1& form) {
-    test::selectFile(form.Level, form.LevelName, form.Label15, "castle.j2l");
-    test::selectFile(form.Music, form.MusicName, form.Label14, "tune.xm");
-    test::selectFile(form.Tileset, form.TileName, form.Label13, "jungle.j2t");
+    test::selectFile(form.Level, form.LevelName, "castle.j2l");
+    test::selectFile(form.Music, form.MusicName, "tune.xm");
+    test::selectFile(form.Tileset, form.TileName, "jungle.j2t");
 }
 
 class DestinationTest : public ::testing::Test {

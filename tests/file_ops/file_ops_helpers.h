@@ -1,17 +1,13 @@
 #pragma once
 
-// Helpers shared by the file operation tests: picking entries in the real
-// lists, looking at folders byte for byte, a snapshot of what the window
+// Helpers shared by the file operation tests: selecting a file through the
+// real list, looking at folders byte for byte, a snapshot of what the window
 // shows, and small tmpfs mounts for what only a real file system can do
 // (a read-only medium that even root cannot write, a disk that fills up).
 
-#include <QAction>
 #include <QByteArray>
-#include <QListView>
-#include <QMenuBar>
 #include <QString>
 #include <QStringList>
-#include <QTest>
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -27,65 +23,18 @@
 #include <vector>
 
 #include "platform/file_names.h"
+#include "support/user_input.h"
 #include "windows/form1.h"
 
 namespace lumiver::test {
 
 inline bool runningAsRoot() { return ::geteuid() == 0; }
 
-// Clicks the entry of a file list whose name is exactly `name`, as the user
-// selects a file.
-inline void clickEntry(FileListBox& list, const QString& name) {
-    auto* view = static_cast<QListView*>(list.widget());
-    for (int r = 0; r < list.listCount(); ++r) {
-        if (list.list(r) != name)
-            continue;
-        const QModelIndex index = view->model()->index(r, 0);
-        view->scrollTo(index);
-        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(index).center());
-        return;
-    }
-    ADD_FAILURE() << "not listed: " << displayName(name).toStdString();
-}
-
-// Opens the entry of a directory list whose text is `name` by a double-click.
-inline void openEntry(DirListBox& dir, const QString& name) {
-    auto* view = static_cast<QListView*>(dir.widget());
-    for (int r = view->model()->rowCount() - 1; r >= 0; --r) {
-        const QModelIndex index = view->model()->index(r, 0);
-        if (index.data().toString() == displayName(name)) {
-            view->scrollTo(index);
-            QTest::mouseDClick(view->viewport(), Qt::LeftButton, {},
-                               view->visualRect(index).center());
-            return;
-        }
-    }
-    ADD_FAILURE() << "no folder entry " << name.toStdString();
-}
-
-// Selects `name` in `list` the way the user does, by a real click on its
-// entry. The list's Click handler fills the name box and the size label;
-// so that these tests stand without it (a build of the file operations
-// alone), the name box is written again from the list's own selection, as
-// that handler writes it, and an empty size label gets a stand-in caption.
-inline void selectFile(FileListBox& list, TextBox& nameBox, Label& sizeLabel, const QString& name) {
-    clickEntry(list, name);
-    ASSERT_EQ(list.fileName(), name);
-    nameBox.setText(list.fileName());
-    if (sizeLabel.caption().isEmpty())
-        sizeLabel.setCaption("1 KB");
+// Selects `name` in `list` by a real click on its entry and checks that the
+// window's own Click handler named it in the kind's name box.
+inline void selectFile(FileListBox& list, const TextBox& nameBox, const QString& name) {
+    test::selectFile(list, name);
     ASSERT_EQ(nameBox.text(), name);
-}
-
-// Chooses a menu command of the main window's menu bar, as the user does.
-inline void chooseMenu(Form1& form, const QString& caption) {
-    for (QAction* action : form.menuBar()->actions()) {
-        if (action->text() == caption) {
-            action->trigger();
-            return;
-        }
-    }
-    ADD_FAILURE() << "no menu command " << caption.toStdString();
 }
 
 // Every entry of a folder, hidden ones too, as raw bytes, sorted. Empty when
