@@ -12,6 +12,7 @@
 #include <stdexcept>
 #include <unistd.h>
 
+#include "app/compose.h"
 #include "benches.h"
 #include "platform/application.h"
 #include "platform/services.h"
@@ -99,6 +100,7 @@ int main(int argc, char** argv) {
         // Under strace, in the game folder the driver made for it.
         QApplication app(argc, argv);
         lumiver::Application::initialize();
+        lumiver::composeApplication();
         BenchServices services;
         char cwd[4096];
         return syscallChild(showMainWindow(::getcwd(cwd, sizeof cwd) ? cwd : "."));
@@ -143,6 +145,7 @@ int main(int argc, char** argv) {
 
     QApplication app(argc, argv);
     lumiver::Application::initialize();
+    lumiver::composeApplication();
     BenchServices services;
     const std::string home = ctx.workDir + "/form-game";
     makeFolder(home);

@@ -3,6 +3,7 @@
 // hand-over hides it, and when the main window has first painted, then ends.
 #include <cstdio>
 
+#include "app/compose.h"
 #include "first_paint.h"
 #include "platform/application.h"
 
@@ -23,6 +24,7 @@ int main(int argc, char** argv) {
     lumiver::Application::prepare();
     PaintProbe app(argc, argv);
     lumiver::Application::initialize();
+    lumiver::composeApplication();
     auto splash = []() -> QWidget* {
         lumiver::frmSplash* s = lumiver::frmSplash::existing();
         return s ? s->topLevel() : nullptr;
@@ -35,7 +37,7 @@ int main(int argc, char** argv) {
     app.watch({{splash, "splash", {}}, {mainWindow, "main", &PaintProbe::finish}});
     lumiver::frmSplash::get().setVisible(true);
     if (lumiver::Application::hasEnded())
-        return lumiver::Application::exitCode();
+        return 0;
     return app.exec();
 #endif
 }

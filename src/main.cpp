@@ -1,5 +1,6 @@
 #include <QApplication>
 
+#include "app/compose.h"
 #include "platform/application.h"
 #include "windows/frm_splash.h"
 
@@ -7,8 +8,9 @@ int main(int argc, char** argv) {
     lumiver::Application::prepare();
     QApplication app(argc, argv);
     lumiver::Application::initialize();
+    lumiver::composeApplication();
     lumiver::frmSplash::get().setVisible(true);
     if (lumiver::Application::hasEnded())
-        return lumiver::Application::exitCode();
+        return 0;
     return app.exec();
 }

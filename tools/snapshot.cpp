@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <unistd.h>
 
+#include "app/compose.h"
 #include "platform/application.h"
 #include "platform/window.h"
 #include "windows/form1.h"
@@ -72,6 +73,7 @@ int main(int argc, char** argv) {
         qputenv("QT_SCALE_FACTOR", ratio.toUtf8());
     QApplication app(argc, argv);
     lumiver::Application::initialize();
+    lumiver::composeApplication();
 
     const QString out = QDir(QString::fromLocal8Bit(argv[1])).absolutePath();
     QDir().mkpath(out);

@@ -9,6 +9,7 @@
 #include <QMenuBar>
 #include <QScreen>
 #include <algorithm>
+#include <cmath>
 
 #include "platform/application.h"
 #include "platform/units.h"
@@ -212,6 +213,17 @@ int Window::left() const { return pixelsToTwips(top_->frameGeometry().x()); }
 int Window::top() const { return pixelsToTwips(top_->frameGeometry().y()); }
 
 void Window::move(int left, int top) { top_->move(twipsToPixels(left), twipsToPixels(top)); }
+
+int centredEdge(double screenExtent, double windowExtent) {
+    // nearbyint rounds halves to even in the default rounding mode; integer
+    // division then drops the remainder toward zero.
+    const auto difference = static_cast<long long>(std::nearbyint(screenExtent - windowExtent));
+    return int(difference / 2);
+}
+
+void Window::centreOnScreen() {
+    move(centredEdge(screenWidth(), outerWidth()), centredEdge(screenHeight(), outerHeight()));
+}
 
 bool Window::eventFilter(QObject* watched, QEvent* event) {
     if (watched == surface_ && event->type() == QEvent::MouseMove)

@@ -16,6 +16,11 @@ namespace lumiver {
 
 class TopLevel;
 
+// Where a window of the given outer extent starts so that it is centred on a
+// screen of the given extent (twips): the difference rounded to whole twips,
+// halves to even, then halved toward zero. Not clamped.
+int centredEdge(double screenExtent, double windowExtent);
+
 // A window of the old toolkit over a QMainWindow whose central widget is the
 // client area. Lifetime: created, then loaded (Load), shown and hidden with
 // setVisible, unloaded (destroyed with its controls). The application ends
@@ -63,6 +68,8 @@ public:
     int left() const;
     int top() const;
     void move(int left, int top);
+    // Moves the window so that it is centred on the screen (centredEdge).
+    void centreOnScreen();
 
     Handler Initialize;
     Handler Load;

@@ -2,7 +2,7 @@
 
 #include "platform/error.h"
 #include "platform/services.h"
-#include "windows/form1.h"
+#include "windows/kinds.h"
 
 namespace lumiver {
 
@@ -15,6 +15,11 @@ QString driveMessage(const QString& driveText) {
 // The source directory text: the path with one separator appended, always.
 void writeSourceDirectoryText(Form1& form) { form.Text4.setText(form.Dir1.path() + "/"); }
 
+void emptySizeLabels(Form1& form) {
+    for (const Kind kind : kSizeOrder)
+        (form.*kindGroup(kind).size).setCaption(QString());
+}
+
 void focusAndKeyUpdate(Form1& form) {
     writeSourceDirectoryText(form);
     repoint(form);
@@ -22,24 +27,13 @@ void focusAndKeyUpdate(Form1& form) {
 
 } // namespace
 
-void repoint(Form1& form) {
-    const QString& path = form.Dir1.path();
-    for (FileListBox* list : {&form.Music, &form.Level, &form.Tileset})
-        list->setFileName(path);
-}
-
-QString countText(const FileListBox& list) { return QString::number(list.listCount()); }
-
 void Dir1_Change(Form1& form) {
     repoint(form);
-    form.TileCount.setCaption(countText(form.Tileset));
-    form.LevelCount.setCaption(countText(form.Level));
-    form.MusicCount.setCaption(countText(form.Music));
+    writeCounts(form);
     writeSourceDirectoryText(form);
-    for (TextBox* name : {&form.TileName, &form.LevelName, &form.MusicName})
-        name->setText(QString());
-    for (Label* size : {&form.Label14, &form.Label13, &form.Label15})
-        size->setCaption(QString());
+    for (const Kind kind : kCountOrder)
+        (form.*kindGroup(kind).name).setText(QString());
+    emptySizeLabels(form);
 }
 
 void Dir1_GotFocus(Form1& form) { focusAndKeyUpdate(form); }
@@ -68,8 +62,7 @@ void followDrive(DriveListBox& drive, DirListBox& dir) {
 }
 
 void Drive1_Change(Form1& form) {
-    for (Label* size : {&form.Label14, &form.Label13, &form.Label15})
-        size->setCaption(QString());
+    emptySizeLabels(form);
     followDrive(form.Drive1, form.Dir1);
 }
 

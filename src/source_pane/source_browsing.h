@@ -2,19 +2,13 @@
 
 #include <QString>
 
+// Re-pointing and the count text belong to the kind table.
+#include "windows/kinds.h"
+
 namespace lumiver {
 
-class Form1;
-class FileListBox;
 class DriveListBox;
 class DirListBox;
-
-// Points the three file lists at Dir1's folder, Music, Level, Tileset; a list
-// already showing it is not read again.
-void repoint(Form1& form);
-
-// A list's count as plain decimal digits.
-QString countText(const FileListBox& list);
 
 // Moves `dir` to the drive chosen in `drive`. A drive that cannot be read
 // gets a message, a fresh look at the drives and one more try; when that

@@ -3,11 +3,13 @@
 // Form1, the working window. The Source pane (left) picks a folder and lists
 // its levels, music files and tilesets; the right-hand column shows the Quick
 // Menu panel or, over it, the Copy Menu panel (Picture1). The controls carry
-// all state; each feature folder wires its handlers onto them:
-// source_pane/ (browsing, counts, selection details), file_ops/ (delete,
-// destination pane, copy), launch/ (game, editor, player, site, mail),
-// feedback/ (information line and hover colours). This folder owns the
-// layout, the panel switching, the load sequence and quitting.
+// all state. This folder owns the layout, the kind table (kinds.h), the panel
+// switching, the load sequence and quitting; the feature folders own the
+// other handlers: source_pane/ (browsing, counts, selection details),
+// file_ops/ (delete, destination pane, copy), launch/ (game, editor, player,
+// site, mail), feedback/ (information line and hover colours). app/ wires
+// them onto each new Form1 (Form1::wire), so the features depend on this
+// folder and never the other way round.
 
 #include "platform/dir_list_box.h"
 #include "platform/drive_list_box.h"
@@ -17,17 +19,16 @@
 #include "platform/label.h"
 #include "platform/line.h"
 #include "platform/menu_command.h"
+#include "platform/sole_window.h"
 #include "platform/textbox.h"
-#include "platform/window.h"
 
 namespace lumiver {
 
-class Form1 : public Window {
+class Form1 : public SoleWindow<Form1> {
 public:
-    // The one main window, created (and loaded) on first use.
-    static Form1& get();
-    // The main window if it exists, without creating it.
-    static Form1* existing();
+    // Queues the window's fonts to load while the application is idle, so
+    // that the window, made later, need not wait for them.
+    static void preloadFonts();
 
     // Source pane.
     Frame Frame1{*this};
@@ -82,6 +83,7 @@ public:
     MenuCommand mnuCopyMenu{*this, "Copy Menu"};
 
 private:
+    friend class SoleWindow<Form1>;
     Form1();
     void layOut();
 };

@@ -1,29 +1,17 @@
 #include "windows/form1_events.h"
 
-#include <cmath>
-
 #include "platform/services.h"
-#include "source_pane/source_browsing.h"
 #include "windows/form1.h"
+#include "windows/kinds.h"
 
 namespace lumiver {
-
-int centredEdge(double screenExtent, double windowExtent) {
-    // nearbyint rounds halves to even in the default rounding mode; integer
-    // division then drops the remainder toward zero.
-    const auto difference = static_cast<long long>(std::nearbyint(screenExtent - windowExtent));
-    return int(difference / 2);
-}
 
 void Form_Initialize(Form1& form) { repoint(form); }
 
 void Form_Load(Form1& form) {
     form.Text1.setText(form.Dir2.path() + "/");
-    form.TileCount.setCaption(countText(form.Tileset));
-    form.LevelCount.setCaption(countText(form.Level));
-    form.MusicCount.setCaption(countText(form.Music));
-    form.move(centredEdge(Window::screenWidth(), form.outerWidth()),
-              centredEdge(Window::screenHeight(), form.outerHeight()));
+    writeCounts(form);
+    form.centreOnScreen();
     repoint(form);
 }
 

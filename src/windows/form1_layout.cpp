@@ -2,6 +2,7 @@
 #include <QPixmap>
 
 #include "windows/form1.h"
+#include "windows/kinds.h"
 
 namespace lumiver {
 
@@ -21,12 +22,6 @@ const FontSpec kTekton{"Tekton", 9.75, true, false};
 const FontSpec kGothicBold{"Century Gothic", 8.25, true, false};
 const FontSpec kGothic{"Century Gothic", 8.25, false, false};
 
-// The main window comes up while the program runs: its fonts load while the
-// splash waits.
-const bool kFontsPreloaded =
-    (preloadFonts({kComicBold, kComicBoldItalic, kComicSmall, kTekton, kGothicBold, kGothic}),
-     true);
-
 struct LabelDesign {
     Label Form1::*label;
     int left, top, width, height;
@@ -35,6 +30,11 @@ struct LabelDesign {
 };
 
 } // namespace
+
+void Form1::preloadFonts() {
+    lumiver::preloadFonts(
+        {kComicBold, kComicBoldItalic, kComicSmall, kTekton, kGothicBold, kGothic});
+}
 
 void Form1::layOut() {
     setCaption("Lumiver - Easter Edition '01");
@@ -72,47 +72,49 @@ void Form1::layOut() {
         box->setLocked(true);
     }
 
+    // The three columns, tilesets to levels from the left; the kind table
+    // gives each column's controls.
     struct Column {
-        FileListBox* list;
-        Label* count;
-        TextBox* name;
-        Label* size;
+        Kind kind;
         int left, width;
-        const char* pattern;
         int listTab, countTab, nameTab, sizeTab;
     };
     const Column columns[] = {
-        {&Tileset, &TileCount, &TileName, &Label13, 120, 1215, "*.j2t", 3, 7, 11, 25},
-        {&Music, &MusicCount, &MusicName, &Label14, 1560, 1335, "*.mod;*.s3m;*.xm;*.it;*.j2b", 4, 8,
-         12, 26},
-        {&Level, &LevelCount, &LevelName, &Label15, 3120, 1215, "*.j2l", 5, 9, 13, 27},
+        {Kind::Tileset, 120, 1215, 3, 7, 11, 25},
+        {Kind::Music, 1560, 1335, 4, 8, 12, 26},
+        {Kind::Level, 3120, 1215, 5, 9, 13, 27},
     };
     for (const Column& c : columns) {
-        c.list->setBounds(c.left, 2520, c.width, 810);
-        c.list->setColors(kListBack, kBlack);
-        c.list->setFont(kComicBold);
-        c.list->setSystem(true);
-        c.list->setPattern(c.pattern);
-        c.list->setTabIndex(c.listTab);
-        c.count->setBounds(c.left, 3600, c.width, 255);
-        c.count->setCaption("0");
-        c.count->setBackColor(kFormBack);
-        c.count->setForeColor(kBlack);
-        c.count->setFont(kComicBold);
-        c.count->setAlignment(Alignment::Center);
-        c.count->setTabIndex(c.countTab);
-        c.name->setBounds(c.left, 3840, c.width, 285);
-        c.name->setColors(kNameBack, kBlue);
-        c.name->setFont(kComicSmall);
-        c.name->setAlignment(Alignment::Center);
-        c.name->setLocked(true);
-        c.name->setTabIndex(c.nameTab);
-        c.size->setBounds(c.left, 4200, c.width, 255);
-        c.size->setTransparent();
-        c.size->setForeColor(kBlack);
-        c.size->setFont(kTekton);
-        c.size->setAlignment(Alignment::Center);
-        c.size->setTabIndex(c.sizeTab);
+        const KindGroup& group = kindGroup(c.kind);
+        FileListBox& list = this->*group.list;
+        list.setBounds(c.left, 2520, c.width, 810);
+        list.setColors(kListBack, kBlack);
+        list.setFont(kComicBold);
+        list.setSystem(true);
+        list.setPattern(group.pattern);
+        list.setTabIndex(c.listTab);
+        Label& count = this->*group.count;
+        count.setBounds(c.left, 3600, c.width, 255);
+        count.setCaption("0");
+        count.setBackColor(kFormBack);
+        count.setForeColor(kBlack);
+        count.setFont(kComicBold);
+        count.setAlignment(Alignment::Center);
+        count.setTabIndex(c.countTab);
+        TextBox& name = this->*group.name;
+        name.setBounds(c.left, 3840, c.width, 285);
+        name.setColors(kNameBack, kBlue);
+        name.setFont(kComicSmall);
+        name.setAlignment(Alignment::Center);
+        name.setLocked(true);
+        name.setTabIndex(c.nameTab);
+        Label& size = this->*group.size;
+        size.setBounds(c.left, 4200, c.width, 255);
+        size.setTransparent();
+        size.setForeColor(kBlack);
+        size.setFont(kTekton);
+        size.setAlignment(Alignment::Center);
+        size.setTabIndex(c.sizeTab);
     }
 
     // Quick Menu panel: the heading and nine action labels, one under another.
@@ -246,8 +248,8 @@ void Form1::layOut() {
     // Stacking: at the two seams the text box lies on top; the lines over the
     // pane; Picture1 above everything.
     Text4.bringToFront();
-    for (TextBox* name : {&TileName, &MusicName, &LevelName})
-        name->bringToFront();
+    for (const Column& c : columns)
+        (this->*kindGroup(c.kind).name).bringToFront();
     Line1.bringToFront();
     Line2.bringToFront();
     Picture1.bringToFront();

@@ -1,16 +1,12 @@
 #include "windows/frm_splash.h"
 
 #include <QPixmap>
-#include <QPointer>
 
-#include "windows/form1_events.h"
 #include "windows/frm_splash_events.h"
 
 namespace lumiver {
 
 namespace {
-
-QPointer<frmSplash> instance;
 
 const QColor kMagenta(255, 0, 255);
 const QColor kBlue(0, 0, 255);
@@ -102,20 +98,7 @@ void frmSplash::layOut() {
     Timer1.setEnabled(true);
 
     // Centred on the screen it opens on; the design's own position is unused.
-    move(centredEdge(Window::screenWidth(), outerWidth()),
-         centredEdge(Window::screenHeight(), outerHeight()));
-}
-
-frmSplash& frmSplash::get() {
-    if (!instance || instance->unloaded()) {
-        instance = new frmSplash;
-        instance->initialize();
-    }
-    return *instance;
-}
-
-frmSplash* frmSplash::existing() {
-    return instance && !instance->unloaded() ? instance.data() : nullptr;
+    centreOnScreen();
 }
 
 } // namespace lumiver

@@ -12,20 +12,15 @@
 #include "platform/image.h"
 #include "platform/label.h"
 #include "platform/scroll_bar.h"
+#include "platform/sole_window.h"
 #include "platform/timer.h"
-#include "platform/window.h"
 
 namespace lumiver {
 
-class frmSplash : public Window {
+class frmSplash : public SoleWindow<frmSplash> {
 public:
     // Ticks counted before the hand-over; the hand-over comes on the next one.
     static constexpr std::int16_t kCountTo = 45;
-
-    // The one splash, created (and loaded) on first use.
-    static frmSplash& get();
-    // The splash if it exists and is loaded, without creating it.
-    static frmSplash* existing();
 
     Frame Frame1{*this};
     // The backdrop; everything below is drawn over it.
@@ -42,6 +37,7 @@ public:
     Timer Timer1{*this};
 
 private:
+    friend class SoleWindow<frmSplash>;
     frmSplash();
     void layOut();
 };

@@ -177,9 +177,7 @@ struct LevelCase {
     QByteArray level; // as the name box holds it, in bytes
 };
 
-void PrintTo(const LevelCase& c, std::ostream* os) {
-    *os << c.label;
-}
+void PrintTo(const LevelCase& c, std::ostream* os) { *os << c.label; }
 
 class LevelArgument : public LauncherTest, public ::testing::WithParamInterface<LevelCase> {};
 
@@ -236,9 +234,7 @@ struct NameCase {
     bool throughWine;
 };
 
-void PrintTo(const NameCase& c, std::ostream* os) {
-    *os << c.label;
-}
+void PrintTo(const NameCase& c, std::ostream* os) { *os << c.label; }
 
 class ProgramName : public LauncherTest, public ::testing::WithParamInterface<NameCase> {};
 

@@ -198,5 +198,93 @@ TEST_F(BadFolderTest, LargeFoldersFillTheLists) {
               10000 + 1 + int(folder.path().count('/')) + 1);
 }
 
+// Each kind's files land in its own list, counted by the label under that
+// list, and opening another folder empties that kind's name box and size
+// label. The controls are named here, not taken from the window's table, so
+// a kind wired to another kind's controls shows up.
+struct KindCase {
+    const char* name;
+    std::vector<const char*> files;
+    FileListBox Form1::*list;
+    Label Form1::*count;
+    TextBox Form1::*nameBox;
+    Label Form1::*size;
+};
+void PrintTo(const KindCase& c, std::ostream* os) { *os << c.name; }
+
+class KindColumnTest : public ::testing::TestWithParam<KindCase> {
+protected:
+    void SetUp() override {
+        folder.addFolder("sub");
+        for (const char* file : GetParam().files)
+            folder.addFile(QByteArray("sub/") + file, 1500);
+        folder.addFile("other.txt", 1);
+        test::enterFolder(folder.nativePath());
+    }
+    GameFolder folder;
+    test::RecordingServices recorder;
+};
+
+TEST_P(KindColumnTest, OpeningAFolderFillsOnlyThatKindsListAndCount) {
+    const KindCase& c = GetParam();
+    Form1& form = test::showForm1();
+    openEntry(form.Dir1, "sub");
+    ASSERT_EQ(form.Dir1.path(), folder.path() + "/sub");
+
+    FileListBox& list = form.*c.list;
+    const Label& count = form.*c.count;
+    EXPECT_EQ(list.listCount(), int(c.files.size()));
+    EXPECT_EQ(count.caption(), QString::number(c.files.size()));
+    // The count stands under its own list.
+    EXPECT_EQ(count.left(), list.left());
+    EXPECT_EQ(count.width(), list.width());
+    for (FileListBox* other : {&form.Level, &form.Music, &form.Tileset}) {
+        if (other != &list) {
+            EXPECT_EQ(other->listCount(), 0);
+        }
+    }
+    for (Label* other : {&form.LevelCount, &form.MusicCount, &form.TileCount}) {
+        if (other != &count) {
+            EXPECT_EQ(other->caption(), "0");
+        }
+    }
+
+    // A selection made with the keyboard fills the kind's name box and size
+    // label, in the list's column; going back up empties both.
+    list.widget()->setFocus();
+    QTest::keyClick(list.widget(), Qt::Key_Down);
+    const TextBox& nameBox = form.*c.nameBox;
+    const Label& size = form.*c.size;
+    EXPECT_EQ(nameBox.text(), list.fileName());
+    EXPECT_EQ(size.caption(), "1.5 KB");
+    EXPECT_EQ(nameBox.left(), list.left());
+    EXPECT_EQ(size.left(), list.left());
+    form.Dir1.setPath(folder.path());
+    EXPECT_EQ(nameBox.text(), "");
+    EXPECT_EQ(size.caption(), "");
+    EXPECT_TRUE(recorder.messages.isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, KindColumnTest,
+                         ::testing::Values(KindCase{"Level",
+                                                    {"a.j2l", "B.J2L"},
+                                                    &Form1::Level,
+                                                    &Form1::LevelCount,
+                                                    &Form1::LevelName,
+                                                    &Form1::Label15},
+                                           KindCase{"Music",
+                                                    {"a.mod", "b.s3m", "c.xm", "d.it", "e.j2b"},
+                                                    &Form1::Music,
+                                                    &Form1::MusicCount,
+                                                    &Form1::MusicName,
+                                                    &Form1::Label14},
+                                           KindCase{"Tileset",
+                                                    {"a.j2t"},
+                                                    &Form1::Tileset,
+                                                    &Form1::TileCount,
+                                                    &Form1::TileName,
+                                                    &Form1::Label13}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 } // namespace
 } // namespace lumiver

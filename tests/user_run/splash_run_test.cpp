@@ -41,9 +41,7 @@ QString programPath() {
 #endif
 }
 
-bool installed(const char* path) {
-    return QFileInfo(path).isExecutable();
-}
+bool installed(const char* path) { return QFileInfo(path).isExecutable(); }
 
 // An Xvfb server on a display number of its own choosing.
 class VirtualDisplay {
@@ -270,9 +268,7 @@ struct Dismissal {
     // xdotool arguments; %1 stands for the splash's window id.
     QStringList action;
 };
-void PrintTo(const Dismissal& d, std::ostream* os) {
-    *os << d.name;
-}
+void PrintTo(const Dismissal& d, std::ostream* os) { *os << d.name; }
 
 class ProgramDismissal : public ProgramRun, public ::testing::WithParamInterface<Dismissal> {};
 

@@ -8,6 +8,7 @@
 #include "support/fixtures.h"
 #include "windows/form1.h"
 #include "windows/form1_events.h"
+#include "windows/kinds.h"
 
 namespace lumiver {
 namespace {
@@ -65,10 +66,11 @@ TEST_F(AccessibilityTest, CountAndSizeLabelsFollowTheirCaptions) {
     QTest::keyClick(form.Level.widget(), Qt::Key_Down);
     ASSERT_EQ(form.LevelName.text(), "castle1.j2l");
     ASSERT_FALSE(form.Label15.caption().isEmpty());
-    for (Label* label : {&form.LevelCount, &form.MusicCount, &form.TileCount, &form.Label13,
-                         &form.Label14, &form.Label15}) {
-        SCOPED_TRACE(label->caption().toStdString());
-        EXPECT_EQ(spokenName(*label), label->caption());
+    for (const KindGroup& group : kKinds) {
+        for (Label* label : {&(form.*group.count), &(form.*group.size)}) {
+            SCOPED_TRACE(label->caption().toStdString());
+            EXPECT_EQ(spokenName(*label), label->caption());
+        }
     }
     // A new caption replaces whatever name the label had.
     form.Label15.setAccessibleName("stale");

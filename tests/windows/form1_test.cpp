@@ -10,6 +10,7 @@
 #include "support/fixtures.h"
 #include "windows/form1.h"
 #include "windows/form1_events.h"
+#include "windows/kinds.h"
 
 namespace lumiver {
 namespace {
@@ -42,10 +43,10 @@ TEST_F(Form1Test, StartsWithCountsAndTextsOfTheStartingFolder) {
     EXPECT_EQ(form.Text4.text(), folder.path() + "/");
     EXPECT_EQ(form.Text1.text(), folder.path() + "/");
     EXPECT_EQ(form.Text2.text(), "");
-    for (TextBox* name : {&form.TileName, &form.MusicName, &form.LevelName})
-        EXPECT_EQ(name->text(), "");
-    for (Label* size : {&form.Label13, &form.Label14, &form.Label15})
-        EXPECT_EQ(size->caption(), "");
+    for (const KindGroup& group : kKinds) {
+        EXPECT_EQ((form.*group.name).text(), "");
+        EXPECT_EQ((form.*group.size).caption(), "");
+    }
     EXPECT_EQ(QApplication::focusWidget(), form.Dir1.widget());
     EXPECT_EQ(form.Level.list(0), "castle1.j2l");
     EXPECT_EQ(form.Level.list(1), "CASTLE2.J2L");

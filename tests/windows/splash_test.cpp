@@ -19,9 +19,7 @@
 namespace lumiver {
 namespace {
 
-QPoint pixels(int xTwips, int yTwips) {
-    return {twipsToPixels(xTwips), twipsToPixels(yTwips)};
-}
+QPoint pixels(int xTwips, int yTwips) { return {twipsToPixels(xTwips), twipsToPixels(yTwips)}; }
 
 QColor pixelAt(Window& window, int xTwips, int yTwips) {
     return window.surface()->grab().toImage().pixelColor(pixels(xTwips, yTwips));
@@ -187,9 +185,7 @@ struct KeyCase {
     Qt::Key key;
     bool dismisses;
 };
-void PrintTo(const KeyCase& c, std::ostream* os) {
-    *os << c.name;
-}
+void PrintTo(const KeyCase& c, std::ostream* os) { *os << c.name; }
 
 class SplashKeyTest : public SplashTest, public ::testing::WithParamInterface<KeyCase> {};
 
@@ -227,13 +223,9 @@ struct ClickCase {
     Control* (*under)(frmSplash&);
     bool dismisses;
 };
-void PrintTo(const ClickCase& c, std::ostream* os) {
-    *os << c.name;
-}
+void PrintTo(const ClickCase& c, std::ostream* os) { *os << c.name; }
 
-Control* frame(frmSplash& s) {
-    return &s.Frame1;
-}
+Control* frame(frmSplash& s) { return &s.Frame1; }
 
 class SplashClickTest : public SplashTest, public ::testing::WithParamInterface<ClickCase> {};
 
@@ -308,9 +300,7 @@ struct QuitCase {
     const char* name;
     void (*quit)(Form1&);
 };
-void PrintTo(const QuitCase& c, std::ostream* os) {
-    *os << c.name;
-}
+void PrintTo(const QuitCase& c, std::ostream* os) { *os << c.name; }
 
 class SplashQuitTest : public SplashTest, public ::testing::WithParamInterface<QuitCase> {};
 

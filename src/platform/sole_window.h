@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QPointer>
+#include <functional>
+
+#include "platform/window.h"
+
+namespace lumiver {
+
+// A window that exists once, W: created and loaded on first use, and made
+// anew after it was unloaded. W befriends SoleWindow<W> and keeps its
+// constructor private, so get() is the only way to make one.
+template <class W> class SoleWindow : public Window {
+public:
+    // The one W, created (and loaded) on first use.
+    static W& get() {
+        if (!instance_ || instance_->unloaded()) {
+            W* window = new W;
+            instance_ = window;
+            if (wire)
+                wire(*window);
+            window->initialize();
+        }
+        return *instance_;
+    }
+    // The W if it exists and is loaded, without creating it.
+    static W* existing() {
+        return instance_ && !instance_->unloaded() ? instance_.data() : nullptr;
+    }
+
+    // Runs on each new W before it loads: where handlers from outside the
+    // window's own folder are wired onto it.
+    static inline std::function<void(W&)> wire;
+
+private:
+    static inline QPointer<W> instance_;
+};
+
+} // namespace lumiver

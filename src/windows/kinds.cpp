@@ -1,0 +1,20 @@
+#include "windows/kinds.h"
+
+namespace lumiver {
+
+void repoint(Form1& form) {
+    const QString& path = form.Dir1.path();
+    for (const Kind kind : kRepointOrder)
+        (form.*kindGroup(kind).list).setFileName(path);
+}
+
+QString countText(const FileListBox& list) { return QString::number(list.listCount()); }
+
+void writeCounts(Form1& form) {
+    for (const Kind kind : kCountOrder) {
+        const KindGroup& group = kindGroup(kind);
+        (form.*group.count).setCaption(countText(form.*group.list));
+    }
+}
+
+} // namespace lumiver
