@@ -33,8 +33,30 @@ QStringList shownFolders(DirListBox& dir) {
 
 // Selects by a real click; the list's own Click handler fills the name box.
 void pick(FileListBox& list, TextBox& name, const QString& entry) {
-    test::clickEntry(list, entry);
-    ASSERT_EQ(name.text(), entry);
+    test::selectFile(list, name, entry);
+}
+
+// Opens a folder in a directory list as the user does: "/" first, then each
+// folder on the way down, each by a double-click. A window left over from an
+// earlier case in the same process comes to the folder the same way.
+void openByClicks(DirListBox& dir, const QByteArray& path) {
+    test::openEntry(dir, "/");
+    for (const QByteArray& part : path.split('/')) {
+        if (!part.isEmpty())
+            test::openEntry(dir, decodeName(part));
+    }
+    ASSERT_EQ(dir.path(), decodeName(path));
+}
+
+// The window, showing the game folder and, for a copy, the chosen destination.
+Form1& showWindow(const QByteArray& game, const QByteArray* destination) {
+    Form1& form = test::showForm1();
+    openByClicks(form.Dir1, game);
+    if (destination) {
+        test::chooseMenu(form, "Copy Menu");
+        openByClicks(form.Dir2, *destination);
+    }
+    return form;
 }
 
 void click(Label& action) {
@@ -128,12 +150,9 @@ class SwappedFolder : public FolderIdentityTest,
 
 TEST_P(SwappedFolder, NothingOutsideTheShownFolderIsTouchedAndTheWindowShowsTheTruth) {
     const SwappedRow& r = GetParam();
-    Form1& form = test::showForm1();
-    if (r.copyMenu) {
-        test::chooseMenu(form, "Copy Menu");
-        test::openEntry(form.Dir2, "dest");
+    Form1& form = showWindow(game, r.copyMenu ? &dest : nullptr);
+    if (r.copyMenu)
         ASSERT_EQ(form.Text1.text(), decodeName(dest) + "/");
-    }
     r.select(form);
     const QString folderText = r.destination ? form.Text1.text() : form.Text4.text();
     const Manifest others = manifestOfOthers();
@@ -211,11 +230,7 @@ class GoneFolder : public FolderIdentityTest, public ::testing::WithParamInterfa
 
 TEST_P(GoneFolder, AllListsAndCountsShowItAndTheMessageSaysSo) {
     const GoneRow& r = GetParam();
-    Form1& form = test::showForm1();
-    if (r.copyMenu) {
-        test::chooseMenu(form, "Copy Menu");
-        test::openEntry(form.Dir2, "dest");
-    }
+    Form1& form = showWindow(game, r.copyMenu ? &dest : nullptr);
     r.select(form);
     ASSERT_EQ(form.MusicCount.caption(), "1");
     const QString folderText = form.Text4.text();

@@ -1438,11 +1438,11 @@ TEST_F(HostileFolder, DeletesEachFileAndOnlyIt) {
     const QByteArray doomed = tree.game + "/doomed";
     for (const Kind& kind : kKinds) {
         if (::access(doomed.constData(), F_OK) != 0) {
-            openSource(form, tree.game);
             makeFolder(doomed);
             for (const char* n : {"gone.j2l", "gone.xm", "gone.j2t"})
                 makeFile(doomed, n, 1234);
             disk = Disk(tree.root, {"records"});
+            openSource(form, tree.game);
         }
         openSource(form, doomed);
         for (const char* n : {"gone.j2l", "gone.xm", "gone.j2t"}) {
@@ -1586,8 +1586,11 @@ protected:
         const QStringList messages = takeMessages(recorder);
         ASSERT_EQ(messages.size(), 1);
         const bool succeeded = messages[0] == "File " + name + " was copied successfully.";
-        if (!succeeded) {
-            EXPECT_EQ(messages[0], kCopyFailed);
+        if (!succeeded && messages[0] != kCopyFailed) {
+            // Not a refusal: the file, the destination and the system's reason.
+            const QString prefix = "Cannot copy '" + name + "' to '" + form.Text1.text() + "': ";
+            EXPECT_TRUE(messages[0].startsWith(prefix) && messages[0].size() > prefix.size())
+                << shown(messages[0]);
         }
         if (mustSucceed) {
             EXPECT_EQ(succeeded, *mustSucceed) << shown(messages[0]);
@@ -1715,7 +1718,24 @@ TEST_P(CopyingTo, CopiesEachFileOrSaysWhyNot) {
         }
         ASSERT_EQ(::rmdir(doomed.constData()), 0);
         disk.removed(rel(doomed));
-        copyEveryFile(form, destination, [](const QByteArray&) { return false; });
+        {
+            // The copy finds the folder gone, says so, and every list shows it.
+            const std::string what = "copying a level from a removed folder";
+            clickAndCheck(form, kLevel, 0, false);
+            const QString name = form.LevelName.text();
+            within(what, [&] { test::clickOn(form.*kLevel.copyLabel); });
+            const QStringList messages = takeMessages(recorder);
+            ASSERT_EQ(messages.size(), 1) << what;
+            EXPECT_TRUE(messages[0].startsWith("Cannot copy '" + name + "' to '" +
+                                               form.Text1.text() + "': the folder '"))
+                << shown(messages[0]);
+            EXPECT_TRUE(messages[0].contains("is gone")) << shown(messages[0]);
+            for (const Kind& each : kKinds) {
+                EXPECT_EQ((form.*each.list).listCount(), 0) << what << ": " << each.name;
+                EXPECT_EQ((form.*each.count).caption(), "0") << what << ": " << each.name;
+            }
+            disk.check(what);
+        }
 
         // Into a destination removed while shown.
         openSource(form, tree.game);
