@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "platform/folder_identity.h"
+#include "platform/launch_line.h"
 
 namespace lumiver {
 
@@ -37,11 +38,13 @@ public:
     virtual void copyFile(const QString& source, const QString& target,
                           const FolderId& sourceFolder = {}, const FolderId& targetFolder = {});
 
-    // Starts the one item of a "start ..." line; returns a task number; throws
-    // when nothing could be started.
-    virtual long launch(const QString& commandLine, int windowStyle);
+    // Starts exactly the item of a "start ..." line with its rest as the one
+    // argument; returns a task number at once; throws when the item cannot be
+    // started. What the started program reports later is told by message box.
+    virtual long launch(const StartLine& line, int windowStyle);
 
     // The old shell call: above 32 on success, 2 file not found, 31 no program.
+    // An opener that later finds no program for the file is told by message box.
     virtual std::intptr_t shellExecute(void* owner, const char* operation, const char* file,
                                        const char* parameters, const char* directory,
                                        int showCommand);
