@@ -1,6 +1,8 @@
 #include "platform/dir_list_box.h"
 
+#include <QCoreApplication>
 #include <QStringList>
+#include <QTimer>
 
 #include "platform/directory_reader.h"
 #include "platform/error.h"
@@ -29,6 +31,22 @@ QString driveCurrentDirectory(const Volume& volume) {
     return normalizeDirectory(volume.root);
 }
 
+// The first list made says, once, when the folder the program was started in
+// cannot be read, so the user knows why the lists show little or nothing.
+// After the window's load, not inside it: a message box there would run
+// events in the middle of building the window.
+void tellOnceWhenTheStartFolderIsUnreadable() {
+    static bool told = false;
+    if (told)
+        return;
+    told = true;
+    const QString problem = workingFolderProblem();
+    if (problem.isEmpty())
+        return;
+    QTimer::singleShot(0, QCoreApplication::instance(),
+                       [problem] { dispatch([problem] { services().messageBox(problem); }); });
+}
+
 } // namespace
 
 DirListBox::DirListBox(Container& parent) : Control(parent, new ListView) {
@@ -40,6 +58,7 @@ DirListBox::DirListBox(Container& parent) : Control(parent, new ListView) {
     adopt(view()->viewport());
     path_ = normalizeDirectory(currentDirectory());
     refresh();
+    tellOnceWhenTheStartFolderIsUnreadable();
 }
 
 void DirListBox::refresh() {

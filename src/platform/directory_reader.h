@@ -34,4 +34,9 @@ bool isListableDirectory(const QString& path);
 
 void sortCaseInsensitive(std::vector<QString>& names);
 
+// Empty when the program's working folder can be found and listed; else a
+// sentence for the user saying which folder and why (deeper than the system
+// can name, no permission).
+QString workingFolderProblem();
+
 } // namespace lumiver

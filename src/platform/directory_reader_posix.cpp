@@ -155,4 +155,25 @@ bool isListableDirectory(const QString& path) {
     return true;
 }
 
+QString workingFolderProblem() {
+    QByteArray buffer(4096, '\0');
+    while (!::getcwd(buffer.data(), std::size_t(buffer.size()))) {
+        const int err = errno;
+        if (err == ERANGE && buffer.size() < (1 << 20)) {
+            buffer.resize(buffer.size() * 2);
+            continue;
+        }
+        return QString("The folder the program was started in cannot be found: ") +
+               std::strerror(err) + ". The lists show '/' instead.";
+    }
+    const QString folder = decodeName(QByteArray(buffer.constData()));
+    try {
+        DirHandle probe(folder);
+    } catch (const Error& e) {
+        return "The folder the program was started in, '" + displayName(folder) +
+               "', cannot be read: " + std::strerror(e.code()) + ".";
+    }
+    return QString();
+}
+
 } // namespace lumiver
