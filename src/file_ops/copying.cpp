@@ -5,31 +5,17 @@
 #include "platform/file_error.h"
 #include "platform/services.h"
 #include "source_pane/folder_truth.h"
-#include "windows/form1.h"
+#include "windows/kinds.h"
 
 namespace lumiver {
 
 namespace {
 
-struct CopyAction {
-    Label Form1::*label;
-    TextBox Form1::*name;
-    FileListBox Form1::*list;
-    const char* nothingSelected;
-    void (*handler)(Form1&);
-};
-
-const CopyAction kCopyActions[] = {
-    {&Form1::Label18, &Form1::MusicName, &Form1::Music, "Please Select A Music File First",
-     Label18_Click},
-    {&Form1::Label19, &Form1::TileName, &Form1::Tileset, "Please Select A Tileset File First",
-     Label19_Click},
-    {&Form1::Label20, &Form1::LevelName, &Form1::Level, "Please Select A Level File First",
-     Label20_Click},
-};
+// Each copy label's Click handler; the kind table gives the rest.
+const KindClick kCopyActions[] = {
+    {Kind::Music, Label18_Click}, {Kind::Tileset, Label19_Click}, {Kind::Level, Label20_Click}};
 
 const char* const kRefused = "File Already Exists - Permission Denied";
-
 const char* const kNotCopied = "Nothing was copied.";
 
 // What the user reads after a failed copy whose source folder was still the
@@ -51,10 +37,10 @@ QString failureMessage(Form1& form, const FileError& e, const QString& name) {
     }
 }
 
-void copySelected(Form1& form, const CopyAction& action) {
+void copySelected(Form1& form, const KindGroup& action) {
     const QString name = (form.*action.name).text();
     if (name.isEmpty()) {
-        services().messageBox(action.nothingSelected);
+        services().messageBox(action.copyNothingSelected);
         return;
     }
     try {
@@ -77,13 +63,10 @@ void copySelected(Form1& form, const CopyAction& action) {
 
 } // namespace
 
-void Label18_Click(Form1& form) { copySelected(form, kCopyActions[0]); }
-void Label19_Click(Form1& form) { copySelected(form, kCopyActions[1]); }
-void Label20_Click(Form1& form) { copySelected(form, kCopyActions[2]); }
+void Label18_Click(Form1& form) { copySelected(form, kindGroup(Kind::Music)); }
+void Label19_Click(Form1& form) { copySelected(form, kindGroup(Kind::Tileset)); }
+void Label20_Click(Form1& form) { copySelected(form, kindGroup(Kind::Level)); }
 
-void wireCopying(Form1& form) {
-    for (const CopyAction& action : kCopyActions)
-        (form.*action.label).Click = [&form, handler = action.handler] { handler(form); };
-}
+void wireCopying(Form1& form) { wireKindClicks(form, &KindGroup::copyLabel, kCopyActions); }
 
 } // namespace lumiver

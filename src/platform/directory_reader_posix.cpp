@@ -66,8 +66,6 @@ bool entryIsDirectory(int dirFd, const dirent* e) {
     return ::fstatat(dirFd, e->d_name, &st, 0) == 0 && S_ISDIR(st.st_mode);
 }
 
-char fold(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
-
 } // namespace
 
 bool matchesPattern(const QByteArray& name, const QByteArray& pattern) {
@@ -75,7 +73,8 @@ bool matchesPattern(const QByteArray& name, const QByteArray& pattern) {
     // patterns met here.
     qsizetype n = 0, p = 0, starP = -1, starN = 0;
     while (n < name.size()) {
-        if (p < pattern.size() && (pattern[p] == '?' || fold(pattern[p]) == fold(name[n]))) {
+        if (p < pattern.size() &&
+            (pattern[p] == '?' || asciiLower(pattern[p]) == asciiLower(name[n]))) {
             ++n;
             ++p;
         } else if (p < pattern.size() && pattern[p] == '*') {
@@ -111,7 +110,6 @@ std::vector<QString> readSubfolders(const QString& directory, FolderId* read) {
     DirHandle dir(directory);
     dir.tell(read);
     std::vector<QString> out;
-    errno = 0;
     while (const dirent* e = ::readdir(dir.get())) {
         if (!isDot(e->d_name) && entryIsDirectory(dir.fd(), e))
             out.push_back(decodeName(QByteArray(e->d_name)));

@@ -2,6 +2,7 @@
 
 #include "platform/file_error.h"
 #include "platform/file_names.h"
+#include "platform/trash.h"
 
 #include <QByteArray>
 
@@ -88,25 +89,21 @@ FileFailure kindOf(int code) {
     throw Failure{code, std::move(reason), kind, side};
 }
 
-// The path as a user reads it; a NUL would end the message early.
-std::string shown(const QString& path) {
-    return displayName(decodeName(nativePath(path)))
-        .replace(QChar(0), QChar(QChar::ReplacementCharacter))
-        .toStdString();
-}
-
+// The path as a user reads it inside a sentence: its shown copy (a NUL
+// shows as an escape, so it cannot end the message early), isolated so that
+// it cannot reorder the words around it, in quotes.
 std::string quoted(const QString& path) {
     // Appended rather than "'" + ...: g++ 12 at -O3 warns falsely (-Wrestrict)
     // on inserting at the front of a temporary string.
     std::string out(1, '\'');
-    out += shown(path);
+    out += isolatedName(decodeName(nativePath(path))).toStdString();
     out += '\'';
     return out;
 }
 
 std::string quotedFolder(const QByteArray& folder) {
     std::string out(1, '\'');
-    out += displayName(decodeName(folder)).toStdString();
+    out += isolatedName(decodeName(folder)).toStdString();
     out += '\'';
     return out;
 }
@@ -617,8 +614,11 @@ void deleteFile(const QString& path, const FolderId& folder) {
             fail(errno);
         if (S_ISDIR(st.st_mode))
             fail(EISDIR, "It is a folder, not a file");
-        if (::unlinkat(dir.get(), name.constData(), 0) != 0)
-            fail(errno);
+        try {
+            trash::moveToTrashOrDelete(dir.get(), name);
+        } catch (const Error& e) {
+            fail(e.code(), e.what());
+        }
     } catch (const Failure& failure) {
         raise(what, failure);
     }
