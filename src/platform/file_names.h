@@ -46,6 +46,10 @@ QByteArray collapseSeparators(const QByteArray& path);
 // The path a file service hands to the system: encoded, separators collapsed.
 QByteArray nativePath(const QString& path);
 
+// A byte with ASCII A-Z turned to a-z; every other byte as it is. Names are
+// compared so, never through the locale.
+constexpr char asciiLower(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
+
 // The separator the platform appends to a directory path.
 inline constexpr char16_t kSeparator = u'/';
 

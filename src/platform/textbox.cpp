@@ -3,6 +3,7 @@
 #include <QLineEdit>
 
 #include "platform/file_names.h"
+#include "platform/palette.h"
 
 namespace lumiver {
 
@@ -39,10 +40,7 @@ void TextBox::setAlignment(Alignment alignment) {
 }
 
 void TextBox::setColors(const QColor& back, const QColor& fore) {
-    QPalette pal = edit()->palette();
-    pal.setColor(QPalette::Base, back);
-    pal.setColor(QPalette::Text, fore);
-    edit()->setPalette(pal);
+    setPaletteColors(edit(), {{QPalette::Base, back}, {QPalette::Text, fore}});
 }
 
 } // namespace lumiver
