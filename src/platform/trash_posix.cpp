@@ -215,9 +215,12 @@ QByteArray encodedPath(const QByteArray& path) {
 }
 
 QByteArray deletionDate() {
-    const std::time_t now = std::time(nullptr);
+    // The precise clock: time() may read a coarse one that lags a moment
+    // behind the clock everyone else reads.
+    struct timespec now {};
+    ::clock_gettime(CLOCK_REALTIME, &now);
     std::tm local{};
-    ::localtime_r(&now, &local);
+    ::localtime_r(&now.tv_sec, &local);
     char text[32];
     const std::size_t n = std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", &local);
     return QByteArray(text, qsizetype(n));
