@@ -39,6 +39,14 @@ void ListView::settle(int before) {
         onUserSelect();
 }
 
+QModelIndex ListView::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) {
+    // Before anything is highlighted Qt takes every key to the first entry;
+    // End still goes to the last.
+    if (action == MoveEnd && !currentIndex().isValid() && model()->rowCount() > 0)
+        return model()->index(model()->rowCount() - 1, 0);
+    return QListView::moveCursor(action, modifiers);
+}
+
 QItemSelectionModel::SelectionFlags ListView::selectionCommand(const QModelIndex& index,
                                                                const QEvent* event) const {
     QItemSelectionModel::SelectionFlags command = QListView::selectionCommand(index, event);
