@@ -16,6 +16,8 @@ void Frame::setBackColor(const QColor& color) {
     widget()->setPalette(pal);
 }
 
+void Frame::setTakesFocus(bool on) { widget()->setFocusPolicy(on ? Qt::TabFocus : Qt::NoFocus); }
+
 QColor Frame::backColor() const { return widget()->palette().color(QPalette::Window); }
 
 } // namespace lumiver
