@@ -30,7 +30,8 @@ struct Disk {
     Disk() {
         root.addFolder("game");
         root.addFolder("game/sub");
-        for (const char* name : {"a.j2l", "castle1.j2l", "dragon.j2l", "Medivo1.j2l", "zed.j2l"})
+        for (const char* name :
+             {"a.j2l", "castle1.j2l", "Castle2.j2l", "dragon.j2l", "Medivo1.j2l", "zed.j2l"})
             root.addFile(QByteArray("game/") + name, 10);
         other.addFile("far.j2l", 10);
         test::enterFolder(root.nativePath() + "/game");
@@ -130,7 +131,7 @@ void belowTheEntries(ListWindow& w, Qt::MouseButton button) {
     QTest::mouseClick(viewport, button, {}, QPoint(10, viewport->height() - 5));
 }
 
-// Entries in the list's order: a, castle1, dragon, Medivo1, zed.
+// Entries in the list's order: a, castle1, Castle2, dragon, Medivo1, zed.
 const FileCase kSelectedCases[] = {
     {"RightClickOnAnotherEntry",
      [](ListWindow& w) { test::clickEntry(w.files, "Medivo1.j2l", Qt::RightButton); },
@@ -169,7 +170,7 @@ const FileCase kSelectedCases[] = {
     {"LeftDragToAnotherEntry",
      [](ListWindow& w) { dragWith(w, Qt::LeftButton, "castle1.j2l", "Medivo1.j2l"); },
      "Medivo1.j2l", 2},
-    {"ArrowDown", [](ListWindow& w) { test::pressKey(w.files, Qt::Key_Down); }, "dragon.j2l", 1},
+    {"ArrowDown", [](ListWindow& w) { test::pressKey(w.files, Qt::Key_Down); }, "Castle2.j2l", 1},
     {"ArrowUp", [](ListWindow& w) { test::pressKey(w.files, Qt::Key_Up); }, "a.j2l", 1},
     {"ArrowUpTwiceStopsAtTheTop",
      [](ListWindow& w) {
@@ -183,10 +184,15 @@ const FileCase kSelectedCases[] = {
     {"End", [](ListWindow& w) { test::pressKey(w.files, Qt::Key_End); }, "zed.j2l", 1},
     {"CtrlArrowDown",
      [](ListWindow& w) { test::pressKey(w.files, Qt::Key_Down, Qt::ControlModifier); },
-     "dragon.j2l", 1},
+     "Castle2.j2l", 1},
     {"TypedFirstLetter", [](ListWindow& w) { test::typeText(w.files, "m"); }, "Medivo1.j2l", 1},
     {"TypedLetterOfTheSelectedEntry", [](ListWindow& w) { test::typeText(w.files, "c"); },
-     "castle1.j2l", 0},
+     "Castle2.j2l", 1},
+    {"TypedSameLetterTwiceComesRound", [](ListWindow& w) { test::typeText(w.files, "cc"); },
+     "castle1.j2l", 2},
+    {"TypedCapitalLetter", [](ListWindow& w) { test::typeText(w.files, "D"); }, "dragon.j2l", 1},
+    {"TypedLetterOfTheOnlyEntryTwice", [](ListWindow& w) { test::typeText(w.files, "mm"); },
+     "Medivo1.j2l", 1},
     {"TypedLetterOfNoEntry", [](ListWindow& w) { test::typeText(w.files, "q"); }, "castle1.j2l", 0},
     {"Space", [](ListWindow& w) { test::pressKey(w.files, Qt::Key_Space); }, "castle1.j2l", 0},
     {"CtrlSpace",
