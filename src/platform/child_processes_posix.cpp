@@ -245,7 +245,7 @@ public:
         w->since.start();
         if (fd >= 0) {
             w->fd = fd;
-            w->notifier = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
+            w->notifier = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read, this);
             Watched* raw = w.get();
             QObject::connect(w->notifier.get(), &QSocketNotifier::activated, this,
                              [this, raw] { drain(*raw, 16); });
@@ -307,7 +307,11 @@ private:
         for (auto& w : watched_)
             if (w->fd >= 0 && !w->relayFailed && w->since.elapsed() > kEarlyMs)
                 handOver(*w);
-        showPending();
+        // Shown from the event loop, not from here: while a box is up this
+        // timer keeps collecting children.
+        if (!pending_.empty())
+            QMetaObject::invokeMethod(
+                this, [this] { showPending(); }, Qt::QueuedConnection);
         if (!anyChildren() && watched_.empty() && pending_.empty())
             timer_.stop();
     }
