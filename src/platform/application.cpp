@@ -5,10 +5,11 @@
 #include <QTimer>
 #include <QWidget>
 #include <algorithm>
+#include <exception>
 #include <vector>
 
+#include "platform/command_line.h"
 #include "platform/control.h"
-#include "platform/error.h"
 #include "platform/font_prefetch.h"
 #include "platform/handler.h"
 #include "platform/services.h"
@@ -24,6 +25,7 @@ struct State {
     int depth = 0;
     bool ended = false;
     bool hadWindow = false;
+    std::function<void(Window&)> windowGoing;
 };
 
 State& state() {
@@ -45,6 +47,7 @@ constexpr int kPreloadAfterMs = 150;
 void Application::prepare() { startFontPrefetch(); }
 
 void Application::initialize() {
+    windowSystemOpened();
     finishFontPrefetch();
     // The design names its fonts; free look-alike faces stand in for them.
     QFont::insertSubstitution("Comic Sans MS", "Comic Neue");
@@ -71,6 +74,10 @@ void Application::end() {
     // Unloading would raise events; after End no handler runs, so the windows
     // just go away.
     const std::vector<Window*> windows = s.loaded;
+    if (s.windowGoing) {
+        for (Window* w : windows)
+            s.windowGoing(*w);
+    }
     for (Window* w : windows)
         w->discard();
     s.loaded.clear();
@@ -87,22 +94,24 @@ void Application::windowLoaded(Window* window) {
     s.hadWindow = true;
 }
 
+void Application::setWindowGoing(std::function<void(Window&)> hook) {
+    state().windowGoing = std::move(hook);
+}
+
 void Application::windowUnloaded(Window* window) {
     State& s = state();
+    if (s.windowGoing)
+        s.windowGoing(*window);
     s.loaded.erase(std::remove(s.loaded.begin(), s.loaded.end(), window), s.loaded.end());
     if (s.active == window)
         s.active = nullptr;
     endIfNoWindowRemains();
 }
 
-int Application::loadedWindowCount() { return int(state().loaded.size()); }
-
 Window* Application::activeWindow() { return state().active; }
 void Application::setActiveWindow(Window* window) { state().active = window; }
 
 int Application::handlerDepth() { return state().depth; }
-
-int Application::exitCode() { return 0; }
 
 void Application::enterHandler() { ++state().depth; }
 
@@ -117,11 +126,9 @@ void dispatch(const Handler& handler) {
     Application::enterHandler();
     try {
         handler();
-    } catch (const Error& e) {
-        // A failure no handler guards: tell the user, keep running.
-        if (!Application::hasEnded())
-            services().messageBox(QString::fromStdString(e.what()));
     } catch (const std::exception& e) {
+        // A failure no handler guards (an Error, or any other exception):
+        // tell the user, keep running.
         if (!Application::hasEnded())
             services().messageBox(QString::fromStdString(e.what()));
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 
 namespace lumiver {
 
@@ -17,24 +18,23 @@ public:
     static void initialize();
 
     static void end();
+    // Called with each window as it goes: when it unloads, and for every
+    // window still loaded when the application ends. What outlives a run is
+    // taken from the windows here, while their controls still exist.
+    static void setWindowGoing(std::function<void(Window&)> hook);
     static bool hasEnded();
 
     // Bookkeeping of the toolkit's windows.
     static void windowLoaded(Window* window);
     static void windowUnloaded(Window* window);
-    static int loadedWindowCount();
 
     // The window of this application that was active last; Activate fires only
     // when this changes, not when the user comes back from another program.
     static Window* activeWindow();
-    static void setActiveWindow(Window* window);
-
-    // How deep handlers are nested right now (an assignment inside a handler
-    // may raise another one).
+    // How many handlers are running now; work that must not interleave with
+    // one (a message from a started program) waits for 0.
     static int handlerDepth();
-
-    // The exit status main() returns.
-    static int exitCode();
+    static void setActiveWindow(Window* window);
 
 private:
     friend void dispatch(const std::function<void()>&);
