@@ -446,9 +446,10 @@ INSTANTIATE_TEST_SUITE_P(Names, AwkwardNameTest, ::testing::ValuesIn(awkwardCase
 struct PlantedCase {
     const char* name;
     Label Form1::*label;
-    QByteArray program;  // what the label names in the game folder
-    QByteArray planted;  // relative to the folder holding "my game"
-    bool gameHasProgram; // the game folder's own program is there
+    QByteArray program;           // what the label names in the game folder
+    QByteArray planted;           // relative to the folder holding "my game"
+    bool gameHasProgram;          // the game folder's own program is there
+    bool programIsFolder = false; // a folder stands where the program would
 };
 
 void PrintTo(const PlantedCase& c, std::ostream* os) { *os << c.name; }
@@ -460,6 +461,9 @@ TEST_P(PlantedFileTest, NeverStartsAndTheGamesOwnProgramDoes) {
     makeGame("my game");
     if (c.gameHasProgram) {
         ASSERT_TRUE(standIn(game + "/" + c.program));
+    }
+    if (c.programIsFolder) {
+        ASSERT_EQ(::mkdir((game + "/" + c.program).constData(), 0755), 0);
     }
     const QByteArray planted = root + "/" + c.planted;
     if (planted.toLower().endsWith(".exe")) {
@@ -500,7 +504,9 @@ INSTANTIATE_TEST_SUITE_P(
                       PlantedCase{"MyExeWhileTheGameHasNoJcs", &Form1::Label1, "JCS", "MY.exe",
                                   false},
                       PlantedCase{"LevelNamedProgramWhileTheGameHasNoJcs", &Form1::Label1, "JCS",
-                                  "my game/JCS castle1.j2l", false}),
+                                  "my game/JCS castle1.j2l", false},
+                      PlantedCase{"LevelNamedProgramBesideAJcsFolder", &Form1::Label1, "JCS",
+                                  "my game/JCS castle1.j2l", false, true}),
     [](const ::testing::TestParamInfo<PlantedCase>& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------
