@@ -5,11 +5,11 @@
 #include <QTimer>
 #include <QWidget>
 #include <algorithm>
+#include <exception>
 #include <vector>
 
 #include "platform/command_line.h"
 #include "platform/control.h"
-#include "platform/error.h"
 #include "platform/font_prefetch.h"
 #include "platform/handler.h"
 #include "platform/services.h"
@@ -108,14 +108,10 @@ void Application::windowUnloaded(Window* window) {
     endIfNoWindowRemains();
 }
 
-int Application::loadedWindowCount() { return int(state().loaded.size()); }
-
 Window* Application::activeWindow() { return state().active; }
 void Application::setActiveWindow(Window* window) { state().active = window; }
 
 int Application::handlerDepth() { return state().depth; }
-
-int Application::exitCode() { return 0; }
 
 void Application::enterHandler() { ++state().depth; }
 
@@ -130,11 +126,9 @@ void dispatch(const Handler& handler) {
     Application::enterHandler();
     try {
         handler();
-    } catch (const Error& e) {
-        // A failure no handler guards: tell the user, keep running.
-        if (!Application::hasEnded())
-            services().messageBox(QString::fromStdString(e.what()));
     } catch (const std::exception& e) {
+        // A failure no handler guards (an Error, or any other exception):
+        // tell the user, keep running.
         if (!Application::hasEnded())
             services().messageBox(QString::fromStdString(e.what()));
     }

@@ -4,6 +4,7 @@
 #include <QSignalBlocker>
 
 #include "platform/file_names.h"
+#include "platform/palette.h"
 
 namespace lumiver {
 
@@ -12,7 +13,11 @@ DriveListBox::DriveListBox(Container& parent) : Control(parent, new QComboBox) {
     combo()->setFocusPolicy(Qt::StrongFocus);
     volumes_ = volumeTable().volumes();
     fill(volumeOf(currentDirectory(), volumes_).root, volumes_);
-    QObject::connect(combo(), &QComboBox::activated, this, [this](int) { dispatch(Change); });
+    // Change belongs to a change of the drive, whatever moved it (a pick in
+    // the popup, the wheel, the keys); picking the drive shown changes
+    // nothing. The program's own moves block the signal.
+    QObject::connect(combo(), &QComboBox::currentIndexChanged, this,
+                     [this](int) { dispatch(Change); });
 }
 
 QComboBox* DriveListBox::combo() const { return static_cast<QComboBox*>(widget()); }
@@ -72,12 +77,10 @@ void DriveListBox::refresh() {
 }
 
 void DriveListBox::setColors(const QColor& back, const QColor& fore) {
-    QPalette pal = combo()->palette();
-    pal.setColor(QPalette::Base, back);
-    pal.setColor(QPalette::Button, back);
-    pal.setColor(QPalette::Text, fore);
-    pal.setColor(QPalette::ButtonText, fore);
-    combo()->setPalette(pal);
+    setPaletteColors(combo(), {{QPalette::Base, back},
+                               {QPalette::Button, back},
+                               {QPalette::Text, fore},
+                               {QPalette::ButtonText, fore}});
 }
 
 } // namespace lumiver

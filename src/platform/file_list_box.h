@@ -11,7 +11,9 @@ class ListView;
 class ListRowModel;
 
 // A file list: the names in one folder that match its pattern, no folders,
-// no hidden names. A click or an arrow key selects an entry and raises Click.
+// no hidden names. A primary click on an entry, or a key that moves the
+// selection (arrows, pages, Home, End, a typed first letter), selects and
+// raises Click; the other mouse buttons and the wheel select nothing.
 class FileListBox : public Control {
 public:
     explicit FileListBox(Container& parent);
@@ -19,9 +21,6 @@ public:
     // Wildcards joined by ";"; matched case-insensitively.
     void setPattern(const QString& pattern);
     const QString& pattern() const { return pattern_; }
-    // Kept for the design; Linux has no system attribute to hide by.
-    void setSystem(bool on) { system_ = on; }
-    bool system() const { return system_; }
 
     // The selected name without its folder, or empty.
     QString fileName() const;
@@ -52,7 +51,6 @@ private:
     QString path_;
     QString pattern_ = "*.*";
     std::vector<QByteArray> patterns_;
-    bool system_ = false;
 };
 
 } // namespace lumiver
