@@ -213,7 +213,10 @@ TEST_P(InputThenActionTest, ActsOnTheFileShownSelected) {
     ASSERT_EQ(form->Level.fileName(), expected);
     ASSERT_EQ(form->LevelName.text(), expected);
     ASSERT_FALSE(form->Label15.caption().isEmpty());
+    // The other lists had nothing selected, and still have not.
+    EXPECT_EQ(form->Music.fileName(), "");
     EXPECT_EQ(form->MusicName.text(), "");
+    EXPECT_EQ(form->Tileset.fileName(), "");
     EXPECT_EQ(form->TileName.text(), "");
     const auto game = test::folderContents(disk().game());
 
