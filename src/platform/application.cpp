@@ -80,6 +80,17 @@ void Application::end() {
 
 bool Application::hasEnded() { return state().ended; }
 
+void Application::restart() {
+    State& s = state();
+    const std::vector<Window*> windows = s.loaded;
+    for (Window* w : windows)
+        w->discard();
+    s = State{};
+    // The discarded and the unloaded windows are deleted now, not on the next
+    // turn of a loop that may never come.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 void Application::windowLoaded(Window* window) {
     State& s = state();
     if (std::find(s.loaded.begin(), s.loaded.end(), window) == s.loaded.end())

@@ -18,6 +18,10 @@ public:
 
     static void end();
     static bool hasEnded();
+    // Back to the state before the first window: the windows go away without
+    // raising events and the application has not ended. For a host that runs
+    // the program's windows more than once in one process.
+    static void restart();
 
     // Bookkeeping of the toolkit's windows.
     static void windowLoaded(Window* window);

@@ -3,6 +3,7 @@
 
 #include "app/compose.h"
 #include "platform/application.h"
+#include "support/test_environment.h"
 
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
@@ -11,5 +12,6 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     lumiver::Application::initialize();
     lumiver::composeApplication();
+    lumiver::test::resetAfterEachCase();
     return RUN_ALL_TESTS();
 }
