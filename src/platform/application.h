@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 
 namespace lumiver {
 
@@ -17,6 +18,10 @@ public:
     static void initialize();
 
     static void end();
+    // Called with each window as it goes: when it unloads, and for every
+    // window still loaded when the application ends. What outlives a run is
+    // taken from the windows here, while their controls still exist.
+    static void setWindowGoing(std::function<void(Window&)> hook);
     static bool hasEnded();
     // Back to the state before the first window: the windows go away without
     // raising events and the application has not ended. For a host that runs
