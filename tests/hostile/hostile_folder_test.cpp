@@ -998,18 +998,6 @@ public:
         makeFolder(oddFolder);
         for (const char* n : {"inner.j2l", "inn\xe9r.xm", "inner.j2t"})
             makeFile(oddFolder, n, 2001);
-        many = game + "/many";
-        makeFolder(many);
-        static const char* const kExtensions[] = {".j2l", ".XM", ".j2t"};
-        for (int i = 0; i < 30000; ++i) {
-            char name[32];
-            std::snprintf(name, sizeof name, "m%05d%s", i, kExtensions[i % 3]);
-            const int fd =
-                ::open((many + "/" + name).constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
-            EXPECT_GE(fd, 0);
-            ::close(fd);
-        }
-
         // The second drive, with a JCS that is not marked as a program.
         for (const char* n : {"disk.j2l", "disk.mod", "disk.j2t"})
             makeFile(drive2, n, 4321);
@@ -1025,7 +1013,7 @@ public:
         Leftovers::get().removeFolder(root);
     }
 
-    QByteArray root, game, drive2, records, bin, oddFolder, many;
+    QByteArray root, game, drive2, records, bin, oddFolder;
 
     QString driveText(const QByteArray& path, const char* label = "") const {
         return Volume{decodeName(path), QString::fromLatin1(label), true}.text();
@@ -1054,6 +1042,47 @@ private:
     }
 
     QTemporaryDir tmp_;
+};
+
+// 30,000 empty files, a third of each kind. Building them costs more than
+// most cases, so the folder is built once per process and lent to the cases
+// that use it.
+class ManyFiles {
+public:
+    static constexpr int kCount = 30000;
+    ManyFiles() {
+        EXPECT_TRUE(tmp_.isValid());
+        tmp_.setAutoRemove(false);
+        root_ = QFile::encodeName(tmp_.path());
+        Leftovers::get().addFolder(root_);
+        path = root_ + "/many";
+        makeFolder(path);
+        for (int i = 0; i < kCount; ++i)
+            add(nameOf(i));
+    }
+    ~ManyFiles() {
+        removeTree(root_);
+        Leftovers::get().removeFolder(root_);
+    }
+    static QByteArray nameOf(int i) {
+        static const char* const kExtensions[] = {".j2l", ".XM", ".j2t"};
+        char name[32];
+        std::snprintf(name, sizeof name, "m%05d%s", i, kExtensions[i % 3]);
+        return name;
+    }
+    // Puts back a file a case deleted, so that the next case finds them all.
+    void add(const QByteArray& name) const {
+        const int fd =
+            ::open((path + "/" + name).constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+        EXPECT_GE(fd, 0);
+        ::close(fd);
+    }
+    // Where the folder is while no case holds it.
+    QByteArray path;
+
+private:
+    QTemporaryDir tmp_;
+    QByteArray root_;
 };
 
 // A small tmpfs on an empty folder for the length of a test (root only).
@@ -1205,7 +1234,10 @@ protected:
     HostileTree tree;
     test::RecordingServices recorder;
     test::TestVolumeTable table;
-    Disk disk{tree.root, {"records"}};
+    // The large folder, while a case holds it there, is checked on its own
+    // (LargeFolder): walking its 30,000 entries after every step would cost
+    // more than all the steps.
+    Disk disk{tree.root, {"records", "Jazz 2 game/many"}};
 };
 
 // ---------------------------------------------------------------------------
@@ -1323,11 +1355,37 @@ TEST_F(HostileFolder, OpensEveryFolderAndSelectsEveryFile) {
     disk.check("choosing the drive with its medium back");
 }
 
+// The game folder with the large folder in it as "many", moved in for the
+// case and out again after it.
+class LargeFolder : public HostileFolder {
+protected:
+    static void SetUpTestSuite() { files = new ManyFiles; }
+    static void TearDownTestSuite() {
+        delete files;
+        files = nullptr;
+    }
+    void SetUp() override {
+        HostileFolder::SetUp();
+        many = tree.game + "/many";
+        ASSERT_EQ(::rename(files->path.constData(), many.constData()), 0) << std::strerror(errno);
+    }
+    void TearDown() override {
+        HostileFolder::TearDown();
+        EXPECT_EQ(::rename(many.constData(), files->path.constData()), 0) << std::strerror(errno);
+        for (const QByteArray& name : deleted)
+            files->add(name);
+    }
+    static inline ManyFiles* files = nullptr;
+    QByteArray many;
+    std::vector<QByteArray> deleted;
+};
+
 // 30,000 files: opened, every entry of every list selected with the arrow
 // keys, clicks at both ends, one deletion per list.
-TEST_F(HostileFolder, LargeFolder) {
+TEST_F(LargeFolder, OpensSelectsEveryEntryAndDeletesOnePerList) {
     Form1& form = show();
-    openSource(form, tree.many, By::DoubleClick, kBigFolderBound);
+    Disk large(many, {});
+    openSource(form, many, By::DoubleClick, kBigFolderBound);
     for (const Kind& kind : kKinds) {
         FileListBox& list = form.*kind.list;
         ASSERT_EQ(list.listCount(), 10000) << kind.name;
@@ -1365,12 +1423,14 @@ TEST_F(HostileFolder, LargeFolder) {
             std::string("deleting the ") + kind.name + " '" + shown(name) + "'";
         within(
             what, [&] { test::clickOn(form.*kind.deleteLabel); }, kBigFolderBound);
-        disk.removed(rel(tree.many + "/" + name));
+        deleted.push_back(name);
+        large.removed(name);
         disk.check(what);
         EXPECT_TRUE(takeMessages(recorder).isEmpty());
         EXPECT_EQ((form.*kind.count).caption(), "9999");
         expectListsMatchDisk(form, what);
     }
+    large.check("every step in the large folder");
 }
 
 // ---------------------------------------------------------------------------
