@@ -18,6 +18,7 @@
 #include "platform/window.h"
 #include "windows/form1.h"
 #include "windows/form1_events.h"
+#include "windows/frm_splash.h"
 
 namespace {
 
@@ -96,5 +97,11 @@ int main(int argc, char** argv) {
     bool ok = save(form.topLevel(), scale, out + "/main-quick-menu" + suffix + ".png");
     lumiver::mnuCopyMenu_Click(form);
     ok = save(form.topLevel(), scale, out + "/main-copy-menu" + suffix + ".png") && ok;
+    // The splash's timer would hand over to the main window while its
+    // picture is taken.
+    lumiver::frmSplash& splash = lumiver::frmSplash::get();
+    splash.Timer1.setEnabled(false);
+    splash.setVisible(true);
+    ok = save(splash.topLevel(), scale, out + "/splash" + suffix + ".png") && ok;
     return ok ? 0 : 1;
 }

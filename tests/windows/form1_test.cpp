@@ -155,8 +155,9 @@ TEST_P(RenderedColours, ThePointHasTheDesignsColour) {
         test::chooseMenu(form, "Quick Menu");
     ASSERT_EQ(form.Picture1.visible(), p.panels == Panels::Copy);
     EXPECT_EQ(pixelAt(form, p.xTwips, p.yTwips), p.colour);
-    if (p.panels == Panels::CopyThenQuick)
+    if (p.panels == Panels::CopyThenQuick) {
         EXPECT_EQ(form.Label1.caption(), "Launch Level In JCS");
+    }
 }
 
 const QColor kWindowBack(255, 128, 255);
@@ -223,8 +224,8 @@ TEST_F(Form1Test, CloseRequestFromOutsideEndsTheApplication) {
 }
 
 // ---------------------------------------------------------------------------
-// The whole window against reference pictures: every control's place, size,
-// colours, fonts and texts at once. The snapshot tool renders the window over
+// The windows against reference pictures: every control's place, size,
+// colours, fonts and texts at once. The snapshot tool renders the windows over
 // its demo folder, made at a fixed place so that the paths the window shows
 // are the same on every run; the references in tests/windows/reference/ were
 // rendered with the fonts Debian installs for the build. After a deliberate
@@ -310,7 +311,8 @@ TEST_P(ReferenceRendering, MatchesThePictureInTheSourceTree) {
 
 INSTANTIATE_TEST_SUITE_P(Reference, ReferenceRendering,
                          ::testing::Values(Picture{"QuickMenuPanel", "main-quick-menu"},
-                                           Picture{"CopyMenuPanel", "main-copy-menu"}),
+                                           Picture{"CopyMenuPanel", "main-copy-menu"},
+                                           Picture{"Splash", "splash"}),
                          [](const auto& info) { return std::string(info.param.row); });
 
 } // namespace
