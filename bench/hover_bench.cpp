@@ -12,8 +12,8 @@
 
 #include "benches.h"
 #include "platform/label.h"
-#include "source_pane/source_browsing.h"
 #include "windows/form1.h"
+#include "windows/kinds.h"
 
 namespace lumiver::bench {
 

@@ -2,8 +2,8 @@
 
 #include <span>
 
-#include "source_pane/source_browsing.h"
 #include "windows/form1.h"
+#include "windows/kinds.h"
 
 namespace lumiver {
 

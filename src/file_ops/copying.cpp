@@ -3,29 +3,20 @@
 #include <exception>
 
 #include "platform/services.h"
-#include "windows/form1.h"
+#include "windows/kinds.h"
 
 namespace lumiver {
 
 namespace {
 
-struct CopyAction {
-    Label Form1::*label;
-    TextBox Form1::*name;
-    const char* nothingSelected;
-    void (*handler)(Form1&);
-};
+// Each copy label's Click handler; the kind table gives the rest.
+const KindClick kCopyActions[] = {
+    {Kind::Music, Label18_Click}, {Kind::Tileset, Label19_Click}, {Kind::Level, Label20_Click}};
 
-const CopyAction kCopyActions[] = {
-    {&Form1::Label18, &Form1::MusicName, "Please Select A Music File First", Label18_Click},
-    {&Form1::Label19, &Form1::TileName, "Please Select A Tileset File First", Label19_Click},
-    {&Form1::Label20, &Form1::LevelName, "Please Select A Level File First", Label20_Click},
-};
-
-void copySelected(Form1& form, const CopyAction& action) {
+void copySelected(Form1& form, const KindGroup& action) {
     const QString name = (form.*action.name).text();
     if (name.isEmpty()) {
-        services().messageBox(action.nothingSelected);
+        services().messageBox(action.copyNothingSelected);
         return;
     }
     try {
@@ -42,13 +33,10 @@ void copySelected(Form1& form, const CopyAction& action) {
 
 } // namespace
 
-void Label18_Click(Form1& form) { copySelected(form, kCopyActions[0]); }
-void Label19_Click(Form1& form) { copySelected(form, kCopyActions[1]); }
-void Label20_Click(Form1& form) { copySelected(form, kCopyActions[2]); }
+void Label18_Click(Form1& form) { copySelected(form, kindGroup(Kind::Music)); }
+void Label19_Click(Form1& form) { copySelected(form, kindGroup(Kind::Tileset)); }
+void Label20_Click(Form1& form) { copySelected(form, kindGroup(Kind::Level)); }
 
-void wireCopying(Form1& form) {
-    for (const CopyAction& action : kCopyActions)
-        (form.*action.label).Click = [&form, handler = action.handler] { handler(form); };
-}
+void wireCopying(Form1& form) { wireKindClicks(form, &KindGroup::copyLabel, kCopyActions); }
 
 } // namespace lumiver

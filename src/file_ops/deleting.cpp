@@ -2,35 +2,19 @@
 
 #include "platform/error.h"
 #include "platform/services.h"
-#include "source_pane/source_browsing.h"
-#include "windows/form1.h"
+#include "windows/kinds.h"
 
 namespace lumiver {
 
 namespace {
 
-struct DeleteAction {
-    Label Form1::*label;
-    TextBox Form1::*name;
-    FileListBox Form1::*list;
-    Label Form1::*count;
-    Label Form1::*size;
-    const char* nothingSelected;
-    void (*handler)(Form1&);
-};
-
-const DeleteAction kDeleteActions[] = {
-    {&Form1::Label8, &Form1::LevelName, &Form1::Level, &Form1::LevelCount, &Form1::Label15,
-     "Select A Level File First Please", Label8_Click},
-    {&Form1::Label9, &Form1::MusicName, &Form1::Music, &Form1::MusicCount, &Form1::Label14,
-     "Select A Music File First Please", Label9_Click},
-    {&Form1::Label10, &Form1::TileName, &Form1::Tileset, &Form1::TileCount, &Form1::Label13,
-     "Select A Tileset File First Please", Label10_Click},
-};
+// Each delete label's Click handler; the kind table gives the rest.
+const KindClick kDeleteActions[] = {
+    {Kind::Level, Label8_Click}, {Kind::Music, Label9_Click}, {Kind::Tileset, Label10_Click}};
 
 // Reads the kind's list from the source folder again and writes its count, so
 // the label always matches what the list shows.
-void rereadList(Form1& form, const DeleteAction& action) {
+void rereadList(Form1& form, const KindGroup& action) {
     FileListBox& list = form.*action.list;
     try {
         list.setFileName(form.Dir1.path());
@@ -49,11 +33,11 @@ int indexOf(const FileListBox& list, const QString& name) {
     return -1;
 }
 
-void deleteSelected(Form1& form, const DeleteAction& action) {
+void deleteSelected(Form1& form, const KindGroup& action) {
     TextBox& nameBox = form.*action.name;
     const QString name = nameBox.text();
     if (name.isEmpty()) {
-        services().messageBox(action.nothingSelected);
+        services().messageBox(action.deleteNothingSelected);
         return;
     }
     try {
@@ -79,13 +63,10 @@ void deleteSelected(Form1& form, const DeleteAction& action) {
 
 } // namespace
 
-void Label8_Click(Form1& form) { deleteSelected(form, kDeleteActions[0]); }
-void Label9_Click(Form1& form) { deleteSelected(form, kDeleteActions[1]); }
-void Label10_Click(Form1& form) { deleteSelected(form, kDeleteActions[2]); }
+void Label8_Click(Form1& form) { deleteSelected(form, kindGroup(Kind::Level)); }
+void Label9_Click(Form1& form) { deleteSelected(form, kindGroup(Kind::Music)); }
+void Label10_Click(Form1& form) { deleteSelected(form, kindGroup(Kind::Tileset)); }
 
-void wireDeleting(Form1& form) {
-    for (const DeleteAction& action : kDeleteActions)
-        (form.*action.label).Click = [&form, handler = action.handler] { handler(form); };
-}
+void wireDeleting(Form1& form) { wireKindClicks(form, &KindGroup::deleteLabel, kDeleteActions); }
 
 } // namespace lumiver

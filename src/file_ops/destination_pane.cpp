@@ -1,6 +1,6 @@
 #include "file_ops/destination_pane.h"
 
-#include "source_pane/source_browsing.h"
+#include "windows/follow_drive.h"
 #include "windows/form1.h"
 
 namespace lumiver {

@@ -5,11 +5,11 @@
 #include <QTimer>
 #include <QWidget>
 #include <algorithm>
+#include <exception>
 #include <vector>
 
 #include "platform/command_line.h"
 #include "platform/control.h"
-#include "platform/error.h"
 #include "platform/font_prefetch.h"
 #include "platform/handler.h"
 #include "platform/services.h"
@@ -92,7 +92,10 @@ void Application::restart() {
     const std::vector<Window*> windows = s.loaded;
     for (Window* w : windows)
         w->discard();
+    // The host's own hooks stay.
+    std::function<void(Window&)> going = std::move(s.windowGoing);
     s = State{};
+    s.windowGoing = std::move(going);
     // The discarded and the unloaded windows are deleted now, not on the next
     // turn of a loop that may never come.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -119,14 +122,17 @@ void Application::windowUnloaded(Window* window) {
     endIfNoWindowRemains();
 }
 
-int Application::loadedWindowCount() { return int(state().loaded.size()); }
+void Application::windowDestroyed(Window* window) {
+    State& s = state();
+    s.loaded.erase(std::remove(s.loaded.begin(), s.loaded.end(), window), s.loaded.end());
+    if (s.active == window)
+        s.active = nullptr;
+}
 
 Window* Application::activeWindow() { return state().active; }
 void Application::setActiveWindow(Window* window) { state().active = window; }
 
 int Application::handlerDepth() { return state().depth; }
-
-int Application::exitCode() { return 0; }
 
 void Application::enterHandler() { ++state().depth; }
 
@@ -141,11 +147,9 @@ void dispatch(const Handler& handler) {
     Application::enterHandler();
     try {
         handler();
-    } catch (const Error& e) {
-        // A failure no handler guards: tell the user, keep running.
-        if (!Application::hasEnded())
-            services().messageBox(QString::fromStdString(e.what()));
     } catch (const std::exception& e) {
+        // A failure no handler guards (an Error, or any other exception):
+        // tell the user, keep running.
         if (!Application::hasEnded())
             services().messageBox(QString::fromStdString(e.what()));
     }

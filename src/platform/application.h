@@ -31,19 +31,17 @@ public:
     // Bookkeeping of the toolkit's windows.
     static void windowLoaded(Window* window);
     static void windowUnloaded(Window* window);
-    static int loadedWindowCount();
+    // A window destroyed without unloading (discarded) leaves the
+    // bookkeeping; the application does not end for it.
+    static void windowDestroyed(Window* window);
 
     // The window of this application that was active last; Activate fires only
     // when this changes, not when the user comes back from another program.
     static Window* activeWindow();
-    static void setActiveWindow(Window* window);
-
-    // How deep handlers are nested right now (an assignment inside a handler
-    // may raise another one).
+    // How many handlers are running now; work that must not interleave with
+    // one (a message from a started program) waits for 0.
     static int handlerDepth();
-
-    // The exit status main() returns.
-    static int exitCode();
+    static void setActiveWindow(Window* window);
 
 private:
     friend void dispatch(const std::function<void()>&);

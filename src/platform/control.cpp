@@ -148,10 +148,6 @@ bool Control::eventFilter(QObject* watched, QEvent* event) {
         }
         break;
     }
-    case QEvent::MouseButtonDblClick:
-        if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
-            dispatch(DblClick);
-        break;
     case QEvent::FocusIn:
         if (watched == widget_ && !focused_) {
             focused_ = true;

@@ -78,7 +78,6 @@ public:
 
     Handler MouseMove;
     Handler Click;
-    Handler DblClick;
     Handler GotFocus;
     Handler LostFocus;
     Handler KeyDown;

@@ -8,6 +8,7 @@
 #include "platform/indent_delegate.h"
 #include "platform/list_row_model.h"
 #include "platform/list_view.h"
+#include "platform/palette.h"
 #include "platform/services.h"
 #include "platform/volumes.h"
 
@@ -114,10 +115,7 @@ void DirListBox::open(int row) {
 }
 
 void DirListBox::setColors(const QColor& back, const QColor& fore) {
-    QPalette pal = view()->palette();
-    pal.setColor(QPalette::Base, back);
-    pal.setColor(QPalette::Text, fore);
-    view()->setPalette(pal);
+    setPaletteColors(view(), {{QPalette::Base, back}, {QPalette::Text, fore}});
 }
 
 } // namespace lumiver

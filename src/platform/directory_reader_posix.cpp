@@ -17,8 +17,8 @@ namespace {
 
 class DirHandle {
 public:
-    explicit DirHandle(const QString& directory) : path_(nativePath(directory)) {
-        dir_ = ::opendir(path_.constData());
+    explicit DirHandle(const QString& directory)
+        : dir_(::opendir(nativePath(directory).constData())) {
         if (!dir_) {
             const int err = errno;
             throw Error("Cannot open the folder '" + displayName(directory).toStdString() +
@@ -33,7 +33,6 @@ public:
     int fd() const { return ::dirfd(dir_); }
 
 private:
-    QByteArray path_;
     DIR* dir_;
 };
 
@@ -49,8 +48,6 @@ bool entryIsDirectory(int dirFd, const dirent* e) {
     return ::fstatat(dirFd, e->d_name, &st, 0) == 0 && S_ISDIR(st.st_mode);
 }
 
-char fold(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
-
 } // namespace
 
 bool matchesPattern(const QByteArray& name, const QByteArray& pattern) {
@@ -58,7 +55,8 @@ bool matchesPattern(const QByteArray& name, const QByteArray& pattern) {
     // patterns met here.
     qsizetype n = 0, p = 0, starP = -1, starN = 0;
     while (n < name.size()) {
-        if (p < pattern.size() && (pattern[p] == '?' || fold(pattern[p]) == fold(name[n]))) {
+        if (p < pattern.size() &&
+            (pattern[p] == '?' || asciiLower(pattern[p]) == asciiLower(name[n]))) {
             ++n;
             ++p;
         } else if (p < pattern.size() && pattern[p] == '*') {
@@ -93,7 +91,6 @@ void sortCaseInsensitive(std::vector<QString>& names) {
 std::vector<QString> readSubfolders(const QString& directory) {
     DirHandle dir(directory);
     std::vector<QString> out;
-    errno = 0;
     while (const dirent* e = ::readdir(dir.get())) {
         if (!isDot(e->d_name) && entryIsDirectory(dir.fd(), e))
             out.push_back(decodeName(QByteArray(e->d_name)));

@@ -4,6 +4,7 @@
 #include <QSignalBlocker>
 
 #include "platform/file_names.h"
+#include "platform/palette.h"
 
 namespace lumiver {
 
@@ -76,12 +77,10 @@ void DriveListBox::refresh() {
 }
 
 void DriveListBox::setColors(const QColor& back, const QColor& fore) {
-    QPalette pal = combo()->palette();
-    pal.setColor(QPalette::Base, back);
-    pal.setColor(QPalette::Button, back);
-    pal.setColor(QPalette::Text, fore);
-    pal.setColor(QPalette::ButtonText, fore);
-    combo()->setPalette(pal);
+    setPaletteColors(combo(), {{QPalette::Base, back},
+                               {QPalette::Button, back},
+                               {QPalette::Text, fore},
+                               {QPalette::ButtonText, fore}});
 }
 
 } // namespace lumiver

@@ -5,6 +5,7 @@
 #include "platform/file_names.h"
 #include "platform/list_row_model.h"
 #include "platform/list_view.h"
+#include "platform/palette.h"
 #include "platform/volumes.h"
 
 namespace lumiver {
@@ -105,10 +106,7 @@ void FileListBox::refresh() {
 }
 
 void FileListBox::setColors(const QColor& back, const QColor& fore) {
-    QPalette pal = view()->palette();
-    pal.setColor(QPalette::Base, back);
-    pal.setColor(QPalette::Text, fore);
-    view()->setPalette(pal);
+    setPaletteColors(view(), {{QPalette::Base, back}, {QPalette::Text, fore}});
 }
 
 } // namespace lumiver

@@ -21,9 +21,6 @@ public:
     // Wildcards joined by ";"; matched case-insensitively.
     void setPattern(const QString& pattern);
     const QString& pattern() const { return pattern_; }
-    // Kept for the design; Linux has no system attribute to hide by.
-    void setSystem(bool on) { system_ = on; }
-    bool system() const { return system_; }
 
     // The selected name without its folder, or empty.
     QString fileName() const;
@@ -54,7 +51,6 @@ private:
     QString path_;
     QString pattern_ = "*.*";
     std::vector<QByteArray> patterns_;
-    bool system_ = false;
 };
 
 } // namespace lumiver

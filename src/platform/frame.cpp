@@ -1,4 +1,5 @@
 #include "platform/frame.h"
+#include "platform/palette.h"
 
 #include <QPalette>
 #include <QWidget>
@@ -11,9 +12,7 @@ Frame::Frame(Container& parent) : Control(parent, new QWidget) {
 }
 
 void Frame::setBackColor(const QColor& color) {
-    QPalette pal = widget()->palette();
-    pal.setColor(QPalette::Window, color);
-    widget()->setPalette(pal);
+    setPaletteColors(widget(), {{QPalette::Window, color}});
 }
 
 QColor Frame::backColor() const { return widget()->palette().color(QPalette::Window); }

@@ -1,4 +1,5 @@
 #include "platform/image.h"
+#include "platform/palette.h"
 
 #include <QLabel>
 
@@ -19,9 +20,7 @@ void Image::setBorder(bool border) {
     label()->setFrameShape(border ? QFrame::Box : QFrame::NoFrame);
     label()->setFrameShadow(QFrame::Plain);
     label()->setLineWidth(1);
-    QPalette pal = label()->palette();
-    pal.setColor(QPalette::WindowText, Qt::black);
-    label()->setPalette(pal);
+    setPaletteColors(label(), {{QPalette::WindowText, Qt::black}});
 }
 
 } // namespace lumiver

@@ -5,6 +5,7 @@
 #include <QPalette>
 
 #include "platform/file_names.h"
+#include "platform/palette.h"
 #include "platform/units.h"
 
 namespace lumiver {
@@ -23,7 +24,7 @@ QColor Label::defaultForeColor() { return QApplication::palette().color(QPalette
 
 void Label::setCaption(const QString& caption) {
     caption_ = caption;
-    label()->setText(displayName(caption));
+    label()->setText(displayText(caption));
     // Screen readers speak what the label shows, kept in step with it.
     setAccessibleName(label()->text());
     if (autoSize_)
@@ -38,17 +39,13 @@ void Label::setForeColor(const QColor& color) {
     if (label()->testAttribute(Qt::WA_SetPalette) &&
         label()->palette().color(QPalette::WindowText) == color)
         return;
-    QPalette pal = label()->palette();
-    pal.setColor(QPalette::WindowText, color);
-    label()->setPalette(pal);
+    setPaletteColors(label(), {{QPalette::WindowText, color}});
 }
 
 QColor Label::foreColor() const { return label()->palette().color(QPalette::WindowText); }
 
 void Label::setBackColor(const QColor& color) {
-    QPalette pal = label()->palette();
-    pal.setColor(QPalette::Window, color);
-    label()->setPalette(pal);
+    setPaletteColors(label(), {{QPalette::Window, color}});
     label()->setAutoFillBackground(true);
 }
 

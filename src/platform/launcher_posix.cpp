@@ -85,8 +85,6 @@ QString quoted(const QByteArray& bytes) { return u'\'' + shown(bytes) + u'\''; }
     throw Error(sentence.toStdString(), code);
 }
 
-char asciiLower(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
-
 bool equalsIgnoringCase(const QByteArray& a, const QByteArray& b) {
     if (a.size() != b.size())
         return false;

@@ -4,6 +4,7 @@
 #include <QWidget>
 #include <algorithm>
 
+#include "platform/palette.h"
 #include "platform/units.h"
 
 namespace lumiver {
@@ -24,9 +25,7 @@ void Line::setPoints(int x1, int y1, int x2, int y2) {
 }
 
 void Line::setColor(const QColor& color) {
-    QPalette pal = widget()->palette();
-    pal.setColor(QPalette::Window, color);
-    widget()->setPalette(pal);
+    setPaletteColors(widget(), {{QPalette::Window, color}});
 }
 
 } // namespace lumiver

@@ -23,7 +23,7 @@ void installServices(SystemServices* replacement) { installed = replacement; }
 void SystemServices::messageBox(const QString& text) {
     QMessageBox box;
     box.setWindowTitle("Lumiver");
-    box.setText(displayName(text));
+    box.setText(displayText(text));
     box.setTextFormat(Qt::PlainText);
     box.setIcon(QMessageBox::NoIcon);
     box.setStandardButtons(QMessageBox::Ok);

@@ -3,6 +3,7 @@
 #include <QLineEdit>
 
 #include "platform/file_names.h"
+#include "platform/palette.h"
 
 namespace lumiver {
 
@@ -21,9 +22,9 @@ void TextBox::setText(const QString& text) {
     if (text == text_)
         return;
     text_ = text;
-    QString shown = displayName(text);
-    // One line shows a newline or tab in a name as a blank.
-    shown.replace(QChar(u'\n'), QChar(u' ')).replace(QChar(u'\t'), QChar(u' '));
+    // A name box shows the name's one-to-one copy: a newline, a tab or a
+    // direction control in a name shows as an escape, never as what it does.
+    const QString shown = displayName(text);
     if (edit()->text() != shown) {
         edit()->setText(shown);
         edit()->setCursorPosition(0);
@@ -39,10 +40,7 @@ void TextBox::setAlignment(Alignment alignment) {
 }
 
 void TextBox::setColors(const QColor& back, const QColor& fore) {
-    QPalette pal = edit()->palette();
-    pal.setColor(QPalette::Base, back);
-    pal.setColor(QPalette::Text, fore);
-    edit()->setPalette(pal);
+    setPaletteColors(edit(), {{QPalette::Base, back}, {QPalette::Text, fore}});
 }
 
 } // namespace lumiver

@@ -18,12 +18,10 @@ public:
     void setLocked(bool locked);
     void setAlignment(Alignment alignment);
     void setColors(const QColor& back, const QColor& fore);
-    void setMultiLine(bool on) { multiLine_ = on; }
 
 private:
     QLineEdit* edit() const;
     QString text_;
-    bool multiLine_ = false;
 };
 
 } // namespace lumiver

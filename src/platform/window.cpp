@@ -12,6 +12,7 @@
 #include <cmath>
 
 #include "platform/application.h"
+#include "platform/palette.h"
 #include "platform/units.h"
 
 namespace lumiver {
@@ -56,6 +57,7 @@ Window::Window() : top_(new TopLevel(*this)), surface_(new QWidget) {
 }
 
 Window::~Window() {
+    Application::windowDestroyed(this);
     // Controls are members of the derived window and are gone by now.
     delete top_;
 }
@@ -76,9 +78,7 @@ void Window::setCaption(const QString& caption) { top_->setWindowTitle(caption);
 QString Window::caption() const { return top_->windowTitle(); }
 
 void Window::setBackColor(const QColor& color) {
-    QPalette pal = surface_->palette();
-    pal.setColor(QPalette::Window, color);
-    surface_->setPalette(pal);
+    setPaletteColors(surface_, {{QPalette::Window, color}});
 }
 
 void Window::setClientSize(int widthTwips, int heightTwips) {

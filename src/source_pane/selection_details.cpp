@@ -4,29 +4,17 @@
 
 #include "platform/error.h"
 #include "platform/services.h"
-#include "windows/form1.h"
+#include "windows/kinds.h"
 
 namespace lumiver {
 
 namespace {
 
-// The controls of one kind of game file that a selection fills.
-struct Kind {
-    FileListBox Form1::*list;
-    TextBox Form1::*name;
-    Label Form1::*size;
-    void (*click)(Form1&);
-};
+// Each list's Click handler.
+const KindClick kClicks[] = {
+    {Kind::Level, Level_Click}, {Kind::Music, Music_Click}, {Kind::Tileset, Tileset_Click}};
 
-const Kind kKinds[] = {
-    {&Form1::Level, &Form1::LevelName, &Form1::Label15, Level_Click},
-    {&Form1::Music, &Form1::MusicName, &Form1::Label14, Music_Click},
-    {&Form1::Tileset, &Form1::TileName, &Form1::Label13, Tileset_Click},
-};
-
-enum KindIndex { kLevel, kMusic, kTileset };
-
-void showSelection(Form1& form, const Kind& kind) {
+void showSelection(Form1& form, const KindGroup& kind) {
     TextBox& name = form.*kind.name;
     Label& size = form.*kind.size;
     name.setText((form.*kind.list).fileName());
@@ -74,15 +62,12 @@ QString sizeText(std::int64_t length) {
     return text;
 }
 
-void Level_Click(Form1& form) { showSelection(form, kKinds[kLevel]); }
+void Level_Click(Form1& form) { showSelection(form, kindGroup(Kind::Level)); }
 
-void Music_Click(Form1& form) { showSelection(form, kKinds[kMusic]); }
+void Music_Click(Form1& form) { showSelection(form, kindGroup(Kind::Music)); }
 
-void Tileset_Click(Form1& form) { showSelection(form, kKinds[kTileset]); }
+void Tileset_Click(Form1& form) { showSelection(form, kindGroup(Kind::Tileset)); }
 
-void wireSelectionDetails(Form1& form) {
-    for (const Kind& kind : kKinds)
-        (form.*kind.list).Click = [&form, click = kind.click] { click(form); };
-}
+void wireSelectionDetails(Form1& form) { wireKindClicks(form, &KindGroup::list, kClicks); }
 
 } // namespace lumiver

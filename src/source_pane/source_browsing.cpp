@@ -1,16 +1,11 @@
 #include "source_pane/source_browsing.h"
 
-#include "platform/error.h"
-#include "platform/services.h"
+#include "windows/follow_drive.h"
 #include "windows/kinds.h"
 
 namespace lumiver {
 
 namespace {
-
-QString driveMessage(const QString& driveText) {
-    return "Make sure your '" + driveText + "' isn't empty, smart one.";
-}
 
 // The source directory text: the path with one separator appended, always.
 void writeSourceDirectoryText(Form1& form) { form.Text4.setText(form.Dir1.path() + "/"); }
@@ -41,25 +36,6 @@ void Dir1_LostFocus(Form1& form) { focusAndKeyUpdate(form); }
 void Dir1_KeyDown(Form1& form) { focusAndKeyUpdate(form); }
 void Dir1_KeyPress(Form1& form) { focusAndKeyUpdate(form); }
 void Dir1_KeyUp(Form1& form) { focusAndKeyUpdate(form); }
-
-void followDrive(DriveListBox& drive, DirListBox& dir) {
-    try {
-        dir.setPath(drive.drive());
-        return;
-    } catch (const Error&) {
-        services().messageBox(driveMessage(drive.drive()));
-    }
-    drive.refresh();
-    try {
-        dir.setPath(drive.drive());
-    } catch (const Error&) {
-        // The retry failed too: the list goes back to the drive the folder
-        // shown lies on, and the user hears why once more.
-        const QString failed = drive.drive();
-        drive.showDriveOf(dir.path());
-        services().messageBox(driveMessage(failed));
-    }
-}
 
 void Drive1_Change(Form1& form) {
     emptySizeLabels(form);

@@ -1,5 +1,7 @@
 #include <QIcon>
 #include <QPixmap>
+#include <optional>
+#include <span>
 
 #include "windows/form1.h"
 #include "windows/kinds.h"
@@ -28,6 +30,31 @@ struct LabelDesign {
     const char* caption;
     int tabIndex;
 };
+
+// What a group of labels shares: all in Century Gothic bold. No back colour
+// draws none (transparent); no fore colour keeps the toolkit's default.
+struct LabelLook {
+    std::optional<QColor> back;
+    std::optional<QColor> fore;
+    Alignment alignment;
+};
+
+void layOutLabels(Form1& form, std::span<const LabelDesign> labels, const LabelLook& look) {
+    for (const LabelDesign& d : labels) {
+        Label& l = form.*d.label;
+        l.setBounds(d.left, d.top, d.width, d.height);
+        l.setCaption(d.caption);
+        if (look.back)
+            l.setBackColor(*look.back);
+        else
+            l.setTransparent();
+        if (look.fore)
+            l.setForeColor(*look.fore);
+        l.setFont(kGothicBold);
+        l.setAlignment(look.alignment);
+        l.setTabIndex(d.tabIndex);
+    }
+}
 
 } // namespace
 
@@ -64,7 +91,6 @@ void Form1::layOut() {
     Text4.setTabIndex(10);
     Text2.setBounds(120, 2160, 4215, 285);
     Text2.setFont(kComicBold);
-    Text2.setMultiLine(true);
     Text2.setTabIndex(6);
     for (TextBox* box : {&Text4, &Text2}) {
         box->setColors(kListBack, kBlack);
@@ -90,7 +116,8 @@ void Form1::layOut() {
         list.setBounds(c.left, 2520, c.width, 810);
         list.setColors(kListBack, kBlack);
         list.setFont(kComicBold);
-        list.setSystem(true);
+        // The design also lists system files; Linux has no such attribute
+        // to hide a file by, so there is nothing to set.
         list.setPattern(group.pattern);
         list.setTabIndex(c.listTab);
         Label& count = this->*group.count;
@@ -130,28 +157,7 @@ void Form1::layOut() {
         {&Form1::Label9, 4560, 3000, 1935, 255, "Delete Music File", 22},
         {&Form1::Label10, 4560, 3360, 1935, 255, "Delete Tileset", 23},
     };
-    for (const LabelDesign& d : quickMenu) {
-        Label& l = this->*d.label;
-        l.setBounds(d.left, d.top, d.width, d.height);
-        l.setCaption(d.caption);
-        l.setBackColor(kFormBack);
-        l.setForeColor(kBlack);
-        l.setFont(kGothicBold);
-        l.setAlignment(Alignment::Center);
-        l.setTabIndex(d.tabIndex);
-    }
-    const QPixmap panelPicture(":/assets/panel.png");
-    Image1.setBounds(4560, 3840, 495, 495);
-    Image1.setPicture(panelPicture);
-    Image1.setStretch(true);
-    Image1.setBorder(true);
-    Label11.setBounds(5160, 3960, 1455, 255);
-    Label11.setCaption("Orvid [RV]");
-    Label11.setTransparent();
-    Label11.setForeColor(kBlue);
-    Label11.setFont(kGothicBold);
-    Label11.setAlignment(Alignment::Left);
-    Label11.setTabIndex(24);
+    layOutLabels(*this, quickMenu, {kFormBack, kBlack, Alignment::Center});
 
     // Copy Menu panel, lying over the Quick Menu panel when shown.
     Picture1.setBounds(4449, 9, 2175, 4455);
@@ -162,16 +168,7 @@ void Form1::layOut() {
         {&Form1::Label12, 120, 120, 1935, 255, "~-o.Copy Menu.o-~", 30},
         {&Form1::Label17, 120, 480, 1935, 255, "Copy File To:", 33},
     };
-    for (const LabelDesign& d : headings) {
-        Label& l = this->*d.label;
-        l.setBounds(d.left, d.top, d.width, d.height);
-        l.setCaption(d.caption);
-        l.setBackColor(kPanelBack);
-        l.setForeColor(kBlack);
-        l.setFont(kGothicBold);
-        l.setAlignment(Alignment::Center);
-        l.setTabIndex(d.tabIndex);
-    }
+    layOutLabels(*this, headings, {kPanelBack, kBlack, Alignment::Center});
     Drive2.setBounds(120, 720, 1935, 360);
     Drive2.setColors(kPanelBack, Label::defaultForeColor());
     Drive2.setFont(kGothic);
@@ -191,29 +188,29 @@ void Form1::layOut() {
         {&Form1::Label19, 120, 3240, 1935, 230, "Copy <Tileset> File", 36},
         {&Form1::Label20, 120, 3480, 1935, 230, "Copy <Level> File", 37},
     };
-    for (const LabelDesign& d : copyMenu) {
-        Label& l = this->*d.label;
-        l.setBounds(d.left, d.top, d.width, d.height);
-        l.setCaption(d.caption);
-        l.setTransparent();
-        l.setFont(kGothicBold);
-        l.setAlignment(Alignment::Center);
-        l.setTabIndex(d.tabIndex);
-    }
+    layOutLabels(*this, copyMenu, {std::nullopt, std::nullopt, Alignment::Center});
     // Only the first copy label has a colour of its own in the design; the
     // other two show the default until the first hover in the panel.
     Label18.setForeColor(kBlack);
-    Image2.setBounds(105, 3830, 495, 495);
-    Image2.setPicture(panelPicture);
-    Image2.setStretch(true);
-    Image2.setBorder(true);
-    Label16.setBounds(705, 3950, 1455, 255);
-    Label16.setCaption("Orvid [RV]");
-    Label16.setTransparent();
-    Label16.setForeColor(kBlue);
-    Label16.setFont(kGothicBold);
-    Label16.setAlignment(Alignment::Left);
-    Label16.setTabIndex(29);
+
+    // The signature at the foot of each panel: the panel picture and the
+    // author's name beside it.
+    const QPixmap panelPicture(":/assets/panel.png");
+    const struct {
+        Image* image;
+        int left, top;
+    } pictures[] = {{&Image1, 4560, 3840}, {&Image2, 105, 3830}};
+    for (const auto& p : pictures) {
+        p.image->setBounds(p.left, p.top, 495, 495);
+        p.image->setPicture(panelPicture);
+        p.image->setStretch(true);
+        p.image->setBorder(true);
+    }
+    const LabelDesign names[] = {
+        {&Form1::Label11, 5160, 3960, 1455, 255, "Orvid [RV]", 24},
+        {&Form1::Label16, 705, 3950, 1455, 255, "Orvid [RV]", 29},
+    };
+    layOutLabels(*this, names, {std::nullopt, kBlue, Alignment::Left});
 
     Line1.setPoints(4440, 0, 4440, 4440);
     Line1.setColor(kBlack);

@@ -5,6 +5,7 @@
 // read, so that no handler spells out a kind's controls again.
 
 #include <QString>
+#include <span>
 
 #include "windows/form1.h"
 
@@ -55,6 +56,22 @@ constexpr const KindGroup& kindGroup(Kind kind) {
             return group;
     }
     return kKinds[0]; // not reached: every kind has a row
+}
+
+// One kind's handler for the Click of one of its controls.
+struct KindClick {
+    Kind kind;
+    void (*handler)(Form1&);
+};
+
+// Wires each kind's `control` (a control of the group: the list, the delete
+// label, the copy label) to run that kind's handler when clicked.
+template <class C>
+void wireKindClicks(Form1& form, C Form1::*KindGroup::*control, std::span<const KindClick> clicks) {
+    for (const KindClick& click : clicks)
+        (form.*(kindGroup(click.kind).*control)).Click = [&form, handler = click.handler] {
+            handler(form);
+        };
 }
 
 // Points the three file lists at Dir1's folder, Music, Level, Tileset; a list

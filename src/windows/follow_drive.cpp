@@ -1,0 +1,37 @@
+#include "windows/follow_drive.h"
+
+#include "platform/dir_list_box.h"
+#include "platform/drive_list_box.h"
+#include "platform/error.h"
+#include "platform/services.h"
+
+namespace lumiver {
+
+namespace {
+
+QString driveMessage(const QString& driveText) {
+    return "Make sure your '" + driveText + "' isn't empty, smart one.";
+}
+
+} // namespace
+
+void followDrive(DriveListBox& drive, DirListBox& dir) {
+    try {
+        dir.setPath(drive.drive());
+        return;
+    } catch (const Error&) {
+        services().messageBox(driveMessage(drive.drive()));
+    }
+    drive.refresh();
+    try {
+        dir.setPath(drive.drive());
+    } catch (const Error&) {
+        // The retry failed too: the list goes back to the drive the folder
+        // shown lies on, and the user hears why once more.
+        const QString failed = drive.drive();
+        drive.showDriveOf(dir.path());
+        services().messageBox(driveMessage(failed));
+    }
+}
+
+} // namespace lumiver
