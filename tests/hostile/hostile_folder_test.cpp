@@ -63,6 +63,8 @@
 #include "platform/list_row_model.h"
 #include "platform/list_view.h"
 #include "support/fixtures.h"
+#include "support/processes.h"
+#include "support/tmpfs.h"
 #include "windows/form1.h"
 
 namespace lumiver {
@@ -1088,36 +1090,18 @@ private:
     QByteArray root_;
 };
 
-// A small tmpfs on an empty folder for the length of a test (root only).
-class Tmpfs {
+// A small tmpfs on an empty folder for the length of a test (root only),
+// taken down by the watchdog too when a hang ends the process.
+class Tmpfs : public test::TmpfsMount {
 public:
-    Tmpfs(const QByteArray& where, const char* options) : where_(where) {
-        if (!runningAsRoot()) {
-            why_ = "mounting a tmpfs needs root";
-            return;
-        }
-        if (::mount("tmpfs", where.constData(), "tmpfs", 0, options) != 0) {
-            why_ = std::string("cannot mount a tmpfs: ") + std::strerror(errno);
-            return;
-        }
-        mounted_ = true;
-        Leftovers::get().addMount(where);
+    Tmpfs(const QByteArray& where, const char* options) : TmpfsMount(where, options) {
+        if (ok())
+            Leftovers::get().addMount(where);
     }
     ~Tmpfs() {
-        if (mounted_) {
-            ::umount2(where_.constData(), MNT_DETACH);
-            Leftovers::get().removeMount(where_);
-        }
+        if (ok())
+            Leftovers::get().removeMount(where());
     }
-    Tmpfs(const Tmpfs&) = delete;
-    Tmpfs& operator=(const Tmpfs&) = delete;
-    bool ok() const { return mounted_; }
-    const std::string& why() const { return why_; }
-
-private:
-    QByteArray where_;
-    bool mounted_ = false;
-    std::string why_;
 };
 
 // Everything a test needs around the window: the folder, recorded message
@@ -1561,9 +1545,7 @@ TEST_F(HostileFolder, DeletesEachFileAndOnlyIt) {
         for (const char* n : {"keep.j2l", "keep.xm", "keep.j2t"})
             makeFile(readOnly, n, 777);
         if (mounted) {
-            ASSERT_EQ(
-                ::mount("tmpfs", readOnly.constData(), "tmpfs", MS_REMOUNT | MS_RDONLY, nullptr), 0)
-                << std::strerror(errno);
+            ASSERT_TRUE(mount->makeReadOnly()) << mount->why();
         } else {
             ::chmod(readOnly.constData(), 0555);
         }
@@ -1684,9 +1666,7 @@ TEST_P(CopyingTo, CopiesEachFileOrSaysWhyNot) {
             if (!tmpfs->ok())
                 GTEST_SKIP() << "a read-only folder needs a read-only mount as root: "
                              << tmpfs->why();
-            ASSERT_EQ(
-                ::mount("tmpfs", destination.constData(), "tmpfs", MS_REMOUNT | MS_RDONLY, nullptr),
-                0);
+            ASSERT_TRUE(tmpfs->makeReadOnly()) << tmpfs->why();
             note("running as root: the read-only destination is a read-only tmpfs");
         } else {
             ::chmod(destination.constData(), 0555);
@@ -2011,26 +1991,7 @@ TEST_F(Launching, StartsEachLevelInBothProgramsAndPlaysEachMusicFile) {
     QTest::qWait(500);
     const std::vector<Start> late = takeStarts();
     EXPECT_TRUE(late.empty()) << "started later: " << describe(late.front());
-    const QByteArray self = QByteArray::number(::getpid());
-    bool zombies = true;
-    for (int waited = 0; waited < 20000 && zombies; waited += 50) {
-        zombies = false;
-        DIR* proc = ::opendir("/proc");
-        while (const dirent* e = proc ? ::readdir(proc) : nullptr) {
-            QFile stat("/proc/" + QString::fromLatin1(e->d_name) + "/stat");
-            if (!stat.open(QIODevice::ReadOnly))
-                continue;
-            const QByteArray line = stat.readAll();
-            const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
-            if (fields.size() > 1 && fields[0] == "Z" && fields[1] == self)
-                zombies = true;
-        }
-        if (proc)
-            ::closedir(proc);
-        if (zombies)
-            QTest::qWait(50);
-    }
-    EXPECT_FALSE(zombies) << "started programs were left as zombies";
+    EXPECT_TRUE(test::zombiesCollectedWithin(20000)) << "started programs were left as zombies";
 }
 
 } // namespace
