@@ -33,7 +33,7 @@ public:
             const int err = fd >= 0 ? errno : openErr;
             if (fd >= 0)
                 ::close(fd);
-            throw Error("Cannot open the folder '" + displayName(directory).toStdString() +
+            throw Error("Cannot open the folder '" + isolatedName(directory).toStdString() +
                             "': " + std::strerror(err),
                         err);
         }
@@ -143,7 +143,7 @@ bool isListableDirectory(const QString& path) {
     const QByteArray native = nativePath(path);
     if (::stat(native.constData(), &st) != 0) {
         const int err = errno;
-        throw Error("Cannot open the folder '" + displayName(path).toStdString() +
+        throw Error("Cannot open the folder '" + isolatedName(path).toStdString() +
                         "': " + std::strerror(err),
                     err);
     }

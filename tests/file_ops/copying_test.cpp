@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QDir>
 #include <QTest>
 #include <cerrno>
 #include <cstring>
@@ -12,6 +13,7 @@
 #include "file_ops/file_ops_helpers.h"
 #include "platform/file_names.h"
 #include "support/fixtures.h"
+#include "support/user_input.h"
 #include "windows/form1.h"
 
 namespace lumiver {
@@ -168,7 +170,10 @@ TEST_P(CopyTest, IntoAnEmptyFolderGivesTheSameFileAndChangesNothingInTheWindow) 
     recorder.messages.clear();
     click(form, r);
     EXPECT_EQ(recorder.messages, QStringList{kFailed});
-    form.Dir2.openFolder(decodeName(other));
+    // Up to the game folder and down into its other subfolder.
+    test::openEntry(form.Dir2, QDir(folder.path()).dirName());
+    test::openEntry(form.Dir2, "other");
+    ASSERT_EQ(form.Dir2.path(), decodeName(other));
     recorder.messages.clear();
     click(form, r);
     EXPECT_EQ(recorder.messages, QStringList{copiedMessage(decodeName(r.file))});
@@ -353,7 +358,8 @@ TEST(CopyOddNames, EachNameCopiesExactlyItsOwnFile) {
     test::RecordingServices recorder;
     Form1& form = test::showForm1();
     test::chooseMenu(form, "Copy Menu");
-    form.Dir2.openFolder(decodeName(dest));
+    test::openEntry(form.Dir2, "dest");
+    ASSERT_EQ(form.Dir2.path(), decodeName(dest));
     const auto source = test::folderContents(folder.nativePath());
 
     std::vector<QByteArray> copied;

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "support/fixtures.h"
+#include "support/tmpfs.h"
 
 #include <cerrno>
 #include <chrono>
@@ -799,17 +800,12 @@ TEST(CopyFile, FallsBackWhereTheFastCallsAreMissing) {
 // Another file system, too small for the big file: the small one crosses
 // devices intact, the big one fails with the system's reason and leaves nothing.
 TEST(CopyFile, OntoASmallFileSystemCopiesWhatFitsAndFailsCleanlyWhenFull) {
-    if (!runningAsRoot())
-        GTEST_SKIP() << "mounting a small tmpfs needs root";
     Workspace ws;
     const QByteArray small = ws.at("small");
     ASSERT_EQ(::mkdir(small.constData(), 0755), 0);
-    if (::mount("lumiver-test", small.constData(), "tmpfs", MS_NOSUID | MS_NODEV, "size=1m") != 0)
-        GTEST_SKIP() << "cannot mount a tmpfs here: " << std::strerror(errno);
-    struct Unmount {
-        QByteArray at;
-        ~Unmount() { ::umount2(at.constData(), MNT_DETACH); }
-    } unmount{small};
+    const test::TmpfsMount mount(small, "size=1m");
+    if (!mount.ok())
+        GTEST_SKIP() << mount.why();
 
     const std::string fits = randomBytes(300 * 1024, 5);
     writeBytes(ws.at("src/fits.j2l"), fits, 0640);
