@@ -19,11 +19,23 @@ namespace {
 
 class DirHandle {
 public:
-    explicit DirHandle(const QString& directory)
-        : dir_(::opendir(nativePath(directory).constData())) {
+    // The identity is taken from the very descriptor that is read, so it
+    // belongs to the names listed even when the path changes meanwhile.
+    explicit DirHandle(const QString& directory) : path_(nativePath(directory)) {
+        const int fd = path_.contains('\0')
+                           ? -1
+                           : ::open(path_.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        const int openErr = path_.contains('\0') ? EINVAL : errno;
+        struct stat st {};
+        if (fd >= 0 && ::fstat(fd, &st) == 0) {
+            id_ = {std::uint64_t(st.st_dev), std::uint64_t(st.st_ino), true};
+            dir_ = ::fdopendir(fd);
+        }
         if (!dir_) {
-            const int err = errno;
-            throw Error("Cannot open the folder '" + displayName(directory).toStdString() +
+            const int err = fd >= 0 ? errno : openErr;
+            if (fd >= 0)
+                ::close(fd);
+            throw Error("Cannot open the folder '" + isolatedName(directory).toStdString() +
                             "': " + std::strerror(err),
                         err);
         }
@@ -33,9 +45,15 @@ public:
     DirHandle& operator=(const DirHandle&) = delete;
     DIR* get() const { return dir_; }
     int fd() const { return ::dirfd(dir_); }
+    void tell(FolderId* read) const {
+        if (read)
+            *read = id_;
+    }
 
 private:
-    DIR* dir_;
+    QByteArray path_;
+    DIR* dir_ = nullptr;
+    FolderId id_;
 };
 
 bool isDot(const char* n) { return n[0] == '.' && (n[1] == 0 || (n[1] == '.' && n[2] == 0)); }
@@ -90,8 +108,9 @@ void sortCaseInsensitive(std::vector<QString>& names) {
     });
 }
 
-std::vector<QString> readSubfolders(const QString& directory) {
+std::vector<QString> readSubfolders(const QString& directory, FolderId* read) {
     DirHandle dir(directory);
+    dir.tell(read);
     std::vector<QString> out;
     while (const dirent* e = ::readdir(dir.get())) {
         if (!isDot(e->d_name) && entryIsDirectory(dir.fd(), e->d_type, e->d_name))
@@ -111,6 +130,7 @@ class FolderPass {
 public:
     explicit FolderPass(const QString& directory) : directory_(directory) {
         DirHandle dir(directory);
+        dir.tell(&id_);
         while (const dirent* e = ::readdir(dir.get())) {
             if (e->d_name[0] == '.')
                 continue;
@@ -135,6 +155,8 @@ public:
     FolderPass& operator=(const FolderPass&) = delete;
 
     const QString& directory() const { return directory_; }
+    // The identity of the folder the names came from.
+    const FolderId& id() const { return id_; }
 
     // The entries' names matching one of the patterns that are not folders,
     // sorted.
@@ -169,6 +191,7 @@ private:
     const char* nameOf(const Entry& entry) const { return names_.data() + entry.offset; }
 
     QString directory_;
+    FolderId id_;
     int at_ = -1;
     std::string names_;
     std::vector<Entry> entries_;
@@ -191,15 +214,23 @@ SharedFolderReading::~SharedFolderReading() {
         sharedPasses().clear();
 }
 
-std::vector<QString> readFiles(const QString& directory, const std::vector<QByteArray>& patterns) {
-    if (!currentSharing)
-        return FolderPass(directory).files(patterns);
+std::vector<QString> readFiles(const QString& directory, const std::vector<QByteArray>& patterns,
+                               FolderId* read) {
+    auto take = [&](FolderPass& pass) {
+        if (read)
+            *read = pass.id();
+        return pass.files(patterns);
+    };
+    if (!currentSharing) {
+        FolderPass own(directory);
+        return take(own);
+    }
     for (const std::unique_ptr<FolderPass>& pass : sharedPasses()) {
         if (pass->directory() == directory)
-            return pass->files(patterns);
+            return take(*pass);
     }
     sharedPasses().push_back(std::make_unique<FolderPass>(directory));
-    return sharedPasses().back()->files(patterns);
+    return take(*sharedPasses().back());
 }
 
 bool isListableDirectory(const QString& path) {
@@ -207,7 +238,7 @@ bool isListableDirectory(const QString& path) {
     const QByteArray native = nativePath(path);
     if (::stat(native.constData(), &st) != 0) {
         const int err = errno;
-        throw Error("Cannot open the folder '" + displayName(path).toStdString() +
+        throw Error("Cannot open the folder '" + isolatedName(path).toStdString() +
                         "': " + std::strerror(err),
                     err);
     }
@@ -215,6 +246,27 @@ bool isListableDirectory(const QString& path) {
         return false;
     DirHandle probe(path);
     return true;
+}
+
+QString workingFolderProblem() {
+    QByteArray buffer(4096, '\0');
+    while (!::getcwd(buffer.data(), std::size_t(buffer.size()))) {
+        const int err = errno;
+        if (err == ERANGE && buffer.size() < (1 << 20)) {
+            buffer.resize(buffer.size() * 2);
+            continue;
+        }
+        return QString("The folder the program was started in cannot be found: ") +
+               std::strerror(err) + ". The lists show '/' instead.";
+    }
+    const QString folder = decodeName(QByteArray(buffer.constData()));
+    try {
+        DirHandle probe(folder);
+    } catch (const Error& e) {
+        return "The folder the program was started in, '" + displayName(folder) +
+               "', cannot be read: " + std::strerror(e.code()) + ".";
+    }
+    return QString();
 }
 
 } // namespace lumiver

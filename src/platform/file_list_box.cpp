@@ -40,13 +40,15 @@ void FileListBox::setPattern(const QString& pattern) {
 }
 
 void FileListBox::read(const QString& directory) {
-    std::vector<QString> names = readFiles(directory, patterns_);
+    FolderId folder;
+    std::vector<QString> names = readFiles(directory, patterns_, &folder);
     std::vector<ListRow> rows;
     rows.reserve(names.size());
     for (QString& n : names)
         rows.push_back({std::move(n), 0, false});
     path_ = directory;
     read_ = true;
+    folder_ = folder;
     model_->setRows(std::move(rows));
     view()->setCurrentIndex(QModelIndex());
     view()->clearSelection();
@@ -83,14 +85,14 @@ void FileListBox::setFileName(const QString& value) {
                 return;
             }
         }
-        throw Error("File not found: '" + displayName(value).toStdString() + "'");
+        throw Error("File not found: '" + isolatedName(value).toStdString() + "'");
     }
     // The reading is the check: a path that is not a folder is not found.
     try {
         read(asFolder);
     } catch (const Error& e) {
         if (e.code() == ENOTDIR)
-            throw Error("File not found: '" + displayName(value).toStdString() + "'");
+            throw Error("File not found: '" + isolatedName(value).toStdString() + "'");
         throw;
     }
 }
@@ -117,6 +119,7 @@ void FileListBox::refresh() {
         // The folder went away: it holds nothing any more.
         read_ = true;
         model_->setRows({});
+        folder_ = {};
     }
 }
 

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/control.h"
+#include "platform/folder_identity.h"
 
 namespace lumiver {
 
@@ -31,6 +32,8 @@ public:
     void setFileName(const QString& value);
 
     const QString& path() const { return path_; }
+    // The folder the entries were read from; unknown when none could be read.
+    const FolderId& folder() const { return folder_; }
     int listCount() const;
     QString list(int index) const;
     int listIndex() const;
@@ -52,6 +55,7 @@ private:
     // Whether the list has read a folder (or tried to): it reads none before
     // its window loads.
     bool read_ = false;
+    FolderId folder_;
     QString pattern_ = "*.*";
     std::vector<QByteArray> patterns_;
 };

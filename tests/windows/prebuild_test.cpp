@@ -2,7 +2,6 @@
 // nothing reads the game folder before it, and what the folder holds at the
 // hand-over is what the window lists, with or without the building ahead.
 #include <QApplication>
-#include <QDir>
 #include <QMainWindow>
 #include <QTest>
 #include <fcntl.h>
@@ -87,9 +86,10 @@ TEST_F(PrebuildTest, BuiltWhileTheSplashWaitsAndReadingOnlyAtTheHandOver) {
     EXPECT_EQ(form->TileCount.caption(), "1");
     EXPECT_EQ(form->Dir1.path(), folder.path());
     EXPECT_EQ(form->Text4.text(), folder.path() + "/");
-    // The two directory lists read the folder, and the three file lists
-    // share one reading of it.
-    EXPECT_EQ(opens.take(), 3);
+    // The two directory lists read the folder, the check that the start
+    // folder can be read opens it, and the three file lists share one
+    // reading of it.
+    EXPECT_EQ(opens.take(), 4);
     EXPECT_TRUE(recorder.messages.isEmpty());
 }
 
@@ -132,10 +132,9 @@ struct HandOverCase {
     const char* name;
     bool buildAhead;
     void (*meanwhile)(test::GameFolder& folder);
-    // Where the window starts: the folder, or "/" when it went away (the
-    // program's folder cannot be found any more).
-    bool atRoot;
     int levels, music;
+    // The folder that cannot be read is said once, after the window loads.
+    int messages;
 };
 void PrintTo(const HandOverCase& c, std::ostream* os) { *os << c.name; }
 
@@ -160,7 +159,7 @@ class PrebuildHandOverTest : public PrebuildTest,
 
 TEST_P(PrebuildHandOverTest, TheWindowShowsTheFolderAsItIsAtTheHandOver) {
     const HandOverCase& c = GetParam();
-    const QString path = c.atRoot ? QString("/") : folder.path();
+    const QString path = folder.path();
     frmSplash& splash = open();
     tick(splash, 10, c.buildAhead);
     ASSERT_EQ(builtMainWindow() != nullptr, c.buildAhead);
@@ -171,32 +170,29 @@ TEST_P(PrebuildHandOverTest, TheWindowShowsTheFolderAsItIsAtTheHandOver) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(form->topLevel()));
     EXPECT_FALSE(splash.visible());
     EXPECT_EQ(form->Dir1.path(), path);
-    const int levels =
-        c.atRoot ? int(QDir("/").entryList({"*.j2l"}, QDir::Files).size()) : c.levels;
-    const int music =
-        c.atRoot ? int(QDir("/")
-                           .entryList({"*.mod", "*.s3m", "*.xm", "*.it", "*.j2b"}, QDir::Files)
-                           .size())
-                 : c.music;
-    EXPECT_EQ(form->Level.listCount(), levels);
-    EXPECT_EQ(form->LevelCount.caption(), QString::number(levels));
-    EXPECT_EQ(form->MusicCount.caption(), QString::number(music));
+    EXPECT_EQ(form->Level.listCount(), c.levels);
+    EXPECT_EQ(form->LevelCount.caption(), QString::number(c.levels));
+    EXPECT_EQ(form->MusicCount.caption(), QString::number(c.music));
     EXPECT_EQ(form->Text4.text(), path + "/");
     EXPECT_EQ(form->Text1.text(), path + "/");
+    QTest::qWait(50);
     EXPECT_FALSE(Application::hasEnded());
-    EXPECT_TRUE(recorder.messages.isEmpty());
+    EXPECT_EQ(recorder.messages.size(), c.messages) << recorder.messages.join("|").toStdString();
+    if (c.messages == 1) {
+        EXPECT_TRUE(recorder.messages.front().contains("The folder the program was started in"))
+            << recorder.messages.front().toStdString();
+    }
 }
 
-INSTANTIATE_TEST_SUITE_P(Folders, PrebuildHandOverTest,
-                         ::testing::Values(HandOverCase{"FolderGoneBuiltAhead", true,
-                                                        removeTheFolder, true, 0, 0},
-                                           HandOverCase{"FolderGoneBuiltAtTheHandOver", false,
-                                                        removeTheFolder, true, 0, 0},
-                                           HandOverCase{"HundredThousandFilesBuiltAhead", true,
-                                                        fillTheFolder, false, 10001, 10000},
-                                           HandOverCase{"HundredThousandFilesBuiltAtTheHandOver",
-                                                        false, fillTheFolder, false, 10001, 10000}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Folders, PrebuildHandOverTest,
+    ::testing::Values(HandOverCase{"FolderGoneBuiltAhead", true, removeTheFolder, 0, 0, 1},
+                      HandOverCase{"FolderGoneBuiltAtTheHandOver", false, removeTheFolder, 0, 0, 1},
+                      HandOverCase{"HundredThousandFilesBuiltAhead", true, fillTheFolder, 10001,
+                                   10000, 0},
+                      HandOverCase{"HundredThousandFilesBuiltAtTheHandOver", false, fillTheFolder,
+                                   10001, 10000, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace lumiver
