@@ -6,6 +6,7 @@
 // program (which has the real main window), read by the floor program. Fields
 // are tab-separated; "begin"/"end" lines enclose a container's children.
 //   kind x y w h visible family pointSize bold italic fore back autoFill align role text
+// A font size in pixels is written as its negative.
 // kind: label, image, edit, list, combo, box. role: files:PATTERNS, dirs or -.
 // An image's text is the path of its picture, saved beside the description.
 

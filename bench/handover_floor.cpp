@@ -98,7 +98,10 @@ std::size_t build(const QStringList& lines, std::size_t at, QWidget* parent) {
             colour(w, QPalette::Window, c.back);
         }
         QFont font(c.family);
-        font.setPointSizeF(c.pointSize > 0 ? c.pointSize : 8);
+        if (c.pointSize > 0)
+            font.setPointSizeF(c.pointSize);
+        else if (c.pointSize < 0)
+            font.setPixelSize(int(-c.pointSize));
         font.setBold(c.bold);
         font.setItalic(c.italic);
         w->setFont(font);

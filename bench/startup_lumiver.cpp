@@ -29,7 +29,8 @@ QString colorName(const QColor& c) { return c.name(QColor::HexArgb); }
 
 void fontInto(ControlLine& c, const QFont& f) {
     c.family = f.family();
-    c.pointSize = f.pointSizeF();
+    // A size in pixels is written as its negative.
+    c.pointSize = f.pointSizeF() > 0 ? f.pointSizeF() : -f.pixelSize();
     c.bold = f.bold();
     c.italic = f.italic();
 }
