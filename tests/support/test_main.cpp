@@ -6,6 +6,7 @@
 #include "platform/application.h"
 #include "support/case_processes.h"
 #include "support/fixtures.h"
+#include "support/test_environment.h"
 
 int main(int argc, char** argv) {
     const std::vector<std::string> args(argv, argv + argc);
@@ -22,5 +23,6 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     lumiver::Application::initialize();
     lumiver::composeApplication();
+    lumiver::test::resetAfterEachCase();
     return RUN_ALL_TESTS();
 }
