@@ -4,15 +4,11 @@
 
 #include "app/compose.h"
 #include "platform/application.h"
-#include "support/case_processes.h"
 #include "support/fixtures.h"
 #include "support/test_environment.h"
 
 int main(int argc, char** argv) {
-    const std::vector<std::string> args(argv, argv + argc);
     ::testing::InitGoogleTest(&argc, argv);
-    if (const auto code = lumiver::test::runCasesInOwnProcesses(args))
-        return *code;
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     // Deleting moves files to the desktop's trash: the tests' trash is a
