@@ -1480,17 +1480,24 @@ TEST_F(HostileFolder, DeletesEachFileAndOnlyIt) {
         }
     }
 
-    // A folder removed while shown: the deletion fails and says so, and the
-    // list shows the truth, empty.
+    // A folder removed while shown: the deletion fails and says so, and all
+    // three lists show the truth, empty. Made anew for each kind.
     const QByteArray doomed = tree.game + "/doomed";
-    openSource(form, doomed);
-    for (const char* n : {"gone.j2l", "gone.xm", "gone.j2t"}) {
-        ASSERT_EQ(::unlink((doomed + "/" + n).constData()), 0);
-        disk.removed(rel(doomed + "/" + n));
-    }
-    ASSERT_EQ(::rmdir(doomed.constData()), 0);
-    disk.removed(rel(doomed));
     for (const Kind& kind : kKinds) {
+        if (::access(doomed.constData(), F_OK) != 0) {
+            makeFolder(doomed);
+            for (const char* n : {"gone.j2l", "gone.xm", "gone.j2t"})
+                makeFile(doomed, n, 1234);
+            disk = Disk(tree.root, {"records"});
+            openSource(form, tree.game);
+        }
+        openSource(form, doomed);
+        for (const char* n : {"gone.j2l", "gone.xm", "gone.j2t"}) {
+            ASSERT_EQ(::unlink((doomed + "/" + n).constData()), 0);
+            disk.removed(rel(doomed + "/" + n));
+        }
+        ASSERT_EQ(::rmdir(doomed.constData()), 0);
+        disk.removed(rel(doomed));
         clickAndCheck(form, kind, 0);
         const std::string what = std::string("deleting a ") + kind.name + " from a removed folder";
         within(what, [&] { test::clickOn(form.*kind.deleteLabel); });
@@ -1498,10 +1505,12 @@ TEST_F(HostileFolder, DeletesEachFileAndOnlyIt) {
         ASSERT_EQ(messages.size(), 1) << what;
         EXPECT_TRUE(messages[0].contains(displayName((form.*kind.list).path() + "/gone")))
             << shown(messages[0]);
-        EXPECT_EQ((form.*kind.list).listCount(), 0) << what;
-        EXPECT_EQ((form.*kind.count).caption(), "0") << what;
-        EXPECT_EQ((form.*kind.nameBox).text(), "") << what;
-        EXPECT_EQ((form.*kind.size).caption(), "") << what;
+        for (const Kind& each : kKinds) {
+            EXPECT_EQ((form.*each.list).listCount(), 0) << what << ": " << each.name;
+            EXPECT_EQ((form.*each.count).caption(), "0") << what << ": " << each.name;
+            EXPECT_EQ((form.*each.nameBox).text(), "") << what << ": " << each.name;
+            EXPECT_EQ((form.*each.size).caption(), "") << what << ": " << each.name;
+        }
         disk.check(what);
     }
 
@@ -1515,15 +1524,23 @@ TEST_F(HostileFolder, DeletesEachFileAndOnlyIt) {
     const QByteArray ejected = tree.root + "/drive2-ejected";
     ASSERT_EQ(::rename(tree.drive2.constData(), ejected.constData()), 0);
     disk.moved(rel(tree.drive2), rel(ejected));
+    // The first deletion finds the folder gone, and every list shows it.
     for (const Kind& kind : kKinds) {
         const std::string what = std::string("deleting a ") + kind.name + " from a drive taken out";
+        if ((form.*kind.list).listCount() == 0) {
+            EXPECT_EQ((form.*kind.count).caption(), "0") << what;
+            continue;
+        }
         clickAndCheck(form, kind, 0);
         within(what, [&] { test::clickOn(form.*kind.deleteLabel); });
         const QStringList messages = takeMessages(recorder);
         ASSERT_EQ(messages.size(), 1) << what;
         EXPECT_TRUE(messages[0].contains("disk")) << shown(messages[0]);
-        EXPECT_EQ((form.*kind.count).caption(), "0") << what;
-        EXPECT_EQ((form.*kind.nameBox).text(), "") << what;
+        for (const Kind& each : kKinds) {
+            EXPECT_EQ((form.*each.list).listCount(), 0) << what << ": " << each.name;
+            EXPECT_EQ((form.*each.count).caption(), "0") << what << ": " << each.name;
+            EXPECT_EQ((form.*each.nameBox).text(), "") << what << ": " << each.name;
+        }
         disk.check(what);
     }
     within("choosing the first drive", [&] { chooseDrive(form.Drive1, Qt::Key_Up); });
@@ -1614,8 +1631,11 @@ protected:
         const QStringList messages = takeMessages(recorder);
         ASSERT_EQ(messages.size(), 1);
         const bool succeeded = messages[0] == "File " + name + " was copied successfully.";
-        if (!succeeded) {
-            EXPECT_EQ(messages[0], kCopyFailed);
+        if (!succeeded && messages[0] != kCopyFailed) {
+            // Not a refusal: the file, the destination and the system's reason.
+            const QString prefix = "Cannot copy '" + name + "' to '" + form.Text1.text() + "': ";
+            EXPECT_TRUE(messages[0].startsWith(prefix) && messages[0].size() > prefix.size())
+                << shown(messages[0]);
         }
         if (mustSucceed) {
             EXPECT_EQ(succeeded, *mustSucceed) << shown(messages[0]);
@@ -1741,7 +1761,24 @@ TEST_P(CopyingTo, CopiesEachFileOrSaysWhyNot) {
         }
         ASSERT_EQ(::rmdir(doomed.constData()), 0);
         disk.removed(rel(doomed));
-        copyEveryFile(form, destination, [](const QByteArray&) { return false; });
+        {
+            // The copy finds the folder gone, says so, and every list shows it.
+            const std::string what = "copying a level from a removed folder";
+            clickAndCheck(form, kLevel, 0, false);
+            const QString name = form.LevelName.text();
+            within(what, [&] { test::clickOn(form.*kLevel.copyLabel); });
+            const QStringList messages = takeMessages(recorder);
+            ASSERT_EQ(messages.size(), 1) << what;
+            EXPECT_TRUE(messages[0].startsWith("Cannot copy '" + name + "' to '" +
+                                               form.Text1.text() + "': the folder '"))
+                << shown(messages[0]);
+            EXPECT_TRUE(messages[0].contains("is gone")) << shown(messages[0]);
+            for (const Kind& each : kKinds) {
+                EXPECT_EQ((form.*each.list).listCount(), 0) << what << ": " << each.name;
+                EXPECT_EQ((form.*each.count).caption(), "0") << what << ": " << each.name;
+            }
+            disk.check(what);
+        }
 
         // Into a destination removed while shown.
         openSource(form, tree.game);
