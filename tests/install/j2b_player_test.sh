@@ -1,8 +1,8 @@
 #!/bin/sh
 # The game's music as the desktop plays it, with the real player:
 #   j2b_player_test.sh SOURCE_DIR BUILD_DIR CMAKE
-# A music file of the game's kind made by tools/make_j2b.py is typed by the
-# MIME package of an installation (by name and by content), the desktop's
+# Music files of the game's two kinds made by tools/make_j2b.py are typed by
+# the MIME package of an installation (by name and by content), the desktop's
 # default program for that type is audacious (through the type's parent,
 # audio/x-mod, as Debian registers audacious), and both libopenmpt's player
 # and audacious itself decode it to sound that is not silence.
@@ -38,11 +38,15 @@ unset DBUS_SESSION_BUS_ADDRESS DISPLAY WAYLAND_DISPLAY XDG_CURRENT_DESKTOP
 update-mime-database "$tmp/prefix/share/mime" 2>/dev/null || fail "update-mime-database"
 
 files=$tmp/files
-python3 "$source/tools/make_j2b.py" "$files/tune.j2b" || fail "make_j2b.py"
-cp "$files/tune.j2b" "$files/tune-without-extension"
+python3 "$source/tools/make_j2b.py" "$files/older.j2b" || fail "make_j2b.py"
+python3 "$source/tools/make_j2b.py" --newer "$files/newer.j2b" || fail "make_j2b.py --newer"
+cp "$files/older.j2b" "$files/older-without-extension"
+cp "$files/newer.j2b" "$files/newer-without-extension"
+kinds="older newer"
 
 # Each row: file, what it is typed by.
-for row in "tune.j2b name" "tune-without-extension content"; do
+for row in "older.j2b name" "newer.j2b name" "older-without-extension content" \
+    "newer-without-extension content"; do
     set -- $row
     got=$(gio info -a standard::content-type "$files/$1" | sed -n 's/^ *standard::content-type: //p')
     [ "$got" = audio/x-j2b ] || fail "$1 is typed '$got' by its $2, not audio/x-j2b"
@@ -78,14 +82,16 @@ heard() { # decoder, WAV file
         fail "$1 decoded silence or next to nothing ($2 s, RMS $3)"
 }
 
-# libopenmpt, the library under audacious's module player, takes it for
+# libopenmpt, the library under audacious's module player, takes each for
 # the game's music (its render exits 0 even on a file it cannot load).
-openmpt123 --info "$files/tune.j2b" >"$tmp/info.log" 2>&1 || true
-grep -q '^Type\.*: j2b ' "$tmp/info.log" ||
-    { cat "$tmp/info.log" >&2; fail "openmpt123 does not take tune.j2b for the game's music"; }
-(cd "$files" && openmpt123 --quiet --render --no-float --output-type wav tune.j2b) >"$tmp/openmpt.log" 2>&1 ||
-    { cat "$tmp/openmpt.log" >&2; fail "openmpt123 could not decode tune.j2b"; }
-heard openmpt123 "$files/tune.j2b.wav"
+for kind in $kinds; do
+    openmpt123 --info "$files/$kind.j2b" >"$tmp/info.log" 2>&1 || true
+    grep -q '^Type\.*: j2b ' "$tmp/info.log" ||
+        { cat "$tmp/info.log" >&2; fail "openmpt123 does not take $kind.j2b for the game's music"; }
+    (cd "$files" && openmpt123 --quiet --render --no-float --output-type wav $kind.j2b) \
+        >"$tmp/openmpt.log" 2>&1 || { cat "$tmp/openmpt.log" >&2; fail "openmpt123 failed on $kind.j2b"; }
+    heard "openmpt123 $kind.j2b" "$files/$kind.j2b.wav"
+done
 
 # Audacious itself, without a display, writing what it plays to a file.
 # Its first start writes the plugin registry; the output chosen there is
@@ -110,9 +116,14 @@ filenamefromtags=FALSE
 save_original=FALSE
 use_suffix=FALSE
 CONFIG
-$guard audacious --headless --quit-after-play --verbose "$files/tune-without-extension" >"$tmp/play.log" 2>&1 ||
-    { cat "$tmp/play.log" >&2; fail "audacious failed to play"; }
-grep -q 'Matched OpenMPT.* by content' "$tmp/play.log" ||
-    { grep -i -E 'probe|match' "$tmp/play.log" >&2; fail "audacious did not take the file for a module"; }
-heard audacious "$tmp/out/tune-without-extension.wav"
-echo "ok: the music file is typed audio/x-j2b, opened with audacious.desktop and played"
+# Each row: file, how audacious finds its player.
+for row in "older.j2b extension" "newer.j2b extension" "older-without-extension content" \
+    "newer-without-extension content"; do
+    set -- $row
+    $guard audacious --headless --quit-after-play --verbose "$files/$1" >"$tmp/play.log" 2>&1 ||
+        { cat "$tmp/play.log" >&2; fail "audacious failed to play $1"; }
+    grep -q "Matched OpenMPT.* by $2" "$tmp/play.log" ||
+        { grep -i -E 'probe|match' "$tmp/play.log" >&2; fail "audacious did not take $1 for a module by its $2"; }
+    heard "audacious $1" "$tmp/out/${1%.j2b}.wav"
+done
+echo "ok: the music files are typed audio/x-j2b, opened with audacious.desktop and played"
