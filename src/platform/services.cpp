@@ -44,14 +44,15 @@ void SystemServices::copyFile(const QString& source, const QString& target,
     fileservices::copyFile(source, target, sourceFolder, targetFolder);
 }
 
-long SystemServices::launch(const StartLine& line, int windowStyle) {
-    return launcher::launch(line, windowStyle);
+long SystemServices::launch(const StartLine& line, int windowStyle, const FolderId& folder) {
+    return launcher::launch(line, windowStyle, folder);
 }
 
 std::intptr_t SystemServices::shellExecute(void* owner, const char* operation, const char* file,
                                            const char* parameters, const char* directory,
-                                           int showCommand) {
-    return launcher::shellExecute(owner, operation, file, parameters, directory, showCommand);
+                                           int showCommand, const FolderId& folder) {
+    return launcher::shellExecute(owner, operation, file, parameters, directory, showCommand,
+                                  folder);
 }
 
 void SystemServices::endApplication() { Application::end(); }

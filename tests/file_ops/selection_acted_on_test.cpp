@@ -225,7 +225,8 @@ TEST_P(InputThenActionTest, ActsOnTheFileShownSelected) {
     if (action == Action::Copy) {
         destAfter.emplace_back(expected.toLatin1(),
                                test::readBytes(disk().game() + "/" + expected.toLatin1()));
-        EXPECT_EQ(recorder.messages, QStringList{"File " + expected + " was copied successfully."});
+        EXPECT_EQ(recorder.messages,
+                  QStringList{"File " + isolatedName(expected) + " was copied successfully."});
     } else {
         EXPECT_TRUE(recorder.messages.isEmpty()) << recorder.messages.join("|").toStdString();
     }
