@@ -12,6 +12,7 @@
 #include "platform/control.h"
 #include "platform/font_prefetch.h"
 #include "platform/handler.h"
+#include "platform/long_work.h"
 #include "platform/services.h"
 #include "platform/window.h"
 
@@ -111,7 +112,10 @@ void Application::windowUnloaded(Window* window) {
 Window* Application::activeWindow() { return state().active; }
 void Application::setActiveWindow(Window* window) { state().active = window; }
 
-int Application::handlerDepth() { return state().depth; }
+int Application::handlerDepth() {
+    // Long work holds its handler open; what waits for no handler waits for it too.
+    return state().depth + (longWorkRunning() ? 1 : 0);
+}
 
 void Application::enterHandler() { ++state().depth; }
 
@@ -121,7 +125,10 @@ void Application::leaveHandler() {
 }
 
 void dispatch(const Handler& handler) {
-    if (!handler || Application::hasEnded())
+    // While long work holds the interface thread, its handler is still the
+    // one running: input is held back, and nothing else (a timer's tick)
+    // starts in between.
+    if (!handler || Application::hasEnded() || longWorkRunning())
         return;
     Application::enterHandler();
     try {
