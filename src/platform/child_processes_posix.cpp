@@ -145,9 +145,16 @@ void forwardToOurErrorOutput(const char* data, std::size_t size) {
     pthread_sigmask(SIG_SETMASK, &saved, nullptr);
 }
 
-// Starts path with argv and the given file actions; 0 with errno on failure.
+// The child's standard descriptors that are not simply ours (-1: ours).
+struct Streams {
+    int input = -1;
+    int output = -1;
+    int errorOutput = -1;
+};
+
+// Starts path with argv in workdir (empty: ours); 0 with errno on failure.
 pid_t spawnRaw(const QByteArray& path, const QList<QByteArray>& args, const QByteArray& workdir,
-               char* const* envp, int errorOutput, int input) {
+               char* const* envp, Streams streams) {
     std::vector<char*> argv;
     argv.reserve(std::size_t(args.size()) + 1);
     for (const QByteArray& a : args)
@@ -158,10 +165,12 @@ pid_t spawnRaw(const QByteArray& path, const QList<QByteArray>& args, const QByt
     posix_spawn_file_actions_init(&actions);
     if (!workdir.isEmpty())
         posix_spawn_file_actions_addchdir_np(&actions, workdir.constData());
-    if (input >= 0)
-        posix_spawn_file_actions_adddup2(&actions, input, STDIN_FILENO);
-    if (errorOutput >= 0)
-        posix_spawn_file_actions_adddup2(&actions, errorOutput, STDERR_FILENO);
+    if (streams.input >= 0)
+        posix_spawn_file_actions_adddup2(&actions, streams.input, STDIN_FILENO);
+    if (streams.output >= 0)
+        posix_spawn_file_actions_adddup2(&actions, streams.output, STDOUT_FILENO);
+    if (streams.errorOutput >= 0)
+        posix_spawn_file_actions_adddup2(&actions, streams.errorOutput, STDERR_FILENO);
     // Our own descriptors (event pipes, open files) are none of its business.
     posix_spawn_file_actions_addclosefrom_np(&actions, 3);
 
@@ -236,7 +245,7 @@ public:
         w->since.start();
         if (fd >= 0) {
             w->fd = fd;
-            w->notifier = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
+            w->notifier = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read, this);
             Watched* raw = w.get();
             QObject::connect(w->notifier.get(), &QSocketNotifier::activated, this,
                              [this, raw] { drain(*raw, 16); });
@@ -298,7 +307,11 @@ private:
         for (auto& w : watched_)
             if (w->fd >= 0 && !w->relayFailed && w->since.elapsed() > kEarlyMs)
                 handOver(*w);
-        showPending();
+        // Shown from the event loop, not from here: while a box is up this
+        // timer keeps collecting children.
+        if (!pending_.empty())
+            QMetaObject::invokeMethod(
+                this, [this] { showPending(); }, Qt::QueuedConnection);
         if (!anyChildren() && watched_.empty() && pending_.empty())
             timer_.stop();
     }
@@ -338,9 +351,13 @@ private:
     // From now on a relay copies its error output to ours for as long as it
     // writes; the program never meets a closed pipe.
     void handOver(Watched& w) {
-        const pid_t relay =
-            spawnRaw(kRelay, {kRelay}, {}, environ, /*errorOutput=*/-1, /*input=*/w.fd);
+        // The relay reads it as an ordinary, blocking pipe.
+        const int flags = ::fcntl(w.fd, F_GETFL);
+        ::fcntl(w.fd, F_SETFL, flags & ~O_NONBLOCK);
+        const pid_t relay = spawnRaw(kRelay, {kRelay}, {}, environ,
+                                     {w.fd, /*output=*/STDERR_FILENO, /*errorOutput=*/-1});
         if (relay == 0) {
+            ::fcntl(w.fd, F_SETFL, flags);
             w.relayFailed = true; // we keep draining it ourselves
             return;
         }
@@ -420,7 +437,7 @@ pid_t spawn(const SpawnRequest& request) {
         pipeFds[0] = pipeFds[1] = -1; // not watched then, but still started
 
     const pid_t pid =
-        spawnRaw(request.program, request.argv, request.workdir, envp.data(), pipeFds[1], -1);
+        spawnRaw(request.program, request.argv, request.workdir, envp.data(), {-1, -1, pipeFds[1]});
     const int err = errno;
     if (pipeFds[1] >= 0)
         ::close(pipeFds[1]);

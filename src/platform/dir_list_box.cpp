@@ -53,7 +53,7 @@ void DirListBox::setPath(const QString& pathOrDrive) {
     QString target;
     if (const auto volume = volumeByText(pathOrDrive)) {
         if (!volume->ready)
-            throw Error("The drive '" + displayName(pathOrDrive).toStdString() + "' is not ready");
+            throw Error("The drive '" + isolatedName(pathOrDrive).toStdString() + "' is not ready");
         // The drive's root must be listable for the drive to count as ready.
         readSubfolders(volume->root);
         target = driveCurrentDirectory(*volume);
@@ -67,7 +67,7 @@ void DirListBox::openFolder(const QString& path) { moveTo(normalizeDirectory(pat
 
 void DirListBox::moveTo(const QString& target, const QString& asked) {
     if (target.isEmpty() || !target.startsWith('/'))
-        throw Error("Path not found: '" + displayName(asked).toStdString() + "'");
+        throw Error("Path not found: '" + isolatedName(asked).toStdString() + "'");
     std::vector<QString> subfolders = readSubfolders(target);
     const bool changed = target != path_;
     show(target, std::move(subfolders));

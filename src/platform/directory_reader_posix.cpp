@@ -21,7 +21,7 @@ public:
         : dir_(::opendir(nativePath(directory).constData())) {
         if (!dir_) {
             const int err = errno;
-            throw Error("Cannot open the folder '" + displayName(directory).toStdString() +
+            throw Error("Cannot open the folder '" + isolatedName(directory).toStdString() +
                             "': " + std::strerror(err),
                         err);
         }
@@ -122,7 +122,7 @@ bool isListableDirectory(const QString& path) {
     const QByteArray native = nativePath(path);
     if (::stat(native.constData(), &st) != 0) {
         const int err = errno;
-        throw Error("Cannot open the folder '" + displayName(path).toStdString() +
+        throw Error("Cannot open the folder '" + isolatedName(path).toStdString() +
                         "': " + std::strerror(err),
                     err);
     }

@@ -74,10 +74,10 @@ void FileListBox::setFileName(const QString& value) {
                 return;
             }
         }
-        throw Error("File not found: '" + displayName(value).toStdString() + "'");
+        throw Error("File not found: '" + isolatedName(value).toStdString() + "'");
     }
     if (!isListableDirectory(asFolder))
-        throw Error("File not found: '" + displayName(value).toStdString() + "'");
+        throw Error("File not found: '" + isolatedName(value).toStdString() + "'");
     read(asFolder);
 }
 

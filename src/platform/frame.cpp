@@ -15,6 +15,8 @@ void Frame::setBackColor(const QColor& color) {
     setPaletteColors(widget(), {{QPalette::Window, color}});
 }
 
+void Frame::setTakesFocus(bool on) { widget()->setFocusPolicy(on ? Qt::TabFocus : Qt::NoFocus); }
+
 QColor Frame::backColor() const { return widget()->palette().color(QPalette::Window); }
 
 } // namespace lumiver

@@ -10,6 +10,8 @@ class Frame : public Control, public Container {
 public:
     explicit Frame(Container& parent);
     void setBackColor(const QColor& color);
+    // A picture box takes the focus from the Tab key; a frame never does.
+    void setTakesFocus(bool on);
     QColor backColor() const;
     QWidget* surface() const override { return widget(); }
     Window& window() override { return Control::window(); }

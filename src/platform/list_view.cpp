@@ -39,6 +39,33 @@ void ListView::settle(int before) {
         onUserSelect();
 }
 
+void ListView::keyboardSearch(const QString& search) {
+    // As the old list boxes: a typed character goes to the next entry that
+    // begins with it, round from the end to the start. Qt's own search joins
+    // the characters typed within a moment, which makes the same keys land
+    // on different entries depending on the typing speed.
+    const int rows = model()->rowCount();
+    if (search.isEmpty() || rows == 0)
+        return;
+    const QString first = search.left(1);
+    const int from = currentIndex().isValid() ? currentIndex().row() : -1;
+    for (int step = 1; step <= rows; ++step) {
+        const QModelIndex index = model()->index((from + step + rows) % rows, 0);
+        if (index.data().toString().startsWith(first, Qt::CaseInsensitive)) {
+            setCurrentIndex(index);
+            return;
+        }
+    }
+}
+
+QModelIndex ListView::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) {
+    // Before anything is highlighted Qt takes every key to the first entry;
+    // End still goes to the last.
+    if (action == MoveEnd && !currentIndex().isValid() && model()->rowCount() > 0)
+        return model()->index(model()->rowCount() - 1, 0);
+    return QListView::moveCursor(action, modifiers);
+}
+
 QItemSelectionModel::SelectionFlags ListView::selectionCommand(const QModelIndex& index,
                                                                const QEvent* event) const {
     QItemSelectionModel::SelectionFlags command = QListView::selectionCommand(index, event);

@@ -76,13 +76,16 @@ QByteArray homeFolder() {
 }
 
 // $XDG_DATA_HOME/Trash, with ~/.local/share standing in for an unset or
-// relative XDG_DATA_HOME.
+// relative XDG_DATA_HOME. A home folder that does not exist is not made.
 QByteArray homeTrashPath() {
     const char* data = std::getenv("XDG_DATA_HOME");
     if (data && data[0] == '/')
         return QByteArray(data) + "/Trash";
     const QByteArray home = homeFolder();
-    return home.isEmpty() ? QByteArray() : home + "/.local/share/Trash";
+    struct stat st;
+    if (home.isEmpty() || ::stat(home.constData(), &st) != 0 || !S_ISDIR(st.st_mode))
+        return {};
+    return home + "/.local/share/Trash";
 }
 
 // Creates the missing folders of an absolute path, 0700 as for the user's
@@ -212,9 +215,12 @@ QByteArray encodedPath(const QByteArray& path) {
 }
 
 QByteArray deletionDate() {
-    const std::time_t now = std::time(nullptr);
+    // The precise clock: time() may read a coarse one that lags a moment
+    // behind the clock everyone else reads.
+    struct timespec now {};
+    ::clock_gettime(CLOCK_REALTIME, &now);
     std::tm local{};
-    ::localtime_r(&now, &local);
+    ::localtime_r(&now.tv_sec, &local);
     char text[32];
     const std::size_t n = std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", &local);
     return QByteArray(text, qsizetype(n));

@@ -163,6 +163,7 @@ void Form1::layOut() {
     Picture1.setBounds(4449, 9, 2175, 4455);
     Picture1.setBackColor(kPanelBack);
     Picture1.setTabIndex(28);
+    Picture1.setTakesFocus(true);
     Picture1.setVisible(false);
     const LabelDesign headings[] = {
         {&Form1::Label12, 120, 120, 1935, 255, "~-o.Copy Menu.o-~", 30},

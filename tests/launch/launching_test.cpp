@@ -24,6 +24,7 @@
 #include "launch/launching.h"
 #include "platform/application.h"
 #include "platform/file_names.h"
+#include "platform/launcher.h"
 #include "support/fixtures.h"
 #include "windows/form1.h"
 
@@ -159,6 +160,9 @@ protected:
         hadPath = qEnvironmentVariableIsSet("PATH");
         savedPath = qgetenv("PATH");
         qputenv("PATH", bin + ":" + savedPath);
+        hadPrefix = qEnvironmentVariableIsSet("WINEPREFIX");
+        savedPrefix = qgetenv("WINEPREFIX");
+        qunsetenv("WINEPREFIX");
     }
 
     void TearDown() override {
@@ -166,6 +170,10 @@ protected:
             qputenv("PATH", savedPath);
         else
             qunsetenv("PATH");
+        if (hadPrefix)
+            qputenv("WINEPREFIX", savedPrefix);
+        else
+            qunsetenv("WINEPREFIX");
     }
 
     // Shows the window on the game folder. A window left from an earlier case
@@ -181,6 +189,7 @@ protected:
     // Makes the game folder and enters it; the window, shown after, lists it.
     void makeGame(const QByteArray& name) {
         game = root + "/" + name;
+        ASSERT_TRUE(QDir().mkpath(decodeName(game.left(game.lastIndexOf('/')))));
         ASSERT_EQ(::mkdir(game.constData(), 0755), 0) << game.constData();
         test::enterFolder(game);
     }
@@ -261,8 +270,8 @@ protected:
 
     test::TempDir tmp;
     QByteArray root, bin, records, game;
-    bool hadPath = false;
-    QByteArray savedPath;
+    bool hadPath = false, hadPrefix = false;
+    QByteArray savedPath, savedPrefix;
     test::RecordingServices recorder;
 };
 
@@ -437,9 +446,10 @@ INSTANTIATE_TEST_SUITE_P(Names, AwkwardNameTest, ::testing::ValuesIn(awkwardCase
 struct PlantedCase {
     const char* name;
     Label Form1::*label;
-    QByteArray program;  // what the label names in the game folder
-    QByteArray planted;  // relative to the folder holding "my game"
-    bool gameHasProgram; // the game folder's own program is there
+    QByteArray program;           // what the label names in the game folder
+    QByteArray planted;           // relative to the folder holding "my game"
+    bool gameHasProgram;          // the game folder's own program is there
+    bool programIsFolder = false; // a folder stands where the program would
 };
 
 void PrintTo(const PlantedCase& c, std::ostream* os) { *os << c.name; }
@@ -451,6 +461,9 @@ TEST_P(PlantedFileTest, NeverStartsAndTheGamesOwnProgramDoes) {
     makeGame("my game");
     if (c.gameHasProgram) {
         ASSERT_TRUE(standIn(game + "/" + c.program));
+    }
+    if (c.programIsFolder) {
+        ASSERT_EQ(::mkdir((game + "/" + c.program).constData(), 0755), 0);
     }
     const QByteArray planted = root + "/" + c.planted;
     if (planted.toLower().endsWith(".exe")) {
@@ -491,7 +504,9 @@ INSTANTIATE_TEST_SUITE_P(
                       PlantedCase{"MyExeWhileTheGameHasNoJcs", &Form1::Label1, "JCS", "MY.exe",
                                   false},
                       PlantedCase{"LevelNamedProgramWhileTheGameHasNoJcs", &Form1::Label1, "JCS",
-                                  "my game/JCS castle1.j2l", false}),
+                                  "my game/JCS castle1.j2l", false},
+                      PlantedCase{"LevelNamedProgramBesideAJcsFolder", &Form1::Label1, "JCS",
+                                  "my game/JCS castle1.j2l", false, true}),
     [](const ::testing::TestParamInfo<PlantedCase>& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------
@@ -705,6 +720,353 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"SiteWithoutOpener", &Form1::Label6, {}, {}, Path::NoOpener, "no web browser"},
         FailureCase{"MailWithoutOpener", &Form1::Label7, {}, {}, Path::NoOpener, LUMIVER_CONTACT}),
     [](const ::testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------------------
+// A started program, or wine, that gives up in its first seconds: one
+// message naming it, with the last lines of what it wrote on its error output.
+
+// Shell lines writing 100 numbered complaints (about 3 KiB) to the error output.
+const QByteArray kComplaints = "i=1\n"
+                               "while [ $i -le 100 ]; do\n"
+                               "  echo \"complaint $i of 100: the level could not be read\" >&2\n"
+                               "  i=$((i + 1))\n"
+                               "done\n";
+
+struct EarlyCase {
+    const char* name;
+    Label Form1::*label;
+    QByteArray program;  // in the game folder; a .EXE runs through the stand-in wine
+    Behaviour behaviour; // of the program, or of wine for a Windows program
+    QString head;        // the message's first line ("{program}": its path); empty: none
+    bool complaints;     // the message ends with the last complaints
+};
+
+void PrintTo(const EarlyCase& c, std::ostream* os) { *os << c.name; }
+
+class EarlyFailureTest : public LaunchingTest, public ::testing::WithParamInterface<EarlyCase> {};
+
+TEST_P(EarlyFailureTest, OneMessageNamingItWithItsLastWords) {
+    const EarlyCase& c = GetParam();
+    makeGame("Jazz 2");
+    const bool windows = c.program.endsWith(".EXE");
+    if (windows) {
+        ASSERT_TRUE(writeFile(game + "/" + c.program, "MZ", 0644));
+        ASSERT_TRUE(standIn(bin + "/wine", c.behaviour));
+    } else {
+        ASSERT_TRUE(standIn(game + "/" + c.program, c.behaviour));
+    }
+    ASSERT_TRUE(writeFile(game + "/castle1.j2l", "", 0644));
+    Form1& form = showGame();
+    ASSERT_NO_FATAL_FAILURE(clickEntry(form.Level, "castle1.j2l"));
+
+    test::clickOn(form.*c.label);
+    settle();
+    ASSERT_EQ(runs().size(), 1);
+
+    if (c.head.isEmpty()) {
+        expectMessages({});
+        return;
+    }
+    QString head = c.head;
+    head.replace("{program}", decodeName(game + "/" + c.program));
+    waitUntil([&] { return !recorder.messages.isEmpty(); });
+    ASSERT_EQ(recorder.messages.size(), 1);
+    const QString message = recorder.messages[0];
+    if (!c.complaints) {
+        EXPECT_EQ(message, head);
+        return;
+    }
+    const QString intro = head + "\n\nThe last it wrote on its error output:\n";
+    ASSERT_TRUE(message.startsWith(intro)) << message.toStdString();
+    const QString tail = message.mid(intro.size());
+    EXPECT_LE(tail.toUtf8().size(), 2048);
+    EXPECT_TRUE(tail.startsWith("complaint "))
+        << "not a whole line: " << tail.left(60).toStdString();
+    EXPECT_TRUE(tail.endsWith("complaint 100 of 100: the level could not be read"))
+        << tail.right(80).toStdString();
+    EXPECT_FALSE(tail.contains("complaint 1 of 100")) << "more than the last 2 KiB";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Programs, EarlyFailureTest,
+    ::testing::Values(
+        EarlyCase{"JcsFailsComplaining",
+                  &Form1::Label1,
+                  "JCS",
+                  {3, kComplaints},
+                  "'{program}' ended with exit status 3 right after it started.",
+                  true},
+        EarlyCase{"Jazz2FailsSilently",
+                  &Form1::Label4,
+                  "Jazz2",
+                  {2, {}},
+                  "'{program}' ended with exit status 2 right after it started.",
+                  false},
+        EarlyCase{"Jazz2KilledBySignal",
+                  &Form1::Label4,
+                  "Jazz2",
+                  {0, "kill -TERM $$\n"},
+                  "'{program}' ended with signal 15 (Terminated) right after it started.",
+                  false},
+        EarlyCase{"WineFailsOnJcsExe",
+                  &Form1::Label1,
+                  "JCS.EXE",
+                  {1, kComplaints},
+                  "Wine ended with exit status 1 right after starting '{program}'.",
+                  true},
+        EarlyCase{"JcsSucceedsComplaining", &Form1::Label1, "JCS", {0, kComplaints}, {}, false},
+        EarlyCase{"WineSucceedsOnJazz2Exe", &Form1::Label4, "JAZZ2.EXE", {0, {}}, {}, false}),
+    [](const ::testing::TestParamInfo<EarlyCase>& info) { return std::string(info.param.name); });
+
+// The failure is told once the handler that runs when it comes has ended.
+TEST_F(LaunchingTest, AnEarlyFailureWaitsForTheRunningHandler) {
+    makeGame("game");
+    const QByteArray fifo = root + "/go";
+    ASSERT_EQ(::mkfifo(fifo.constData(), 0600), 0);
+    ASSERT_TRUE(standIn(game + "/JCS", {5, "read line < '" + fifo + "'\n"}));
+    ASSERT_TRUE(writeFile(game + "/castle1.j2l", "", 0644));
+    Form1& form = showGame();
+    ASSERT_NO_FATAL_FAILURE(clickEntry(form.Level, "castle1.j2l"));
+    test::clickOn(form.Label1);
+    ASSERT_TRUE(waitUntil([this] { return runs().size() == 1; }));
+
+    bool sawItWhileUp = false, released = false;
+    recorder.whileShown = [&] {
+        if (released)
+            return;
+        released = true;
+        // JCS fails now, while "Select A Music File First" is up.
+        int fd = -1;
+        ASSERT_TRUE(
+            waitUntil([&] { return (fd = ::open(fifo.constData(), O_WRONLY | O_NONBLOCK)) >= 0; }));
+        ASSERT_EQ(::write(fd, "\n", 1), 1);
+        ::close(fd);
+        settle();
+        sawItWhileUp = recorder.messages.size() > 1;
+    };
+    test::clickOn(form.Label2);
+    EXPECT_FALSE(sawItWhileUp) << "a second message came while a handler ran";
+    expectMessages(
+        {"Select A Music File First",
+         "'" + decodeName(game) + "/JCS' ended with exit status 5 right after it started."});
+}
+
+// Its error output reaches ours, every byte, before and after it is handed to
+// a relay; the program never meets a closed pipe.
+TEST_F(LaunchingTest, ErrorOutputIsPassedOnWholeAndTheProgramNeverMeetsAClosedPipe) {
+    makeGame("game");
+    const QByteArray fifo = root + "/go";
+    const QByteArray status = root + "/write-status";
+    ASSERT_EQ(::mkfifo(fifo.constData(), 0600), 0);
+    // Writes a line at once, then, once let go, 300000 bytes more than any
+    // pipe holds, and notes whether that write went through.
+    ASSERT_TRUE(standIn(game + "/JCS", {0, "echo 'early words' >&2\n"
+                                           "read line < '" +
+                                               fifo +
+                                               "'\n"
+                                               "head -c 300000 /dev/zero | tr '\\000' z >&2\n"
+                                               "echo $? > '" +
+                                               status + "'\n"}));
+    ASSERT_TRUE(writeFile(game + "/castle1.j2l", "", 0644));
+
+    // Our own error output, caught in a file for the test.
+    const QByteArray caught = root + "/our-stderr";
+    const int file = ::open(caught.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ASSERT_GE(file, 0);
+    const int ours = ::dup(STDERR_FILENO);
+    ::dup2(file, STDERR_FILENO);
+    ::close(file);
+    auto caughtText = [&] {
+        QFile f(decodeName(caught));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+
+    Form1& form = showGame();
+    ASSERT_NO_FATAL_FAILURE(clickEntry(form.Level, "castle1.j2l"));
+    test::clickOn(form.Label1);
+    const bool early = waitUntil([&] { return caughtText().contains("early words\n"); });
+
+    // As before Lumiver ends: the relay takes over.
+    launcher::handOverErrorOutput();
+    int fd = -1;
+    const bool letGo =
+        waitUntil([&] { return (fd = ::open(fifo.constData(), O_WRONLY | O_NONBLOCK)) >= 0; });
+    if (letGo) {
+        ::write(fd, "\n", 1);
+        ::close(fd);
+    }
+    settle();
+    const QByteArray all = caughtText();
+    ::dup2(ours, STDERR_FILENO);
+    ::close(ours);
+
+    EXPECT_TRUE(early) << "the first words were not passed on while it ran";
+    ASSERT_TRUE(letGo);
+    QFile written(decodeName(status));
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_EQ(written.readAll().trimmed(), "0") << "the program's write failed (141: SIGPIPE)";
+    EXPECT_TRUE(all.contains("early words\n"));
+    EXPECT_EQ(all.count('z'), 300000);
+    expectMessages({});
+}
+
+// ---------------------------------------------------------------------------
+// A Windows program inside a Wine prefix runs in that prefix; elsewhere the
+// environment's WINEPREFIX (or none) is kept.
+
+struct PrefixCase {
+    const char* name;
+    QByteArray game;              // relative to the temporary root
+    QList<QByteArray> prefixes;   // folders made Wine prefixes (drive_c and system.reg)
+    QList<QByteArray> driveCOnly; // folders with drive_c and no system.reg
+    QByteArray environment;       // WINEPREFIX before the click; empty: unset
+    QByteArray program;           // in the game folder
+    QByteArray expected;          // "{root}/..." or "(unset)" or the environment's value
+};
+
+void PrintTo(const PrefixCase& c, std::ostream* os) { *os << c.name; }
+
+class WinePrefixTest : public LaunchingTest, public ::testing::WithParamInterface<PrefixCase> {};
+
+TEST_P(WinePrefixTest, RunsInTheNearestPrefix) {
+    const PrefixCase& c = GetParam();
+    makeGame(c.game);
+    for (const QByteArray& prefix : c.prefixes) {
+        ASSERT_TRUE(QDir().mkpath(decodeName(root + "/" + prefix + "/drive_c")));
+        ASSERT_TRUE(
+            writeFile(root + "/" + prefix + "/system.reg", "WINE REGISTRY Version 2\n", 0644));
+    }
+    for (const QByteArray& half : c.driveCOnly)
+        ASSERT_TRUE(QDir().mkpath(decodeName(root + "/" + half + "/drive_c")));
+    if (c.program.endsWith(".exe")) {
+        ASSERT_TRUE(writeFile(game + "/" + c.program, "MZ", 0644));
+    } else {
+        ASSERT_TRUE(standIn(game + "/" + c.program));
+    }
+    if (!c.environment.isEmpty())
+        qputenv("WINEPREFIX", c.environment);
+    ASSERT_TRUE(writeFile(game + "/castle1.j2l", "", 0644));
+    Form1& form = showGame();
+    ASSERT_NO_FATAL_FAILURE(clickEntry(form.Level, "castle1.j2l"));
+
+    test::clickOn(form.Label4);
+    settle();
+
+    const QList<ProgramRun> started = runs();
+    ASSERT_EQ(started.size(), 1);
+    QByteArray expected = c.expected;
+    expected.replace("{root}", root);
+    EXPECT_EQ(started[0].winePrefix, expected);
+    EXPECT_EQ(started[0].args.value(started[0].args.size() - 1), "castle1.j2l");
+    expectMessages({});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Folders, WinePrefixTest,
+    ::testing::Values(PrefixCase{"InsideAPrefix",
+                                 "pfx/drive_c/Games/Jazz 2",
+                                 {"pfx"},
+                                 {},
+                                 {},
+                                 "Jazz2.exe",
+                                 "{root}/pfx"},
+                      PrefixCase{"InsideANestedPrefix",
+                                 "outer/drive_c/inner/drive_c/Games/Jazz2",
+                                 {"outer", "outer/drive_c/inner"},
+                                 {},
+                                 {},
+                                 "Jazz2.exe",
+                                 "{root}/outer/drive_c/inner"},
+                      PrefixCase{"InsideAPrefixWhileTheEnvironmentNamesAnother",
+                                 "pfx/drive_c/Jazz2",
+                                 {"pfx"},
+                                 {},
+                                 "/home/ana/.wine-other",
+                                 "JAZZ2.exe",
+                                 "{root}/pfx"},
+                      PrefixCase{"DriveCWithoutRegistryIsNoPrefix",
+                                 "half/drive_c/Games/Jazz2",
+                                 {},
+                                 {"half"},
+                                 {},
+                                 "Jazz2.exe",
+                                 "(unset)"},
+                      PrefixCase{"OutsideKeepsTheEnvironmentsPrefix",
+                                 "games/Jazz2",
+                                 {},
+                                 {},
+                                 "/home/ana/.wine-jazz",
+                                 "Jazz2.exe",
+                                 "/home/ana/.wine-jazz"},
+                      PrefixCase{
+                          "OutsideWithNoneSet", "games/Jazz2", {}, {}, {}, "Jazz2.exe", "(unset)"},
+                      PrefixCase{"NativeProgramInsideAPrefix",
+                                 "pfx/drive_c/Games/Jazz2",
+                                 {"pfx"},
+                                 {},
+                                 {},
+                                 "Jazz2",
+                                 "(unset)"}),
+    [](const ::testing::TestParamInfo<PrefixCase>& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------------------
+// The site and the mail when the desktop has no program for them.
+
+struct OpenerCase {
+    const char* name;
+    Label Form1::*label;
+    int openerExit;  // -1: there is no opener
+    QString message; // empty: none
+};
+
+void PrintTo(const OpenerCase& c, std::ostream* os) { *os << c.name; }
+
+class OpenerReportTest : public LaunchingTest, public ::testing::WithParamInterface<OpenerCase> {};
+
+TEST_P(OpenerReportTest, TellsWhichProgramIsMissing) {
+    const OpenerCase& c = GetParam();
+    if (c.openerExit < 0) {
+        const QByteArray only = root + "/only";
+        ASSERT_EQ(::mkdir(only.constData(), 0755), 0);
+        qputenv("PATH", only);
+    } else {
+        ASSERT_TRUE(standIn(bin + "/xdg-open", {c.openerExit, {}}));
+    }
+    makeGame("game");
+    Form1& form = showGame();
+
+    test::clickOn(form.*c.label);
+    settle();
+
+    EXPECT_EQ(runs().size(), c.openerExit < 0 ? 0 : 1);
+    expectMessages(c.message.isEmpty() ? QStringList() : QStringList{c.message});
+}
+
+const QString kSiteQuoted = QString("'") + kSite + "'";
+const QString kMailQuoted = QString("'") + kMail + "'";
+
+INSTANTIATE_TEST_SUITE_P(
+    Openers, OpenerReportTest,
+    ::testing::Values(
+        OpenerCase{"SiteOpens", &Form1::Label6, 0, {}},
+        OpenerCase{"SiteWithNoBrowserSetUp", &Form1::Label6, 3,
+                   "Cannot open " + kSiteQuoted + ": no web browser is set up on this desktop."},
+        OpenerCase{"SiteWhoseBrowserFails", &Form1::Label6, 4,
+                   "Cannot open " + kSiteQuoted + ": no web browser is set up on this desktop."},
+        OpenerCase{"SiteWithoutOpener", &Form1::Label6, -1,
+                   "Cannot open " + kSiteQuoted +
+                       ": no web browser is set up on this desktop (its opener, xdg-open, is not "
+                       "installed)."},
+        OpenerCase{"MailOpens", &Form1::Label7, 0, {}},
+        OpenerCase{"MailWithNoMailProgramSetUp", &Form1::Label7, 3,
+                   "Cannot open " + kMailQuoted + ": no mail program is set up on this desktop."},
+        OpenerCase{"MailWhoseProgramFails", &Form1::Label7, 4,
+                   "Cannot open " + kMailQuoted + ": no mail program is set up on this desktop."},
+        OpenerCase{"MailWithoutOpener", &Form1::Label7, -1,
+                   "Cannot open " + kMailQuoted +
+                       ": no mail program is set up on this desktop (its opener, xdg-open, is not "
+                       "installed)."}),
+    [](const ::testing::TestParamInfo<OpenerCase>& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------
 // Nothing started is waited for.

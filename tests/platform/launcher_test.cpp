@@ -598,7 +598,7 @@ TEST_F(LauncherTest, ReturnsWhileTheProgramRunsAndCollectsItWhenItEnds) {
 TEST_F(LauncherTest, ShellExecuteFollowsTheOldResultConvention) {
     const QByteArray music = root_ + "/music";
     ASSERT_EQ(::mkdir(music.constData(), 0755), 0);
-    const QByteArray song = music + "/song.j2b";
+    const QByteArray song = music + "/song.xm";
     const QByteArray odd = music + "/m\xe9\xff.it";
     const QByteArray blanks = music + "/my song; touch pwned.j2b";
     const QByteArray dangling = music + "/gone.mod";
@@ -633,14 +633,14 @@ TEST_F(LauncherTest, ShellExecuteFollowsTheOldResultConvention) {
         {"default action", withOpener, nullptr, song, nullptr, Want::Opened, song},
         {"open", withOpener, "open", song, nullptr, Want::Opened, song},
         {"other operation", withOpener, "print", song, nullptr, Want::NoOpener, {}},
-        {"doubled separators", withOpener, nullptr, music + "//song.j2b", nullptr, Want::Opened,
+        {"doubled separators", withOpener, nullptr, music + "//song.xm", nullptr, Want::Opened,
          song},
-        {"root text", withOpener, nullptr, root_ + "//music///song.j2b", nullptr, Want::Opened,
+        {"root text", withOpener, nullptr, root_ + "//music///song.xm", nullptr, Want::Opened,
          song},
         {"invalid UTF-8", withOpener, nullptr, odd, nullptr, Want::Opened, odd},
         {"shell characters", withOpener, nullptr, blanks, nullptr, Want::Opened, blanks},
         {"dangling link", withOpener, nullptr, dangling, nullptr, Want::Opened, dangling},
-        {"relative to directory", withOpener, nullptr, "song.j2b", music.constData(), Want::Opened,
+        {"relative to directory", withOpener, nullptr, "song.xm", music.constData(), Want::Opened,
          song},
     };
     for (const Case& c : cases) {
@@ -672,6 +672,12 @@ TEST_F(LauncherTest, ShellExecuteFollowsTheOldResultConvention) {
         EXPECT_EQ(all[0].args, QList<QByteArray>{c.opened});
     }
     expectNothingInjected();
+    // The two calls that found no opener at all are told, once no handler runs.
+    const QString told = "Cannot open '" + text(song) +
+                         "': no player for this music file is set up on this desktop (its "
+                         "opener, xdg-open, is not installed).";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return recorder_.messages.size() >= 2; }, kLiveness));
+    EXPECT_EQ(recorder_.messages, (QStringList{told, told}));
 }
 
 TEST_F(LauncherTest, ShellExecuteKeepsALeadingDashFromReadingAsAnOption) {

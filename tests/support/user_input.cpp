@@ -131,7 +131,13 @@ void pickDrive(DriveListBox& drive, const QString& text) {
     }
     const QModelIndex index = popup->model()->index(row, 0);
     popup->scrollTo(index);
-    const QPoint at = popup->visualRect(index).center();
+    const QRect entry = popup->visualRect(index);
+    const QPoint at = entry.center();
+    // The hand moves over the popup before it clicks: Qt takes a release
+    // next to where the popup was opened, soon after, as the end of that
+    // opening click rather than as a pick.
+    QTest::mouseMove(popup->viewport(), QPoint(entry.right() - 2, at.y()));
+    QTest::mouseMove(popup->viewport(), QPoint(entry.left() + 2, at.y()));
     QTest::mouseMove(popup->viewport(), at);
     QTest::mouseClick(popup->viewport(), Qt::LeftButton, {}, at);
     EXPECT_FALSE(popup->window()->isVisible()) << "the drive list's popup stayed open";

@@ -11,6 +11,19 @@
 namespace lumiver::test {
 
 VirtualDisplay::VirtualDisplay(int width, int height) {
+    // Under load a server going away elsewhere can take the socket of a
+    // display number just reused: a display that does not answer is started
+    // again.
+    for (int attempt = 0; attempt < 3 && name_.isEmpty(); ++attempt) {
+        if (attempt > 0)
+            stop();
+        start(width, height);
+        if (!name_.isEmpty() && !tool("/usr/bin/xdotool", {"getdisplaygeometry"}))
+            name_.clear();
+    }
+}
+
+void VirtualDisplay::start(int width, int height) {
     int fds[2];
     if (::pipe(fds) != 0)
         return;
@@ -42,7 +55,11 @@ VirtualDisplay::VirtualDisplay(int width, int height) {
         name_ = ":" + QString::fromLatin1(number.trimmed());
 }
 
-VirtualDisplay::~VirtualDisplay() {
+VirtualDisplay::~VirtualDisplay() { stop(); }
+
+void VirtualDisplay::stop() {
+    if (server_.state() == QProcess::NotRunning)
+        return;
     server_.terminate();
     if (!server_.waitForFinished(5000))
         server_.kill();

@@ -34,6 +34,8 @@ public:
     static QString missingTools();
 
 private:
+    void start(int width, int height);
+    void stop();
     QProcess server_;
     QString name_;
 };

@@ -117,7 +117,8 @@ TEST_F(AccessibilityTest, TabWalksTheDesignOrder) {
         &form.Text2, &form.Text4,  &form.TileName, &form.MusicName, &form.LevelName,
     };
     std::vector<Control*> withCopyMenu = sourcePane;
-    withCopyMenu.insert(withCopyMenu.end(), {&form.Drive2, &form.Dir2, &form.Text1});
+    withCopyMenu.insert(withCopyMenu.end(),
+                        {&form.Picture1, &form.Drive2, &form.Dir2, &form.Text1});
     const struct {
         const char* panel;
         bool copyMenu;
