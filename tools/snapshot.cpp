@@ -1,5 +1,8 @@
-// lumiver-snapshot DIR [--ratio N]: renders Lumiver's windows offscreen to PNG
-// files in DIR, over a small demo game folder, for the README.
+// lumiver-snapshot DIR [--ratio N] [--at FOLDER]: renders Lumiver's windows
+// offscreen to PNG files in DIR, over a small demo game folder, for the README
+// and the tests' reference pictures. The demo folder is made in a temporary
+// folder, or below FOLDER (an empty folder) so that the path the window shows
+// is the same on every run.
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -15,6 +18,7 @@
 #include "platform/window.h"
 #include "windows/form1.h"
 #include "windows/form1_events.h"
+#include "windows/frm_splash.h"
 
 namespace {
 
@@ -53,13 +57,16 @@ bool save(QWidget* window, double ratio, const QString& path) {
 
 int main(int argc, char** argv) {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: lumiver-snapshot DIR [--ratio N]\n");
+        std::fprintf(stderr, "usage: lumiver-snapshot DIR [--ratio N] [--at FOLDER]\n");
         return 2;
     }
     QString ratio = "1";
+    QString at;
     for (int i = 2; i + 1 < argc; ++i) {
         if (QString(argv[i]) == "--ratio")
             ratio = argv[i + 1];
+        else if (QString(argv[i]) == "--at")
+            at = QString::fromLocal8Bit(argv[i + 1]);
     }
     bool numeric = false;
     const double scale = ratio.toDouble(&numeric);
@@ -78,7 +85,7 @@ int main(int argc, char** argv) {
     const QString out = QDir(QString::fromLocal8Bit(argv[1])).absolutePath();
     QDir().mkpath(out);
     QTemporaryDir demo;
-    const QString game = demo.path() + "/Games/Jazz2";
+    const QString game = (at.isEmpty() ? demo.path() : QDir(at).absolutePath()) + "/Games/Jazz2";
     QDir().mkpath(game);
     makeDemoFolder(game);
     if (::chdir(QFile::encodeName(game).constData()) != 0)
@@ -90,5 +97,11 @@ int main(int argc, char** argv) {
     bool ok = save(form.topLevel(), scale, out + "/main-quick-menu" + suffix + ".png");
     lumiver::mnuCopyMenu_Click(form);
     ok = save(form.topLevel(), scale, out + "/main-copy-menu" + suffix + ".png") && ok;
+    // The splash's timer would hand over to the main window while its
+    // picture is taken.
+    lumiver::frmSplash& splash = lumiver::frmSplash::get();
+    splash.Timer1.setEnabled(false);
+    splash.setVisible(true);
+    ok = save(splash.topLevel(), scale, out + "/splash" + suffix + ".png") && ok;
     return ok ? 0 : 1;
 }

@@ -2,7 +2,9 @@
 
 #include <exception>
 
+#include "platform/file_error.h"
 #include "platform/services.h"
+#include "source_pane/folder_truth.h"
 #include "windows/kinds.h"
 
 namespace lumiver {
@@ -13,6 +15,28 @@ namespace {
 const KindClick kCopyActions[] = {
     {Kind::Music, Label18_Click}, {Kind::Tileset, Label19_Click}, {Kind::Level, Label20_Click}};
 
+const char* const kRefused = "File Already Exists - Permission Denied";
+const char* const kNotCopied = "Nothing was copied.";
+
+// What the user reads after a failed copy whose source folder was still the
+// one shown; a destination that changed is shown again first.
+QString failureMessage(Form1& form, const FileError& e, const QString& name) {
+    if (e.failure() == FileFailure::FolderChanged && e.side() == FileSide::Target) {
+        const QString folderText = form.Text1.text();
+        form.Dir2.refresh();
+        return folderChangedMessage(folderText, kNotCopied,
+                                    "The destination list now shows what that folder holds.");
+    }
+    switch (e.failure()) {
+    case FileFailure::Exists:
+    case FileFailure::Refused:
+        return kRefused;
+    default:
+        return "Cannot copy '" + name + "' to '" + form.Text1.text() +
+               "': " + QString::fromStdString(e.reason());
+    }
+}
+
 void copySelected(Form1& form, const KindGroup& action) {
     const QString name = (form.*action.name).text();
     if (name.isEmpty()) {
@@ -21,11 +45,17 @@ void copySelected(Form1& form, const KindGroup& action) {
     }
     try {
         // The copy service refuses to replace anything (a file of that name,
-        // the source itself) and leaves nothing behind when it fails.
-        services().copyFile(form.Text4.text() + name, form.Text1.text() + name);
+        // the source itself) and leaves nothing behind when it fails. Both
+        // folders are the ones the lists read and chose, or nothing is done.
+        services().copyFile(form.Text4.text() + name, form.Text1.text() + name,
+                            (form.*action.list).folder(), form.Dir2.folder());
+    } catch (const FileError& e) {
+        const QString failed = "Cannot copy '" + name + "' to '" + form.Text1.text() + "'";
+        if (!answerSourceFolderFailure(form, e, kNotCopied, failed))
+            services().messageBox(failureMessage(form, e, name));
+        return;
     } catch (const std::exception&) {
-        // One message stands for every cause.
-        services().messageBox("File Already Exists - Permission Denied");
+        services().messageBox(kRefused);
         return;
     }
     services().messageBox("File " + name + " was copied successfully.");

@@ -1,7 +1,9 @@
 #include "file_ops/deleting.h"
 
 #include "platform/error.h"
+#include "platform/file_error.h"
 #include "platform/services.h"
+#include "source_pane/folder_truth.h"
 #include "windows/kinds.h"
 
 namespace lumiver {
@@ -33,6 +35,21 @@ int indexOf(const FileListBox& list, const QString& name) {
     return -1;
 }
 
+// A deletion the folder itself did not prevent: the window shows the disk as
+// it is before the user reads why; a file that is still there stays
+// selected, one that is gone is not.
+void showFailedDeletion(Form1& form, const KindGroup& action, const QString& name, const Error& e) {
+    rereadList(form, action);
+    FileListBox& list = form.*action.list;
+    if (const int still = indexOf(list, name); still >= 0) {
+        list.setListIndex(still);
+    } else {
+        (form.*action.name).setText(QString());
+        (form.*action.size).setCaption(QString());
+    }
+    services().messageBox(QString::fromStdString(e.what()));
+}
+
 void deleteSelected(Form1& form, const KindGroup& action) {
     TextBox& nameBox = form.*action.name;
     const QString name = nameBox.text();
@@ -41,19 +58,16 @@ void deleteSelected(Form1& form, const KindGroup& action) {
         return;
     }
     try {
-        services().deleteFile(form.Text4.text() + name);
+        // Looked up in the folder the list read, not whatever the path names now.
+        services().deleteFile(form.Text4.text() + name, (form.*action.list).folder());
+    } catch (const FileError& e) {
+        if (answerSourceFolderFailure(form, e, "Nothing was deleted.",
+                                      "Cannot delete '" + form.Text4.text() + name + "'"))
+            return;
+        showFailedDeletion(form, action, name, e);
+        return;
     } catch (const Error& e) {
-        // The window shows the disk as it is before the user reads why: a
-        // file that is still there stays selected, one that is gone is not.
-        rereadList(form, action);
-        FileListBox& list = form.*action.list;
-        if (const int still = indexOf(list, name); still >= 0) {
-            list.setListIndex(still);
-        } else {
-            nameBox.setText(QString());
-            (form.*action.size).setCaption(QString());
-        }
-        services().messageBox(QString::fromStdString(e.what()));
+        showFailedDeletion(form, action, name, e);
         return;
     }
     nameBox.setText(QString());

@@ -88,6 +88,20 @@ void Application::end() {
 
 bool Application::hasEnded() { return state().ended; }
 
+void Application::restart() {
+    State& s = state();
+    const std::vector<Window*> windows = s.loaded;
+    for (Window* w : windows)
+        w->discard();
+    // The host's own hooks stay.
+    std::function<void(Window&)> going = std::move(s.windowGoing);
+    s = State{};
+    s.windowGoing = std::move(going);
+    // The discarded and the unloaded windows are deleted now, not on the next
+    // turn of a loop that may never come.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 void Application::windowLoaded(Window* window) {
     State& s = state();
     if (std::find(s.loaded.begin(), s.loaded.end(), window) == s.loaded.end())
@@ -107,6 +121,13 @@ void Application::windowUnloaded(Window* window) {
     if (s.active == window)
         s.active = nullptr;
     endIfNoWindowRemains();
+}
+
+void Application::windowDestroyed(Window* window) {
+    State& s = state();
+    s.loaded.erase(std::remove(s.loaded.begin(), s.loaded.end(), window), s.loaded.end());
+    if (s.active == window)
+        s.active = nullptr;
 }
 
 Window* Application::activeWindow() { return state().active; }

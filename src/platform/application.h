@@ -23,10 +23,17 @@ public:
     // taken from the windows here, while their controls still exist.
     static void setWindowGoing(std::function<void(Window&)> hook);
     static bool hasEnded();
+    // Back to the state before the first window: the windows go away without
+    // raising events and the application has not ended. For a host that runs
+    // the program's windows more than once in one process.
+    static void restart();
 
     // Bookkeeping of the toolkit's windows.
     static void windowLoaded(Window* window);
     static void windowUnloaded(Window* window);
+    // A window destroyed without unloading (discarded) leaves the
+    // bookkeeping; the application does not end for it.
+    static void windowDestroyed(Window* window);
 
     // The window of this application that was active last; Activate fires only
     // when this changes, not when the user comes back from another program.

@@ -1,6 +1,8 @@
 #include "platform/dir_list_box.h"
 
+#include <QCoreApplication>
 #include <QStringList>
+#include <QTimer>
 
 #include "platform/directory_reader.h"
 #include "platform/error.h"
@@ -30,6 +32,22 @@ QString driveCurrentDirectory(const Volume& volume) {
     return normalizeDirectory(volume.root);
 }
 
+// The first list made says, once, when the folder the program was started in
+// cannot be read, so the user knows why the lists show little or nothing.
+// After the window's load, not inside it: a message box there would run
+// events in the middle of building the window.
+void tellOnceWhenTheStartFolderIsUnreadable() {
+    static bool told = false;
+    if (told)
+        return;
+    told = true;
+    const QString problem = workingFolderProblem();
+    if (problem.isEmpty())
+        return;
+    QTimer::singleShot(0, QCoreApplication::instance(),
+                       [problem] { dispatch([problem] { services().messageBox(problem); }); });
+}
+
 } // namespace
 
 DirListBox::DirListBox(Container& parent) : Control(parent, new ListView) {
@@ -39,11 +57,18 @@ DirListBox::DirListBox(Container& parent) : Control(parent, new ListView) {
     view()->openOnEnter = true;
     view()->onOpen = [this](int row) { dispatch([this, row] { open(row); }); };
     adopt(view()->viewport());
-    const QString start = normalizeDirectory(currentDirectory());
+    path_ = normalizeDirectory(currentDirectory());
+    refresh();
+    tellOnceWhenTheStartFolderIsUnreadable();
+}
+
+void DirListBox::refresh() {
+    const QString here = path_;
     try {
-        show(start, readSubfolders(start));
+        show(here, readSubfolders(here, &folder_));
     } catch (const Error&) {
-        show(start, {});
+        folder_ = {};
+        show(here, {});
     }
 }
 
@@ -68,8 +93,10 @@ void DirListBox::openFolder(const QString& path) { moveTo(normalizeDirectory(pat
 void DirListBox::moveTo(const QString& target, const QString& asked) {
     if (target.isEmpty() || !target.startsWith('/'))
         throw Error("Path not found: '" + isolatedName(asked).toStdString() + "'");
-    std::vector<QString> subfolders = readSubfolders(target);
+    FolderId folder;
+    std::vector<QString> subfolders = readSubfolders(target, &folder);
     const bool changed = target != path_;
+    folder_ = folder;
     show(target, std::move(subfolders));
     if (changed)
         dispatch(Change);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/control.h"
+#include "platform/folder_identity.h"
 
 namespace lumiver {
 
@@ -18,6 +19,11 @@ public:
 
     // No trailing separator except at "/".
     const QString& path() const { return path_; }
+    // The folder the list read at its path; unknown when it could not be read.
+    const FolderId& folder() const { return folder_; }
+    // Reads the folder at the path again, without raising Change; an
+    // unreadable folder shows no subfolders.
+    void refresh();
     // A drive text moves to that drive's current directory; anything else is a
     // folder path. Throws lumiver::Error, changing nothing, when it cannot be
     // read. Raises Change, before returning, when the path changes.
@@ -35,6 +41,7 @@ private:
     ListView* view() const;
     ListRowModel* model_;
     QString path_;
+    FolderId folder_;
     std::vector<QString> rowPaths_;
 };
 

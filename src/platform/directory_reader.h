@@ -4,6 +4,8 @@
 #include <QString>
 #include <vector>
 
+#include "platform/folder_identity.h"
+
 namespace lumiver {
 
 // Folder reading for the directory and file lists, on readdir, so that names
@@ -11,12 +13,14 @@ namespace lumiver {
 // lumiver::Error naming the folder and the system's reason when it cannot be
 // read. Results are sorted case-insensitively.
 
-// The folder's subfolders (hidden ones too; links to folders count).
-std::vector<QString> readSubfolders(const QString& directory);
+// The folder's subfolders (hidden ones too; links to folders count). `read`,
+// when given, receives the identity of the folder the names came from.
+std::vector<QString> readSubfolders(const QString& directory, FolderId* read = nullptr);
 
 // The folder's files (anything that is not a folder, hidden names left out)
 // whose names match one of the wildcard patterns, case-insensitively.
-std::vector<QString> readFiles(const QString& directory, const std::vector<QByteArray>& patterns);
+std::vector<QString> readFiles(const QString& directory, const std::vector<QByteArray>& patterns,
+                               FolderId* read = nullptr);
 
 // "*.mod;*.s3m" -> {"*.mod", "*.s3m"}.
 std::vector<QByteArray> splitPatterns(const QString& pattern);
@@ -29,5 +33,10 @@ bool matchesPattern(const QByteArray& name, const QByteArray& pattern);
 bool isListableDirectory(const QString& path);
 
 void sortCaseInsensitive(std::vector<QString>& names);
+
+// Empty when the program's working folder can be found and listed; else a
+// sentence for the user saying which folder and why (deeper than the system
+// can name, no permission).
+QString workingFolderProblem();
 
 } // namespace lumiver

@@ -17,10 +17,22 @@ namespace {
 
 class DirHandle {
 public:
-    explicit DirHandle(const QString& directory)
-        : dir_(::opendir(nativePath(directory).constData())) {
+    // The identity is taken from the very descriptor that is read, so it
+    // belongs to the names listed even when the path changes meanwhile.
+    explicit DirHandle(const QString& directory) : path_(nativePath(directory)) {
+        const int fd = path_.contains('\0')
+                           ? -1
+                           : ::open(path_.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        const int openErr = path_.contains('\0') ? EINVAL : errno;
+        struct stat st {};
+        if (fd >= 0 && ::fstat(fd, &st) == 0) {
+            id_ = {std::uint64_t(st.st_dev), std::uint64_t(st.st_ino), true};
+            dir_ = ::fdopendir(fd);
+        }
         if (!dir_) {
-            const int err = errno;
+            const int err = fd >= 0 ? errno : openErr;
+            if (fd >= 0)
+                ::close(fd);
             throw Error("Cannot open the folder '" + isolatedName(directory).toStdString() +
                             "': " + std::strerror(err),
                         err);
@@ -31,9 +43,15 @@ public:
     DirHandle& operator=(const DirHandle&) = delete;
     DIR* get() const { return dir_; }
     int fd() const { return ::dirfd(dir_); }
+    void tell(FolderId* read) const {
+        if (read)
+            *read = id_;
+    }
 
 private:
-    DIR* dir_;
+    QByteArray path_;
+    DIR* dir_ = nullptr;
+    FolderId id_;
 };
 
 bool isDot(const char* n) { return n[0] == '.' && (n[1] == 0 || (n[1] == '.' && n[2] == 0)); }
@@ -88,8 +106,9 @@ void sortCaseInsensitive(std::vector<QString>& names) {
     });
 }
 
-std::vector<QString> readSubfolders(const QString& directory) {
+std::vector<QString> readSubfolders(const QString& directory, FolderId* read) {
     DirHandle dir(directory);
+    dir.tell(read);
     std::vector<QString> out;
     while (const dirent* e = ::readdir(dir.get())) {
         if (!isDot(e->d_name) && entryIsDirectory(dir.fd(), e))
@@ -99,8 +118,10 @@ std::vector<QString> readSubfolders(const QString& directory) {
     return out;
 }
 
-std::vector<QString> readFiles(const QString& directory, const std::vector<QByteArray>& patterns) {
+std::vector<QString> readFiles(const QString& directory, const std::vector<QByteArray>& patterns,
+                               FolderId* read) {
     DirHandle dir(directory);
+    dir.tell(read);
     std::vector<QString> out;
     while (const dirent* e = ::readdir(dir.get())) {
         if (e->d_name[0] == '.')
@@ -130,6 +151,27 @@ bool isListableDirectory(const QString& path) {
         return false;
     DirHandle probe(path);
     return true;
+}
+
+QString workingFolderProblem() {
+    QByteArray buffer(4096, '\0');
+    while (!::getcwd(buffer.data(), std::size_t(buffer.size()))) {
+        const int err = errno;
+        if (err == ERANGE && buffer.size() < (1 << 20)) {
+            buffer.resize(buffer.size() * 2);
+            continue;
+        }
+        return QString("The folder the program was started in cannot be found: ") +
+               std::strerror(err) + ". The lists show '/' instead.";
+    }
+    const QString folder = decodeName(QByteArray(buffer.constData()));
+    try {
+        DirHandle probe(folder);
+    } catch (const Error& e) {
+        return "The folder the program was started in, '" + displayName(folder) +
+               "', cannot be read: " + std::strerror(e.code()) + ".";
+    }
+    return QString();
 }
 
 } // namespace lumiver

@@ -28,16 +28,19 @@ void FileListBox::setPattern(const QString& pattern) {
         read(path_);
     } catch (const Error&) {
         model_->setRows({});
+        folder_ = {};
     }
 }
 
 void FileListBox::read(const QString& directory) {
-    std::vector<QString> names = readFiles(directory, patterns_);
+    FolderId folder;
+    std::vector<QString> names = readFiles(directory, patterns_, &folder);
     std::vector<ListRow> rows;
     rows.reserve(names.size());
     for (QString& n : names)
         rows.push_back({std::move(n), 0, false});
     path_ = directory;
+    folder_ = folder;
     model_->setRows(std::move(rows));
     view()->setCurrentIndex(QModelIndex());
     view()->clearSelection();
@@ -102,6 +105,7 @@ void FileListBox::refresh() {
     } catch (const Error&) {
         // The folder went away: it holds nothing any more.
         model_->setRows({});
+        folder_ = {};
     }
 }
 

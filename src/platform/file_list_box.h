@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/control.h"
+#include "platform/folder_identity.h"
 
 namespace lumiver {
 
@@ -31,6 +32,8 @@ public:
     void setFileName(const QString& value);
 
     const QString& path() const { return path_; }
+    // The folder the entries were read from; unknown when none could be read.
+    const FolderId& folder() const { return folder_; }
     int listCount() const;
     QString list(int index) const;
     int listIndex() const;
@@ -49,6 +52,7 @@ private:
     ListView* view() const;
     ListRowModel* model_;
     QString path_;
+    FolderId folder_;
     QString pattern_ = "*.*";
     std::vector<QByteArray> patterns_;
 };

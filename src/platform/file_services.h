@@ -2,14 +2,28 @@
 
 #include <QString>
 #include <cstdint>
+#include <functional>
+
+#include "platform/folder_identity.h"
 
 namespace lumiver::fileservices {
 
 // POSIX file services behind SystemServices. Paths are decoded names (see
-// file_names.h); doubled separators count as one. Each throws lumiver::Error whose
-// what() names the file and the system's reason.
-std::int64_t fileLength(const QString& path);
-void deleteFile(const QString& path);
-void copyFile(const QString& source, const QString& target);
+// file_names.h); doubled separators count as one. Each throws lumiver::FileError
+// (file_error.h) whose what() names the file and the system's reason.
+//
+// A known FolderId is the folder the path's last name must be looked up in:
+// the service opens that folder, compares it, and then acts relative to the
+// descriptor it compared, so a folder swapped for another (a link, a mount)
+// is never touched. Unknown: the path is taken as it stands.
+std::int64_t fileLength(const QString& path, const FolderId& folder = {});
+void deleteFile(const QString& path, const FolderId& folder = {});
+void copyFile(const QString& source, const QString& target, const FolderId& sourceFolder = {},
+              const FolderId& targetFolder = {});
+
+// Called from the copy loop with the bytes copied so far, after every chunk
+// and before the copy is named; empty by default. For tests and tools that
+// must act at a known point of a copy (change the source, send a signal).
+void setCopyHook(std::function<void(std::int64_t copied)> hook);
 
 } // namespace lumiver::fileservices

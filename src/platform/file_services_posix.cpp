@@ -1,6 +1,6 @@
 #include "platform/file_services.h"
 
-#include "platform/error.h"
+#include "platform/file_error.h"
 #include "platform/file_names.h"
 #include "platform/trash.h"
 
@@ -10,11 +10,16 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <functional>
+#include <iterator>
+#include <limits>
 #include <random>
 #include <string>
 #include <vector>
 
+#include <csignal>
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -29,6 +34,15 @@ public:
     explicit Fd(int fd = -1) : fd_(fd) {}
     Fd(const Fd&) = delete;
     Fd& operator=(const Fd&) = delete;
+    Fd(Fd&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
+    Fd& operator=(Fd&& other) noexcept {
+        if (this != &other) {
+            reset();
+            fd_ = other.fd_;
+            other.fd_ = -1;
+        }
+        return *this;
+    }
     ~Fd() { reset(); }
 
     int get() const { return fd_; }
@@ -50,36 +64,29 @@ private:
     int fd_;
 };
 
-// A temporary entry in the target folder that disappears unless released.
-class TemporaryEntry {
-public:
-    TemporaryEntry(int dirFd, std::string name) : dirFd_(dirFd), name_(std::move(name)) {}
-    TemporaryEntry(const TemporaryEntry&) = delete;
-    TemporaryEntry& operator=(const TemporaryEntry&) = delete;
-    ~TemporaryEntry() {
-        if (!name_.empty()) {
-            const int saved = errno;
-            ::unlinkat(dirFd_, name_.c_str(), 0);
-            errno = saved;
-        }
-    }
-    const char* name() const { return name_.c_str(); }
-    void release() { name_.clear(); }
-
-private:
-    int dirFd_;
-    std::string name_;
-};
-
-// A copy step that failed: the system's errno and, where the errno alone
-// would mislead, words of our own.
+// A step that failed: the system's errno, what kind of failure it is to the
+// caller and, where the errno alone would mislead, words of our own.
 struct Failure {
     int code;
     std::string reason;
+    FileFailure kind;
+    FileSide side;
 };
 
+FileFailure kindOf(int code) {
+    if (code == EEXIST)
+        return FileFailure::Exists;
+    if (code == EACCES || code == EPERM || code == EROFS)
+        return FileFailure::Refused;
+    return FileFailure::Other;
+}
+
 [[noreturn]] void fail(int code, std::string reason = {}) {
-    throw Failure{code, std::move(reason)};
+    throw Failure{code, std::move(reason), kindOf(code), FileSide::Source};
+}
+
+[[noreturn]] void failFolder(int code, FileFailure kind, FileSide side, std::string reason) {
+    throw Failure{code, std::move(reason), kind, side};
 }
 
 // The path as a user reads it inside a sentence: its shown copy (a NUL
@@ -90,6 +97,13 @@ std::string quoted(const QString& path) {
     // on inserting at the front of a temporary string.
     std::string out(1, '\'');
     out += isolatedName(decodeName(nativePath(path))).toStdString();
+    out += '\'';
+    return out;
+}
+
+std::string quotedFolder(const QByteArray& folder) {
+    std::string out(1, '\'');
+    out += isolatedName(decodeName(folder)).toStdString();
     out += '\'';
     return out;
 }
@@ -139,24 +153,237 @@ void splitPath(const QByteArray& path, QByteArray& folder, QByteArray& name) {
     }
 }
 
-// Creates ".lumiver-XXXXXX" in the folder; the dot keeps it out of file lists.
-Fd createTemporary(int dirFd, std::string& name) {
-    static constexpr char kAlphabet[] =
-        "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-    std::random_device device;
-    std::mt19937 random(device());
-    std::uniform_int_distribution<int> pick(0, int(sizeof kAlphabet) - 2);
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        name = ".lumiver-";
-        for (int i = 0; i < 6; ++i)
-            name += kAlphabet[pick(random)];
-        const int fd = ::openat(dirFd, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-        if (fd >= 0)
-            return Fd(fd);
-        if (errno != EEXIST)
-            fail(errno);
+// Opens the folder a name is looked up in and, when its identity is known,
+// makes sure it is still that folder. Everything afterwards is done relative
+// to the returned descriptor, so there is no moment at which the path could
+// be swapped between the check and the act.
+Fd openFolder(const QByteArray& folder, const FolderId& expected, FileSide side) {
+    Fd dir(::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!dir.valid()) {
+        const int code = errno;
+        // A shown folder that went away; a target folder that cannot be
+        // opened is the target's own failure.
+        if (expected.known && side == FileSide::Source)
+            failFolder(code, FileFailure::FolderGone, side, reasonFor(code));
+        failFolder(code, kindOf(code), side,
+                   "The folder " + quotedFolder(folder) + " cannot be opened: " + reasonFor(code));
     }
-    fail(EEXIST, "No free name for a temporary file in the target folder");
+    if (!expected.known)
+        return dir;
+    struct stat st;
+    if (::fstat(dir.get(), &st) != 0)
+        failFolder(errno, FileFailure::FolderGone, side, reasonFor(errno));
+    const FolderId now{std::uint64_t(st.st_dev), std::uint64_t(st.st_ino), true};
+    if (now != expected)
+        failFolder(ESTALE, FileFailure::FolderChanged, side,
+                   "The folder " + quotedFolder(folder) + " is not the one that was shown");
+    return dir;
+}
+
+// Where the named temporary of a copy lives, for the signal handler: plain
+// data, written only while the signals are blocked.
+volatile sig_atomic_t temporaryArmed = 0;
+int temporaryDirFd = -1;
+char temporaryName[32];
+
+constexpr int kEndingSignals[] = {SIGTERM, SIGINT, SIGHUP};
+
+// Async-signal-safe: remove the temporary, then die of the signal as if it
+// had not been caught.
+extern "C" void removeTemporaryAndEnd(int signal) {
+    if (temporaryArmed)
+        ::unlinkat(temporaryDirFd, temporaryName, 0);
+    temporaryArmed = 0;
+    struct sigaction standard {};
+    standard.sa_handler = SIG_DFL;
+    ::sigemptyset(&standard.sa_mask);
+    ::sigaction(signal, &standard, nullptr);
+    ::raise(signal); // delivered once the handler returns: the signal is blocked in it
+}
+
+sigset_t endingSignals() {
+    sigset_t set;
+    ::sigemptyset(&set);
+    for (int s : kEndingSignals)
+        ::sigaddset(&set, s);
+    return set;
+}
+
+// Blocks the ending signals for a step that must not be cut in two.
+class SignalsHeld {
+public:
+    SignalsHeld() {
+        const sigset_t set = endingSignals();
+        ::pthread_sigmask(SIG_BLOCK, &set, &previous_);
+    }
+    ~SignalsHeld() { ::pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
+    SignalsHeld(const SignalsHeld&) = delete;
+    SignalsHeld& operator=(const SignalsHeld&) = delete;
+
+private:
+    sigset_t previous_;
+};
+
+// For the length of one copy: a size limit makes a write fail (EFBIG) rather
+// than end the program.
+class SizeLimitAsFailure {
+public:
+    SizeLimitAsFailure() {
+        struct sigaction ignore {};
+        ignore.sa_handler = SIG_IGN;
+        ::sigemptyset(&ignore.sa_mask);
+        ::sigaction(SIGXFSZ, &ignore, &previous_);
+    }
+    ~SizeLimitAsFailure() { ::sigaction(SIGXFSZ, &previous_, nullptr); }
+    SizeLimitAsFailure(const SizeLimitAsFailure&) = delete;
+    SizeLimitAsFailure& operator=(const SizeLimitAsFailure&) = delete;
+
+private:
+    struct sigaction previous_ {};
+};
+
+// The file a copy writes: unnamed (O_TMPFILE) where the file system can, so
+// that nothing is left whatever ends the program; else a hidden named file
+// that failures and the ending signals remove.
+class Output {
+public:
+    Output(int dirFd, mode_t mode) : dirFd_(dirFd) {
+        const int fd = ::openat(dirFd, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+        if (fd >= 0) {
+            fd_ = Fd(fd);
+            return;
+        }
+        if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL && errno != ENOSYS)
+            fail(errno);
+        createNamed(mode);
+    }
+    Output(const Output&) = delete;
+    Output& operator=(const Output&) = delete;
+    ~Output() {
+        if (named_)
+            removeNamed();
+    }
+
+    int fd() const { return fd_.get(); }
+
+    // Gives the finished file its name, never over an existing entry.
+    void name(const char* to) {
+        if (named_) {
+            nameNamed(to);
+            return;
+        }
+        char proc[64];
+        std::snprintf(proc, sizeof proc, "/proc/self/fd/%d", fd_.get());
+        if (::linkat(AT_FDCWD, proc, dirFd_, to, AT_SYMLINK_FOLLOW) != 0) {
+            const int code = errno;
+            // Without /proc, the descriptor itself (needs a capability).
+            if (code != ENOENT || ::linkat(fd_.get(), "", dirFd_, to, AT_EMPTY_PATH) != 0)
+                fail(code);
+        }
+        if (const int code = fd_.close()) {
+            ::unlinkat(dirFd_, to, 0);
+            fail(code);
+        }
+    }
+
+private:
+    void createNamed(mode_t mode) {
+        static constexpr char kAlphabet[] =
+            "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+        std::random_device device;
+        std::mt19937 random(device());
+        std::uniform_int_distribution<int> pick(0, int(sizeof kAlphabet) - 2);
+        installHandlers();
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            // The dot keeps it out of the file lists.
+            std::string name = ".lumiver-";
+            for (int i = 0; i < 6; ++i)
+                name += kAlphabet[pick(random)];
+            // Created and armed with the signals held, so that a signal
+            // removes exactly the file made here and nothing else.
+            SignalsHeld held;
+            const int fd =
+                ::openat(dirFd_, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+            if (fd >= 0) {
+                fd_ = Fd(fd);
+                std::snprintf(temporaryName, sizeof temporaryName, "%s", name.c_str());
+                temporaryDirFd = dirFd_;
+                temporaryArmed = 1;
+                named_ = true;
+                return;
+            }
+            if (errno != EEXIST) {
+                const int code = errno;
+                restoreHandlers();
+                fail(code);
+            }
+        }
+        restoreHandlers();
+        fail(EEXIST, "No free name for a temporary file in the target folder");
+    }
+
+    void nameNamed(const char* to) {
+        if (const int code = fd_.close())
+            fail(code);
+        SignalsHeld held;
+        if (::renameat2(dirFd_, temporaryName, dirFd_, to, RENAME_NOREPLACE) == 0) {
+            disarm();
+            return;
+        }
+        if (errno != EINVAL && errno != ENOSYS)
+            fail(errno);
+        // No RENAME_NOREPLACE here: a hard link also refuses an existing name.
+        if (::linkat(dirFd_, temporaryName, dirFd_, to, 0) != 0)
+            fail(errno);
+        if (::unlinkat(dirFd_, temporaryName, 0) != 0) {
+            const int code = errno;
+            ::unlinkat(dirFd_, to, 0);
+            fail(code);
+        }
+        disarm();
+    }
+
+    void removeNamed() {
+        const int saved = errno;
+        SignalsHeld held;
+        ::unlinkat(dirFd_, temporaryName, 0);
+        disarm();
+        errno = saved;
+    }
+
+    void disarm() {
+        temporaryArmed = 0;
+        named_ = false;
+        restoreHandlers();
+    }
+
+    void installHandlers() {
+        struct sigaction remove {};
+        remove.sa_handler = removeTemporaryAndEnd;
+        remove.sa_mask = endingSignals();
+        for (std::size_t i = 0; i < std::size(kEndingSignals); ++i)
+            ::sigaction(kEndingSignals[i], &remove, &previous_[i]);
+        handlers_ = true;
+    }
+
+    void restoreHandlers() {
+        if (!handlers_)
+            return;
+        for (std::size_t i = 0; i < std::size(kEndingSignals); ++i)
+            ::sigaction(kEndingSignals[i], &previous_[i], nullptr);
+        handlers_ = false;
+    }
+
+    int dirFd_;
+    Fd fd_;
+    bool named_ = false;
+    bool handlers_ = false;
+    struct sigaction previous_[std::size(kEndingSignals)]{};
+};
+
+std::function<void(std::int64_t)>& copyHook() {
+    static std::function<void(std::int64_t)> hook;
+    return hook;
 }
 
 void writeAll(int fd, const char* data, std::size_t size, off_t offset) {
@@ -180,7 +407,7 @@ bool copyFileRangeUnsupported(int code) {
 }
 
 // Copies bytes [from, to) to the same place in out. Returns where the source
-// actually ended, which is short of `to` only when it shrank meanwhile.
+// actually ended, which is short of `to` when the data ends sooner.
 off_t copyRange(int in, int out, off_t from, off_t to, bool& kernelCopy) {
     off_t offset = from;
     while (kernelCopy && offset < to) {
@@ -204,6 +431,8 @@ off_t copyRange(int in, int out, off_t from, off_t to, bool& kernelCopy) {
             break;
         }
         offset += n;
+        if (copyHook())
+            copyHook()(std::int64_t(offset));
     }
 
     std::vector<char> buffer;
@@ -221,13 +450,17 @@ off_t copyRange(int in, int out, off_t from, off_t to, bool& kernelCopy) {
             return offset;
         writeAll(out, buffer.data(), std::size_t(n), offset);
         offset += n;
+        if (copyHook())
+            copyHook()(std::int64_t(offset));
     }
     return offset;
 }
 
 // Copies the data regions of the source and leaves its holes unwritten, so a
-// sparse file stays sparse; then fixes the length, which covers a trailing hole.
-void copyContents(int in, int out, off_t size) {
+// sparse file stays sparse; then reads on to the true end of the data, which
+// a file that reports no length (a link into /proc) has all the same, and
+// fixes the length, which covers a trailing hole. Returns the bytes copied.
+off_t copyContents(int in, int out, off_t size) {
     bool kernelCopy = true;
     off_t offset = 0;
     while (offset < size) {
@@ -251,16 +484,25 @@ void copyContents(int in, int out, off_t size) {
         }
         offset = hole;
     }
-    if (::ftruncate(out, size) != 0)
+    bool plainReads = false;
+    const off_t end = copyRange(in, out, size, std::numeric_limits<off_t>::max(), plainReads);
+    if (::ftruncate(out, end) != 0)
         fail(errno);
+    return end;
 }
 
-void carryAttributes(int out, const struct stat& st) {
-    if (::fchmod(out, st.st_mode & 07777) != 0)
+// A source written to while it was read gives a copy of no moment in time.
+void requireUnchanged(int in, const struct stat& before, off_t copied) {
+    struct stat after;
+    if (::fstat(in, &after) != 0)
         fail(errno);
-    const struct timespec times[2] = {st.st_atim, st.st_mtim};
-    if (::futimens(out, times) != 0)
-        fail(errno);
+    const bool sameTime = after.st_mtim.tv_sec == before.st_mtim.tv_sec &&
+                          after.st_mtim.tv_nsec == before.st_mtim.tv_nsec;
+    // A length of 0 is what files made up on reading report (/proc); their
+    // data is what was read.
+    const bool sizeHeld = before.st_size == 0 || copied == before.st_size;
+    if (after.st_size != before.st_size || !sameTime || !sizeHeld)
+        fail(EAGAIN, "The source changed while it was copied");
 }
 
 void requireAbsent(int dirFd, const char* name) {
@@ -271,32 +513,26 @@ void requireAbsent(int dirFd, const char* name) {
         fail(errno);
 }
 
-// Moves the finished temporary file to its name, never over an existing entry.
-void moveIntoPlace(int dirFd, const char* from, const char* to) {
-    if (::renameat2(dirFd, from, dirFd, to, RENAME_NOREPLACE) == 0)
-        return;
-    if (errno != EINVAL && errno != ENOSYS)
-        fail(errno);
-    // No RENAME_NOREPLACE here: a hard link also refuses an existing name.
-    if (::linkat(dirFd, from, dirFd, to, 0) != 0)
-        fail(errno);
-    if (::unlinkat(dirFd, from, 0) != 0) {
-        const int code = errno;
-        ::unlinkat(dirFd, to, 0);
-        fail(code);
-    }
-}
+void copyBytes(const QByteArray& source, const QByteArray& target, const FolderId& sourceFolder,
+               const FolderId& targetFolder) {
+    QByteArray fromFolder, fromName, toFolder, toName;
+    splitPath(source, fromFolder, fromName);
+    splitPath(target, toFolder, toName);
+    if (fromName.isEmpty())
+        fail(EISDIR, "The source names a folder, not a file");
+    if (toName.isEmpty())
+        fail(EISDIR, "The target names a folder, not a file");
 
-void copyBytes(const QByteArray& source, const QByteArray& target) {
+    const Fd from = openFolder(fromFolder, sourceFolder, FileSide::Source);
     // Look before opening: opening a device can have effects of its own.
     struct stat before;
-    if (::stat(source.constData(), &before) != 0)
+    if (::fstatat(from.get(), fromName.constData(), &before, 0) != 0)
         fail(errno);
     requireRegular(before);
 
     // O_NONBLOCK: should the name turn into a FIFO meanwhile, opening it must
     // not wait for a writer.
-    Fd in(::open(source.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    Fd in(::openat(from.get(), fromName.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     if (!in.valid())
         fail(errno);
     struct stat st;
@@ -304,91 +540,103 @@ void copyBytes(const QByteArray& source, const QByteArray& target) {
         fail(errno);
     requireRegular(st);
 
-    QByteArray folder, name;
-    splitPath(target, folder, name);
-    if (name.isEmpty())
-        fail(EISDIR, "The target names a folder, not a file");
-
-    Fd dir(::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!dir.valid()) {
-        const int code = errno;
-        fail(code, "The folder '" + isolatedName(decodeName(folder)).toStdString() +
-                       "' cannot be opened: " + reasonFor(code));
-    }
+    const Fd dir = openFolder(toFolder, targetFolder, FileSide::Target);
 
     struct stat existing;
-    if (::fstatat(dir.get(), name.constData(), &existing, 0) == 0 && sameFile(existing, st))
+    if (::fstatat(dir.get(), toName.constData(), &existing, 0) == 0 && sameFile(existing, st))
         fail(EEXIST, "Source and target are the same file");
-    requireAbsent(dir.get(), name.constData());
+    requireAbsent(dir.get(), toName.constData());
 
-    std::string temporaryName;
-    Fd out = createTemporary(dir.get(), temporaryName);
-    TemporaryEntry temporary(dir.get(), temporaryName);
+    const SizeLimitAsFailure sizeLimit;
+    // The permission bits alone, as the umask allows them at creation: a copy
+    // never gains set-user-ID, set-group-ID or sticky.
+    Output out(dir.get(), st.st_mode & 0777);
 
-    // The target may have appeared while the temporary was made; a cheap look
-    // spares copying a large file only to be refused at the end.
-    requireAbsent(dir.get(), name.constData());
+    // The target may have appeared meanwhile; a cheap look spares copying a
+    // large file only to be refused at the end.
+    requireAbsent(dir.get(), toName.constData());
 
-    copyContents(in.get(), out.get(), st.st_size);
-    carryAttributes(out.get(), st);
+    const off_t copied = copyContents(in.get(), out.fd(), st.st_size);
+    requireUnchanged(in.get(), st, copied);
+    const struct timespec times[2] = {st.st_atim, st.st_mtim};
+    if (::futimens(out.fd(), times) != 0)
+        fail(errno);
     // No fsync: as with cp and the desktop's file managers, a copy to a new
     // name is done once the system holds its data. Flushing it to the disk
     // would hold the window for a multiple of the copy's time, to protect
     // nothing that existed before; what a file system reports late (NFS)
     // still comes at close.
-    if (const int code = out.close())
-        fail(code);
+    out.name(toName.constData());
+}
 
-    moveIntoPlace(dir.get(), temporary.name(), name.constData());
-    temporary.release();
+[[noreturn]] void raise(const std::string& what, const Failure& failure) {
+    const std::string reason = failure.reason.empty() ? reasonFor(failure.code) : failure.reason;
+    throw FileError(what + reason, failure.code, failure.kind, failure.side, reason);
 }
 
 } // namespace
 
-std::int64_t fileLength(const QString& path) {
+std::int64_t fileLength(const QString& path, const FolderId& folder) {
+    const std::string what = "Cannot read the length of " + quoted(path) + ": ";
     QByteArray bytes;
-    if (!systemPath(path, bytes))
-        throw Error("Cannot read the length of " + quoted(path) + ": " + reasonFor(EINVAL), EINVAL);
-    struct stat st;
-    if (::stat(bytes.constData(), &st) != 0) {
-        const int code = errno;
-        throw Error("Cannot read the length of " + quoted(path) + ": " + reasonFor(code), code);
-    }
-    return std::int64_t(st.st_size);
-}
-
-void deleteFile(const QString& path) {
-    const auto refuse = [&path](int code, const std::string& reason) {
-        throw Error("Cannot delete " + quoted(path) + ": " + reason, code);
-    };
-    QByteArray bytes;
-    if (!systemPath(path, bytes))
-        refuse(EINVAL, reasonFor(EINVAL));
-    struct stat st;
-    if (::lstat(bytes.constData(), &st) != 0) {
-        const int code = errno;
-        refuse(code, reasonFor(code));
-    }
-    if (S_ISDIR(st.st_mode))
-        refuse(EISDIR, "It is a folder, not a file");
     try {
-        trash::moveToTrashOrDelete(bytes);
-    } catch (const Error& e) {
-        refuse(e.code(), e.what());
-    }
-}
-
-void copyFile(const QString& source, const QString& target) {
-    const std::string what = "Cannot copy " + quoted(source) + " to " + quoted(target) + ": ";
-    QByteArray sourceBytes, targetBytes;
-    if (!systemPath(source, sourceBytes) || !systemPath(target, targetBytes))
-        throw Error(what + reasonFor(EINVAL), EINVAL);
-    try {
-        copyBytes(sourceBytes, targetBytes);
+        if (!systemPath(path, bytes))
+            fail(EINVAL);
+        struct stat st;
+        if (folder.known) {
+            QByteArray folderPath, name;
+            splitPath(bytes, folderPath, name);
+            const Fd dir = openFolder(folderPath, folder, FileSide::Source);
+            if (::fstatat(dir.get(), name.constData(), &st, 0) != 0)
+                fail(errno);
+        } else if (::stat(bytes.constData(), &st) != 0) {
+            fail(errno);
+        }
+        return std::int64_t(st.st_size);
     } catch (const Failure& failure) {
-        throw Error(what + (failure.reason.empty() ? reasonFor(failure.code) : failure.reason),
-                    failure.code);
+        raise(what, failure);
     }
 }
+
+void deleteFile(const QString& path, const FolderId& folder) {
+    const std::string what = "Cannot delete " + quoted(path) + ": ";
+    try {
+        QByteArray bytes;
+        if (!systemPath(path, bytes))
+            fail(EINVAL);
+        QByteArray folderPath, name;
+        splitPath(bytes, folderPath, name);
+        if (name.isEmpty())
+            fail(EISDIR, "It is a folder, not a file");
+        const Fd dir = openFolder(folderPath, folder, FileSide::Source);
+        struct stat st;
+        if (::fstatat(dir.get(), name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+            fail(errno);
+        if (S_ISDIR(st.st_mode))
+            fail(EISDIR, "It is a folder, not a file");
+        try {
+            trash::moveToTrashOrDelete(dir.get(), name);
+        } catch (const Error& e) {
+            fail(e.code(), e.what());
+        }
+    } catch (const Failure& failure) {
+        raise(what, failure);
+    }
+}
+
+void copyFile(const QString& source, const QString& target, const FolderId& sourceFolder,
+              const FolderId& targetFolder) {
+    const std::string what = "Cannot copy " + quoted(source) + " to " + quoted(target) + ": ";
+    try {
+        QByteArray sourceBytes, targetBytes;
+        if (!systemPath(source, sourceBytes) || !systemPath(target, targetBytes))
+            fail(EINVAL);
+        copyBytes(sourceBytes, targetBytes, sourceFolder, targetFolder);
+    } catch (const Failure& failure) {
+        raise(what, failure);
+    }
+}
+
+void setCopyHook(std::function<void(std::int64_t)> hook) { copyHook() = std::move(hook); }
 
 } // namespace lumiver::fileservices

@@ -31,14 +31,17 @@ void SystemServices::messageBox(const QString& text) {
     box.exec();
 }
 
-std::int64_t SystemServices::fileLength(const QString& path) {
-    return fileservices::fileLength(path);
+std::int64_t SystemServices::fileLength(const QString& path, const FolderId& folder) {
+    return fileservices::fileLength(path, folder);
 }
 
-void SystemServices::deleteFile(const QString& path) { fileservices::deleteFile(path); }
+void SystemServices::deleteFile(const QString& path, const FolderId& folder) {
+    fileservices::deleteFile(path, folder);
+}
 
-void SystemServices::copyFile(const QString& source, const QString& target) {
-    fileservices::copyFile(source, target);
+void SystemServices::copyFile(const QString& source, const QString& target,
+                              const FolderId& sourceFolder, const FolderId& targetFolder) {
+    fileservices::copyFile(source, target, sourceFolder, targetFolder);
 }
 
 long SystemServices::launch(const StartLine& line, int windowStyle) {

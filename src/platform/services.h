@@ -3,6 +3,7 @@
 #include <QString>
 #include <cstdint>
 
+#include "platform/folder_identity.h"
 #include "platform/launch_line.h"
 
 namespace lumiver {
@@ -13,7 +14,12 @@ namespace lumiver {
 // program registry) and keep the real ones for the rest.
 //
 // Paths are full paths formed by the caller; a doubled separator counts as one.
-// Failures throw lumiver::Error with a readable reason.
+// Failures throw lumiver::Error with a readable reason; the file services throw
+// lumiver::FileError (file_error.h), which says what kind of failure it was.
+//
+// A known FolderId given with a path is the folder that path's last name is
+// looked up in, as a list read it: when the path names another folder now,
+// the service touches nothing and fails with FileFailure::FolderChanged.
 class SystemServices {
 public:
     virtual ~SystemServices() = default;
@@ -22,14 +28,15 @@ public:
     virtual void messageBox(const QString& text);
 
     // Length in bytes; throws when the file cannot be found.
-    virtual std::int64_t fileLength(const QString& path);
+    virtual std::int64_t fileLength(const QString& path, const FolderId& folder = {});
 
     // Removes the named entry (a link, not its target); throws when it is not gone.
-    virtual void deleteFile(const QString& path);
+    virtual void deleteFile(const QString& path, const FolderId& folder = {});
 
     // Copies source to a new file target; never replaces, never leaves a partial
     // file behind; throws on any failure.
-    virtual void copyFile(const QString& source, const QString& target);
+    virtual void copyFile(const QString& source, const QString& target,
+                          const FolderId& sourceFolder = {}, const FolderId& targetFolder = {});
 
     // Starts exactly the item of a "start ..." line with its rest as the one
     // argument; returns a task number at once; throws when the item cannot be

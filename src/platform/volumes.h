@@ -35,6 +35,10 @@ Volume volumeOf(const QString& path, const std::vector<Volume>& volumes);
 
 // The application's current directory, read once: the program never changes it.
 const QString& currentDirectory();
+// Makes `path` the directory currentDirectory() answers, as if the program had
+// started there; an empty path reads the process's own again. For a host that
+// starts the program's windows more than once in one process.
+void setCurrentDirectory(const QString& path);
 
 // Whether `path` lies at or below `root`.
 bool isWithin(const QString& path, const QString& root);

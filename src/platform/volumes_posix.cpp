@@ -1,5 +1,6 @@
 #include <QStorageInfo>
 #include <QStringList>
+#include <cerrno>
 #include <unistd.h>
 
 #include "platform/file_names.h"
@@ -89,17 +90,37 @@ Volume volumeOf(const QString& path, const std::vector<Volume>& volumes) {
     return best ? *best : Volume{"/", {}, true};
 }
 
-const QString& currentDirectory() {
-    static const QString cwd = [] {
-        QByteArray buf(4096, '\0');
-        while (!::getcwd(buf.data(), size_t(buf.size()))) {
-            if (errno != ERANGE)
-                return QString("/");
-            buf.resize(buf.size() * 2);
-        }
-        return decodeName(QByteArray(buf.constData()));
-    }();
+namespace {
+
+QString processDirectory() {
+    QByteArray buf(4096, '\0');
+    while (!::getcwd(buf.data(), size_t(buf.size()))) {
+        if (errno != ERANGE)
+            return QString("/");
+        buf.resize(buf.size() * 2);
+    }
+    return decodeName(QByteArray(buf.constData()));
+}
+
+std::optional<QString>& startDirectory() {
+    static std::optional<QString> cwd;
     return cwd;
+}
+
+} // namespace
+
+const QString& currentDirectory() {
+    std::optional<QString>& cwd = startDirectory();
+    if (!cwd)
+        cwd = processDirectory();
+    return *cwd;
+}
+
+void setCurrentDirectory(const QString& path) {
+    if (path.isEmpty())
+        startDirectory().reset();
+    else
+        startDirectory() = path;
 }
 
 } // namespace lumiver

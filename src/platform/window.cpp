@@ -57,6 +57,7 @@ Window::Window() : top_(new TopLevel(*this)), surface_(new QWidget) {
 }
 
 Window::~Window() {
+    Application::windowDestroyed(this);
     // Controls are members of the derived window and are gone by now.
     delete top_;
 }

@@ -3,7 +3,9 @@
 #include <QLocale>
 
 #include "platform/error.h"
+#include "platform/file_error.h"
 #include "platform/services.h"
+#include "source_pane/folder_truth.h"
 #include "windows/kinds.h"
 
 namespace lumiver {
@@ -25,7 +27,16 @@ void showSelection(Form1& form, const KindGroup& kind) {
     }
     std::int64_t length = 0;
     try {
-        length = services().fileLength(form.Text4.text() + name.text());
+        // Measured in the folder the list read, not whatever the path names now.
+        length = services().fileLength(form.Text4.text() + name.text(), (form.*kind.list).folder());
+    } catch (const FileError& e) {
+        // A folder replaced since it was read is shown as it is now; one that
+        // went away only leaves the size empty, like a file that did.
+        if (e.failure() == FileFailure::FolderChanged &&
+            answerSourceFolderFailure(form, e, QString(), QString()))
+            return;
+        size.setCaption(QString());
+        return;
     } catch (const Error&) {
         // Renamed or deleted by another program since the list was read: an
         // old size would belong to another file, and a message on every click

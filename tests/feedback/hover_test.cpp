@@ -8,6 +8,7 @@
 #include <span>
 
 #include "support/fixtures.h"
+#include "support/user_input.h"
 #include "windows/form1.h"
 
 namespace lumiver {
@@ -395,7 +396,7 @@ TEST(HoverCounts, DescribeTheCountShownAtTheMoment) {
         c.move(form);
         EXPECT_EQ(form.Text2.text(), c.before);
     }
-    form.Dir1.openFolder(folder.path() + "/sub");
+    test::openEntry(form.Dir1, "sub");
     for (const auto& c : counts) {
         SCOPED_TRACE(c.name);
         test::moveTo(form.Drive1);

@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QDir>
 #include <QTest>
 #include <cerrno>
 #include <cstring>
@@ -12,6 +13,7 @@
 #include "file_ops/file_ops_helpers.h"
 #include "platform/file_names.h"
 #include "support/fixtures.h"
+#include "support/user_input.h"
 #include "windows/form1.h"
 
 namespace lumiver {
@@ -168,7 +170,10 @@ TEST_P(CopyTest, IntoAnEmptyFolderGivesTheSameFileAndChangesNothingInTheWindow) 
     recorder.messages.clear();
     click(form, r);
     EXPECT_EQ(recorder.messages, QStringList{kFailed});
-    form.Dir2.openFolder(decodeName(other));
+    // Up to the game folder and down into its other subfolder.
+    test::openEntry(form.Dir2, QDir(folder.path()).dirName());
+    test::openEntry(form.Dir2, "other");
+    ASSERT_EQ(form.Dir2.path(), decodeName(other));
     recorder.messages.clear();
     click(form, r);
     EXPECT_EQ(recorder.messages, QStringList{copiedMessage(decodeName(r.file))});
@@ -178,9 +183,10 @@ TEST_P(CopyTest, IntoAnEmptyFolderGivesTheSameFileAndChangesNothingInTheWindow) 
 INSTANTIATE_TEST_SUITE_P(Rows, CopyTest, ::testing::ValuesIn(kRows),
                          [](const auto& info) { return std::string(info.param.label); });
 
-// Ways a copy fails. Whatever the cause, the user gets the one failure
-// message, nothing is left under the target's name or as a temporary file,
-// every other file is as it was, and the window is unchanged.
+// Ways a copy fails. A refusal gets the one failure message, any other cause
+// names the file, the destination and the system's reason; nothing is left
+// under the target's name or as a temporary file, every other file is as it
+// was, and the window is unchanged.
 struct FailureSetup {
     GameFolder& folder;
     QByteArray dest; // the folder Dir2 is moved to
@@ -196,6 +202,9 @@ struct CopyFailure {
     std::function<void(FailureSetup&)> arrange;
     // After Dir2 shows the destination and the file is selected.
     std::function<void(FailureSetup&)> beforeClick;
+    // The reason the message gives after the file and destination; none:
+    // the one failure message.
+    std::string reason = {};
 };
 
 void PrintTo(const CopyFailure& f, std::ostream* os) { *os << f.name; }
@@ -205,7 +214,8 @@ const CopyFailure kFailures[] = {
      2,
      "castle.j2l",
      {},
-     [](FailureSetup& s) { ASSERT_EQ(::rmdir(s.dest.constData()), 0); }},
+     [](FailureSetup& s) { ASSERT_EQ(::rmdir(s.dest.constData()), 0); },
+     std::strerror(ENOENT)},
     {"ReadOnlyDestination",
      1,
      "jungle.j2t",
@@ -230,7 +240,8 @@ const CopyFailure kFailures[] = {
      {},
      [](FailureSetup& s) {
          ASSERT_EQ(::unlink((s.folder.nativePath() + "/tune.xm").constData()), 0);
-     }},
+     },
+     std::strerror(ENOENT)},
     {"FifoNamedLikeAMusicFile",
      0,
      "stream.xm",
@@ -238,7 +249,8 @@ const CopyFailure kFailures[] = {
          // Opening it for reading would wait for a writer that never comes.
          ASSERT_EQ(::mkfifo((s.folder.nativePath() + "/stream.xm").constData(), 0644), 0);
      },
-     {}},
+     {},
+     "a pipe, not a regular file"},
     {"DiskFillsUpDuringTheCopy",
      2,
      "huge.j2l",
@@ -248,7 +260,8 @@ const CopyFailure kFailures[] = {
          if (!s.mount->ok())
              s.skip = "a small disk to fill needs a tmpfs: " + s.mount->why();
      },
-     {}},
+     {},
+     std::strerror(ENOSPC)},
 };
 
 class CopyFailureTest : public ::testing::TestWithParam<CopyFailure> {
@@ -297,7 +310,16 @@ TEST_P(CopyFailureTest, OneMessageNothingLeftBehindNothingElseChanged) {
 
     click(form, r);
 
-    EXPECT_EQ(recorder.messages, QStringList{kFailed});
+    if (f.reason.empty()) {
+        EXPECT_EQ(recorder.messages, QStringList{kFailed});
+    } else {
+        ASSERT_EQ(recorder.messages.size(), 1);
+        const QString message = recorder.messages.front();
+        EXPECT_TRUE(message.startsWith("Cannot copy '" + decodeName(f.file) + "' to '" +
+                                       form.Text1.text() + "': "))
+            << message.toStdString();
+        EXPECT_TRUE(message.contains(QString::fromStdString(f.reason))) << message.toStdString();
+    }
     EXPECT_EQ(test::folderContents(setup.dest), target);
     EXPECT_EQ(test::folderExists(setup.dest), destExisted);
     EXPECT_FALSE(test::readBytes(setup.dest + "/" + f.file).readable);
@@ -336,7 +358,8 @@ TEST(CopyOddNames, EachNameCopiesExactlyItsOwnFile) {
     test::RecordingServices recorder;
     Form1& form = test::showForm1();
     test::chooseMenu(form, "Copy Menu");
-    form.Dir2.openFolder(decodeName(dest));
+    test::openEntry(form.Dir2, "dest");
+    ASSERT_EQ(form.Dir2.path(), decodeName(dest));
     const auto source = test::folderContents(folder.nativePath());
 
     std::vector<QByteArray> copied;

@@ -10,6 +10,7 @@
 #include "file_ops/file_ops_helpers.h"
 #include "platform/file_names.h"
 #include "support/fixtures.h"
+#include "support/user_input.h"
 #include "windows/form1.h"
 
 namespace lumiver {
@@ -228,7 +229,7 @@ TEST_P(DeleteTest, FileOnAReadOnlyMediumStaysSelectedAndTheUserHearsWhy) {
     } restore{medium};
 
     Form1& form = test::showForm1();
-    form.Dir1.openFolder(decodeName(medium));
+    test::openEntry(form.Dir1, "medium");
     ASSERT_EQ(form.Text4.text(), decodeName(medium) + "/");
     selectIn(form, k, decodeName(k.second));
     const auto disk = test::folderContents(medium);

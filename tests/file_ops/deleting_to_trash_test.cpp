@@ -38,6 +38,8 @@ protected:
         const QByteArray name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
         folderName = decodeName(name);
         folder = games().addFolder(name);
+        // The working folder goes back after each case.
+        test::enterFolder(games().nativePath());
         test::addFileAt(folder, "castle1.j2l", 1500);
         test::addFileAt(folder, "castle2.j2l", 2500);
         test::addFileAt(folder, "boss.mod", 700);

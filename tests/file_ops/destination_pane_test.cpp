@@ -9,6 +9,7 @@
 #include "file_ops/file_ops_helpers.h"
 #include "platform/file_names.h"
 #include "support/fixtures.h"
+#include "support/user_input.h"
 #include "windows/form1.h"
 
 namespace lumiver {
@@ -87,7 +88,7 @@ TEST_F(DestinationTest, TextFollowsEveryMoveOfTheDirectoryList) {
 
 TEST_F(DestinationTest, FocusOnTheDirectoryListRewritesTheText) {
     Form1& form = showCopyMenu();
-    form.Dir2.openFolder(home.path() + "/dest");
+    test::openEntry(form.Dir2, "dest");
     form.Text1.setText("stale");
     form.Dir1.setFocus();
     // A single click only moves the highlight, but it gives the list the focus.
@@ -106,7 +107,7 @@ TEST_F(DestinationTest, PanelKeepsItsStateWhileHidden) {
 
     test::chooseMenu(form, "Quick Menu");
     ASSERT_FALSE(form.Picture1.visible());
-    form.Dir1.openFolder(home.path() + "/deep");
+    test::openEntry(form.Dir1, "deep");
     ASSERT_EQ(form.Text4.text(), home.path() + "/deep/");
     test::chooseMenu(form, "Copy Menu");
 

@@ -36,6 +36,12 @@ inline void selectFile(FileListBox& list, const TextBox& nameBox, const QString&
     test::selectFile(list, name);
     ASSERT_EQ(nameBox.text(), name);
 }
+// The same, also checking that the handler gave the size label a size.
+inline void selectFile(FileListBox& list, const TextBox& nameBox, const Label& sizeLabel,
+                       const QString& name) {
+    selectFile(list, nameBox, name);
+    ASSERT_FALSE(sizeLabel.caption().isEmpty());
+}
 
 // Every entry of a folder, hidden ones too, as raw bytes, sorted. Empty when
 // the folder cannot be read.

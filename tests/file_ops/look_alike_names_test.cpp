@@ -86,6 +86,8 @@ protected:
         static int cases = 0;
         caseName = "case" + QByteArray::number(++cases);
         folder = games().addFolder(caseName);
+        // The working folder goes back after each case.
+        test::enterFolder(games().nativePath());
         int size = 100;
         for (const LookAlike& l : kLookAlikes)
             test::addFileAt(folder, l.bytes, size++);

@@ -173,7 +173,10 @@ const InputCase kInputs[] = {
          test::clickEntry(f.Level, "castle1.j2l", Qt::LeftButton, Qt::ControlModifier);
      },
      "castle1.j2l"},
+    {"DoubleClickOnAnother", [](Form1& f) { test::doubleClickEntry(f.Level, "dragon.j2l"); },
+     "dragon.j2l"},
     {"ArrowDown", [](Form1& f) { test::pressKey(f.Level, Qt::Key_Down); }, "dragon.j2l"},
+    {"Home", [](Form1& f) { test::pressKey(f.Level, Qt::Key_Home); }, "a.j2l"},
     {"ArrowUp", [](Form1& f) { test::pressKey(f.Level, Qt::Key_Up); }, "a.j2l"},
     {"End", [](Form1& f) { test::pressKey(f.Level, Qt::Key_End); }, "zed.j2l"},
     {"TypedFirstLetter", [](Form1& f) { test::typeText(f.Level, "m"); }, "Medivo1.j2l"},
@@ -213,7 +216,10 @@ TEST_P(InputThenActionTest, ActsOnTheFileShownSelected) {
     ASSERT_EQ(form->Level.fileName(), expected);
     ASSERT_EQ(form->LevelName.text(), expected);
     ASSERT_FALSE(form->Label15.caption().isEmpty());
+    // The other lists had nothing selected, and still have not.
+    EXPECT_EQ(form->Music.fileName(), "");
     EXPECT_EQ(form->MusicName.text(), "");
+    EXPECT_EQ(form->Tileset.fileName(), "");
     EXPECT_EQ(form->TileName.text(), "");
     const auto game = test::folderContents(disk().game());
 

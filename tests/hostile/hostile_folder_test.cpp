@@ -63,6 +63,8 @@
 #include "platform/list_row_model.h"
 #include "platform/list_view.h"
 #include "support/fixtures.h"
+#include "support/processes.h"
+#include "support/tmpfs.h"
 #include "windows/form1.h"
 
 namespace lumiver {
@@ -1001,18 +1003,6 @@ public:
         makeFolder(oddFolder);
         for (const char* n : {"inner.j2l", "inn\xe9r.xm", "inner.j2t"})
             makeFile(oddFolder, n, 2001);
-        many = game + "/many";
-        makeFolder(many);
-        static const char* const kExtensions[] = {".j2l", ".XM", ".j2t"};
-        for (int i = 0; i < 30000; ++i) {
-            char name[32];
-            std::snprintf(name, sizeof name, "m%05d%s", i, kExtensions[i % 3]);
-            const int fd =
-                ::open((many + "/" + name).constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
-            EXPECT_GE(fd, 0);
-            ::close(fd);
-        }
-
         // The second drive, with a JCS that is not marked as a program.
         for (const char* n : {"disk.j2l", "disk.mod", "disk.j2t"})
             makeFile(drive2, n, 4321);
@@ -1028,7 +1018,7 @@ public:
         Leftovers::get().removeFolder(root);
     }
 
-    QByteArray root, game, drive2, records, bin, oddFolder, many;
+    QByteArray root, game, drive2, records, bin, oddFolder;
 
     QString driveText(const QByteArray& path, const char* label = "") const {
         return Volume{decodeName(path), QString::fromLatin1(label), true}.text();
@@ -1059,36 +1049,59 @@ private:
     QTemporaryDir tmp_;
 };
 
-// A small tmpfs on an empty folder for the length of a test (root only).
-class Tmpfs {
+// 30,000 empty files, a third of each kind. Building them costs more than
+// most cases, so the folder is built once per process and lent to the cases
+// that use it.
+class ManyFiles {
 public:
-    Tmpfs(const QByteArray& where, const char* options) : where_(where) {
-        if (!runningAsRoot()) {
-            why_ = "mounting a tmpfs needs root";
-            return;
-        }
-        if (::mount("tmpfs", where.constData(), "tmpfs", 0, options) != 0) {
-            why_ = std::string("cannot mount a tmpfs: ") + std::strerror(errno);
-            return;
-        }
-        mounted_ = true;
-        Leftovers::get().addMount(where);
+    static constexpr int kCount = 30000;
+    ManyFiles() {
+        EXPECT_TRUE(tmp_.isValid());
+        tmp_.setAutoRemove(false);
+        root_ = QFile::encodeName(tmp_.path());
+        Leftovers::get().addFolder(root_);
+        path = root_ + "/many";
+        makeFolder(path);
+        for (int i = 0; i < kCount; ++i)
+            add(nameOf(i));
     }
-    ~Tmpfs() {
-        if (mounted_) {
-            ::umount2(where_.constData(), MNT_DETACH);
-            Leftovers::get().removeMount(where_);
-        }
+    ~ManyFiles() {
+        removeTree(root_);
+        Leftovers::get().removeFolder(root_);
     }
-    Tmpfs(const Tmpfs&) = delete;
-    Tmpfs& operator=(const Tmpfs&) = delete;
-    bool ok() const { return mounted_; }
-    const std::string& why() const { return why_; }
+    static QByteArray nameOf(int i) {
+        static const char* const kExtensions[] = {".j2l", ".XM", ".j2t"};
+        char name[32];
+        std::snprintf(name, sizeof name, "m%05d%s", i, kExtensions[i % 3]);
+        return name;
+    }
+    // Puts back a file a case deleted, so that the next case finds them all.
+    void add(const QByteArray& name) const {
+        const int fd =
+            ::open((path + "/" + name).constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+        EXPECT_GE(fd, 0);
+        ::close(fd);
+    }
+    // Where the folder is while no case holds it.
+    QByteArray path;
 
 private:
-    QByteArray where_;
-    bool mounted_ = false;
-    std::string why_;
+    QTemporaryDir tmp_;
+    QByteArray root_;
+};
+
+// A small tmpfs on an empty folder for the length of a test (root only),
+// taken down by the watchdog too when a hang ends the process.
+class Tmpfs : public test::TmpfsMount {
+public:
+    Tmpfs(const QByteArray& where, const char* options) : TmpfsMount(where, options) {
+        if (ok())
+            Leftovers::get().addMount(where);
+    }
+    ~Tmpfs() {
+        if (ok())
+            Leftovers::get().removeMount(where());
+    }
 };
 
 // Everything a test needs around the window: the folder, recorded message
@@ -1208,7 +1221,10 @@ protected:
     HostileTree tree;
     test::RecordingServices recorder;
     test::TestVolumeTable table;
-    Disk disk{tree.root, {"records"}};
+    // The large folder, while a case holds it there, is checked on its own
+    // (LargeFolder): walking its 30,000 entries after every step would cost
+    // more than all the steps.
+    Disk disk{tree.root, {"records", "Jazz 2 game/many"}};
 };
 
 // ---------------------------------------------------------------------------
@@ -1326,11 +1342,37 @@ TEST_F(HostileFolder, OpensEveryFolderAndSelectsEveryFile) {
     disk.check("choosing the drive with its medium back");
 }
 
+// The game folder with the large folder in it as "many", moved in for the
+// case and out again after it.
+class LargeFolder : public HostileFolder {
+protected:
+    static void SetUpTestSuite() { files = new ManyFiles; }
+    static void TearDownTestSuite() {
+        delete files;
+        files = nullptr;
+    }
+    void SetUp() override {
+        HostileFolder::SetUp();
+        many = tree.game + "/many";
+        ASSERT_EQ(::rename(files->path.constData(), many.constData()), 0) << std::strerror(errno);
+    }
+    void TearDown() override {
+        HostileFolder::TearDown();
+        EXPECT_EQ(::rename(many.constData(), files->path.constData()), 0) << std::strerror(errno);
+        for (const QByteArray& name : deleted)
+            files->add(name);
+    }
+    static inline ManyFiles* files = nullptr;
+    QByteArray many;
+    std::vector<QByteArray> deleted;
+};
+
 // 30,000 files: opened, every entry of every list selected with the arrow
 // keys, clicks at both ends, one deletion per list.
-TEST_F(HostileFolder, LargeFolder) {
+TEST_F(LargeFolder, OpensSelectsEveryEntryAndDeletesOnePerList) {
     Form1& form = show();
-    openSource(form, tree.many, By::DoubleClick, kBigFolderBound);
+    Disk large(many, {});
+    openSource(form, many, By::DoubleClick, kBigFolderBound);
     for (const Kind& kind : kKinds) {
         FileListBox& list = form.*kind.list;
         ASSERT_EQ(list.listCount(), 10000) << kind.name;
@@ -1368,12 +1410,14 @@ TEST_F(HostileFolder, LargeFolder) {
             std::string("deleting the ") + kind.name + " '" + shown(name) + "'";
         within(
             what, [&] { test::clickOn(form.*kind.deleteLabel); }, kBigFolderBound);
-        disk.trashed(rel(tree.many + "/" + name));
+        deleted.push_back(name);
+        large.trashed(name);
         disk.check(what);
         EXPECT_TRUE(takeMessages(recorder).isEmpty());
         EXPECT_EQ((form.*kind.count).caption(), "9999");
         expectListsMatchDisk(form, what);
     }
+    large.check("every step in the large folder");
 }
 
 // ---------------------------------------------------------------------------
@@ -1436,17 +1480,24 @@ TEST_F(HostileFolder, DeletesEachFileAndOnlyIt) {
         }
     }
 
-    // A folder removed while shown: the deletion fails and says so, and the
-    // list shows the truth, empty.
+    // A folder removed while shown: the deletion fails and says so, and all
+    // three lists show the truth, empty. Made anew for each kind.
     const QByteArray doomed = tree.game + "/doomed";
-    openSource(form, doomed);
-    for (const char* n : {"gone.j2l", "gone.xm", "gone.j2t"}) {
-        ASSERT_EQ(::unlink((doomed + "/" + n).constData()), 0);
-        disk.removed(rel(doomed + "/" + n));
-    }
-    ASSERT_EQ(::rmdir(doomed.constData()), 0);
-    disk.removed(rel(doomed));
     for (const Kind& kind : kKinds) {
+        if (::access(doomed.constData(), F_OK) != 0) {
+            makeFolder(doomed);
+            for (const char* n : {"gone.j2l", "gone.xm", "gone.j2t"})
+                makeFile(doomed, n, 1234);
+            disk = Disk(tree.root, {"records"});
+            openSource(form, tree.game);
+        }
+        openSource(form, doomed);
+        for (const char* n : {"gone.j2l", "gone.xm", "gone.j2t"}) {
+            ASSERT_EQ(::unlink((doomed + "/" + n).constData()), 0);
+            disk.removed(rel(doomed + "/" + n));
+        }
+        ASSERT_EQ(::rmdir(doomed.constData()), 0);
+        disk.removed(rel(doomed));
         clickAndCheck(form, kind, 0);
         const std::string what = std::string("deleting a ") + kind.name + " from a removed folder";
         within(what, [&] { test::clickOn(form.*kind.deleteLabel); });
@@ -1454,10 +1505,12 @@ TEST_F(HostileFolder, DeletesEachFileAndOnlyIt) {
         ASSERT_EQ(messages.size(), 1) << what;
         EXPECT_TRUE(messages[0].contains(displayName((form.*kind.list).path() + "/gone")))
             << shown(messages[0]);
-        EXPECT_EQ((form.*kind.list).listCount(), 0) << what;
-        EXPECT_EQ((form.*kind.count).caption(), "0") << what;
-        EXPECT_EQ((form.*kind.nameBox).text(), "") << what;
-        EXPECT_EQ((form.*kind.size).caption(), "") << what;
+        for (const Kind& each : kKinds) {
+            EXPECT_EQ((form.*each.list).listCount(), 0) << what << ": " << each.name;
+            EXPECT_EQ((form.*each.count).caption(), "0") << what << ": " << each.name;
+            EXPECT_EQ((form.*each.nameBox).text(), "") << what << ": " << each.name;
+            EXPECT_EQ((form.*each.size).caption(), "") << what << ": " << each.name;
+        }
         disk.check(what);
     }
 
@@ -1471,15 +1524,23 @@ TEST_F(HostileFolder, DeletesEachFileAndOnlyIt) {
     const QByteArray ejected = tree.root + "/drive2-ejected";
     ASSERT_EQ(::rename(tree.drive2.constData(), ejected.constData()), 0);
     disk.moved(rel(tree.drive2), rel(ejected));
+    // The first deletion finds the folder gone, and every list shows it.
     for (const Kind& kind : kKinds) {
         const std::string what = std::string("deleting a ") + kind.name + " from a drive taken out";
+        if ((form.*kind.list).listCount() == 0) {
+            EXPECT_EQ((form.*kind.count).caption(), "0") << what;
+            continue;
+        }
         clickAndCheck(form, kind, 0);
         within(what, [&] { test::clickOn(form.*kind.deleteLabel); });
         const QStringList messages = takeMessages(recorder);
         ASSERT_EQ(messages.size(), 1) << what;
         EXPECT_TRUE(messages[0].contains("disk")) << shown(messages[0]);
-        EXPECT_EQ((form.*kind.count).caption(), "0") << what;
-        EXPECT_EQ((form.*kind.nameBox).text(), "") << what;
+        for (const Kind& each : kKinds) {
+            EXPECT_EQ((form.*each.list).listCount(), 0) << what << ": " << each.name;
+            EXPECT_EQ((form.*each.count).caption(), "0") << what << ": " << each.name;
+            EXPECT_EQ((form.*each.nameBox).text(), "") << what << ": " << each.name;
+        }
         disk.check(what);
     }
     within("choosing the first drive", [&] { chooseDrive(form.Drive1, Qt::Key_Up); });
@@ -1501,9 +1562,7 @@ TEST_F(HostileFolder, DeletesEachFileAndOnlyIt) {
         for (const char* n : {"keep.j2l", "keep.xm", "keep.j2t"})
             makeFile(readOnly, n, 777);
         if (mounted) {
-            ASSERT_EQ(
-                ::mount("tmpfs", readOnly.constData(), "tmpfs", MS_REMOUNT | MS_RDONLY, nullptr), 0)
-                << std::strerror(errno);
+            ASSERT_TRUE(mount->makeReadOnly()) << mount->why();
         } else {
             ::chmod(readOnly.constData(), 0555);
         }
@@ -1572,8 +1631,11 @@ protected:
         const QStringList messages = takeMessages(recorder);
         ASSERT_EQ(messages.size(), 1);
         const bool succeeded = messages[0] == "File " + name + " was copied successfully.";
-        if (!succeeded) {
-            EXPECT_EQ(messages[0], kCopyFailed);
+        if (!succeeded && messages[0] != kCopyFailed) {
+            // Not a refusal: the file, the destination and the system's reason.
+            const QString prefix = "Cannot copy '" + name + "' to '" + form.Text1.text() + "': ";
+            EXPECT_TRUE(messages[0].startsWith(prefix) && messages[0].size() > prefix.size())
+                << shown(messages[0]);
         }
         if (mustSucceed) {
             EXPECT_EQ(succeeded, *mustSucceed) << shown(messages[0]);
@@ -1624,9 +1686,7 @@ TEST_P(CopyingTo, CopiesEachFileOrSaysWhyNot) {
             if (!tmpfs->ok())
                 GTEST_SKIP() << "a read-only folder needs a read-only mount as root: "
                              << tmpfs->why();
-            ASSERT_EQ(
-                ::mount("tmpfs", destination.constData(), "tmpfs", MS_REMOUNT | MS_RDONLY, nullptr),
-                0);
+            ASSERT_TRUE(tmpfs->makeReadOnly()) << tmpfs->why();
             note("running as root: the read-only destination is a read-only tmpfs");
         } else {
             ::chmod(destination.constData(), 0555);
@@ -1701,7 +1761,24 @@ TEST_P(CopyingTo, CopiesEachFileOrSaysWhyNot) {
         }
         ASSERT_EQ(::rmdir(doomed.constData()), 0);
         disk.removed(rel(doomed));
-        copyEveryFile(form, destination, [](const QByteArray&) { return false; });
+        {
+            // The copy finds the folder gone, says so, and every list shows it.
+            const std::string what = "copying a level from a removed folder";
+            clickAndCheck(form, kLevel, 0, false);
+            const QString name = form.LevelName.text();
+            within(what, [&] { test::clickOn(form.*kLevel.copyLabel); });
+            const QStringList messages = takeMessages(recorder);
+            ASSERT_EQ(messages.size(), 1) << what;
+            EXPECT_TRUE(messages[0].startsWith("Cannot copy '" + name + "' to '" +
+                                               form.Text1.text() + "': the folder '"))
+                << shown(messages[0]);
+            EXPECT_TRUE(messages[0].contains("is gone")) << shown(messages[0]);
+            for (const Kind& each : kKinds) {
+                EXPECT_EQ((form.*each.list).listCount(), 0) << what << ": " << each.name;
+                EXPECT_EQ((form.*each.count).caption(), "0") << what << ": " << each.name;
+            }
+            disk.check(what);
+        }
 
         // Into a destination removed while shown.
         openSource(form, tree.game);
@@ -1951,26 +2028,7 @@ TEST_F(Launching, StartsEachLevelInBothProgramsAndPlaysEachMusicFile) {
     QTest::qWait(500);
     const std::vector<Start> late = takeStarts();
     EXPECT_TRUE(late.empty()) << "started later: " << describe(late.front());
-    const QByteArray self = QByteArray::number(::getpid());
-    bool zombies = true;
-    for (int waited = 0; waited < 20000 && zombies; waited += 50) {
-        zombies = false;
-        DIR* proc = ::opendir("/proc");
-        while (const dirent* e = proc ? ::readdir(proc) : nullptr) {
-            QFile stat("/proc/" + QString::fromLatin1(e->d_name) + "/stat");
-            if (!stat.open(QIODevice::ReadOnly))
-                continue;
-            const QByteArray line = stat.readAll();
-            const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
-            if (fields.size() > 1 && fields[0] == "Z" && fields[1] == self)
-                zombies = true;
-        }
-        if (proc)
-            ::closedir(proc);
-        if (zombies)
-            QTest::qWait(50);
-    }
-    EXPECT_FALSE(zombies) << "started programs were left as zombies";
+    EXPECT_TRUE(test::zombiesCollectedWithin(20000)) << "started programs were left as zombies";
 }
 
 } // namespace

@@ -1,6 +1,8 @@
 #include "platform/error.h"
+#include "platform/file_error.h"
 #include "platform/file_names.h"
 #include "platform/file_services.h"
+#include "platform/folder_identity.h"
 
 #include <QByteArray>
 #include <QString>
@@ -8,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "support/fixtures.h"
+#include "support/tmpfs.h"
 
 #include <cerrno>
 #include <chrono>
@@ -353,13 +356,15 @@ TEST(CopyFile, MakesAnIdenticalFileWithModeAndTime) {
         {"one byte", "x", 0600, {1234567890, 123456789}, false},
         {"999 bytes executable", std::string(999, '\x7f'), 0755, {1500000000, 5}, false},
         {"12345 random read-only", randomBytes(12345, 7), 0444, {946684800, 999999999}, false},
-        {"setgid and sticky", "abc", 03750, {1700000000, 42}, false},
+        {"setgid and sticky dropped", "abc", 03750, {1700000000, 42}, false},
         {"two MiB through doubled separators",
          randomBytes(2 << 20, 9),
          0640,
          {1600000000, 1},
          true},
     };
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Workspace ws;
@@ -376,7 +381,8 @@ TEST(CopyFile, MakesAnIdenticalFileWithModeAndTime) {
         EXPECT_EQ(readBytes(copy), c.content);
         struct stat st;
         ASSERT_EQ(::stat(copy.constData(), &st), 0);
-        EXPECT_EQ(st.st_mode & 07777, c.mode);
+        // The permission bits as the umask allows; never the special bits.
+        EXPECT_EQ(st.st_mode & 07777, c.mode & 0777 & ~mask);
         EXPECT_EQ(st.st_mtim.tv_sec, c.mtime.tv_sec);
         EXPECT_EQ(st.st_mtim.tv_nsec, c.mtime.tv_nsec);
         EXPECT_EQ(entries(ws.at("dst")), std::set<std::string>{"a.j2l"});
@@ -794,17 +800,12 @@ TEST(CopyFile, FallsBackWhereTheFastCallsAreMissing) {
 // Another file system, too small for the big file: the small one crosses
 // devices intact, the big one fails with the system's reason and leaves nothing.
 TEST(CopyFile, OntoASmallFileSystemCopiesWhatFitsAndFailsCleanlyWhenFull) {
-    if (!runningAsRoot())
-        GTEST_SKIP() << "mounting a small tmpfs needs root";
     Workspace ws;
     const QByteArray small = ws.at("small");
     ASSERT_EQ(::mkdir(small.constData(), 0755), 0);
-    if (::mount("lumiver-test", small.constData(), "tmpfs", MS_NOSUID | MS_NODEV, "size=1m") != 0)
-        GTEST_SKIP() << "cannot mount a tmpfs here: " << std::strerror(errno);
-    struct Unmount {
-        QByteArray at;
-        ~Unmount() { ::umount2(at.constData(), MNT_DETACH); }
-    } unmount{small};
+    const test::TmpfsMount mount(small, "size=1m");
+    if (!mount.ok())
+        GTEST_SKIP() << mount.why();
 
     const std::string fits = randomBytes(300 * 1024, 5);
     writeBytes(ws.at("src/fits.j2l"), fits, 0640);
@@ -821,5 +822,67 @@ TEST(CopyFile, OntoASmallFileSystemCopiesWhatFitsAndFailsCleanlyWhenFull) {
     // Only the trash of the small file system, which took the deleted file.
     EXPECT_EQ(entries(small), std::set<std::string>{".Trash-" + std::to_string(::getuid())});
 }
+
+// ------------------------------------------------------- the folder read
+
+// A service given the identity of the folder it was shown acts in that
+// folder or not at all: swapped for a link to another folder, the call fails
+// as a changed folder and the other folder keeps every byte.
+struct SwapCase {
+    const char* name;
+    bool target; // the destination is swapped, not the source folder
+    std::function<void(Workspace&, const FolderId& src, const FolderId& dst)> call;
+};
+
+void PrintTo(const SwapCase& c, std::ostream* os) { *os << c.name; }
+
+class SwappedFolderService : public ::testing::TestWithParam<SwapCase> {};
+
+TEST_P(SwappedFolderService, FailsAsAChangedFolderAndTouchesNothingElsewhere) {
+    const SwapCase& c = GetParam();
+    Workspace ws;
+    ::mkdir(ws.at("other").constData(), 0755);
+    writeBytes(ws.at("other/a.j2l"), "another level A\n");
+    const FolderId src = folderIdOf(ws.path("src"));
+    const FolderId dst = folderIdOf(ws.path("dst"));
+    ASSERT_TRUE(src.known && dst.known);
+    const char* swapped = c.target ? "dst" : "src";
+    ASSERT_EQ(::rename(ws.at(swapped).constData(), ws.at("moved").constData()), 0);
+    ASSERT_EQ(::symlink(ws.at("other").constData(), ws.at(swapped).constData()), 0);
+    const auto other = snapshot(ws.at("other"));
+    const auto moved = snapshot(ws.at("moved"));
+
+    try {
+        c.call(ws, src, dst);
+        ADD_FAILURE() << "acted through the swapped folder";
+    } catch (const FileError& e) {
+        EXPECT_EQ(e.failure(), FileFailure::FolderChanged) << e.what();
+        EXPECT_EQ(e.side(), c.target ? FileSide::Target : FileSide::Source);
+    }
+    EXPECT_EQ(snapshot(ws.at("other")), other);
+    EXPECT_EQ(snapshot(ws.at("moved")), moved);
+}
+
+const SwapCase kSwaps[] = {
+    {"Length", false,
+     [](Workspace& ws, const FolderId& src, const FolderId&) {
+         fs::fileLength(ws.path("src/a.j2l"), src);
+     }},
+    {"Delete", false,
+     [](Workspace& ws, const FolderId& src, const FolderId&) {
+         fs::deleteFile(ws.path("src/a.j2l"), src);
+     }},
+    {"CopyFromIt", false,
+     [](Workspace& ws, const FolderId& src, const FolderId& dst) {
+         fs::copyFile(ws.path("src/a.j2l"), ws.path("dst/a.j2l"), src, dst);
+     }},
+    {"CopyIntoIt", true,
+     [](Workspace& ws, const FolderId& src, const FolderId& dst) {
+         fs::copyFile(ws.path("src/a.j2l"), ws.path("dst/a.j2l"), src, dst);
+     }},
+};
+
+INSTANTIATE_TEST_SUITE_P(Calls, SwappedFolderService, ::testing::ValuesIn(kSwaps),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

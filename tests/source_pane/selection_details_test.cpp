@@ -141,7 +141,7 @@ TEST_F(SelectionDetailsTest, FileInTheRootIsFoundThroughTheDoubledSeparator) {
     ::close(fd);
     enter();
     Form1& form = test::showForm1();
-    form.Dir1.openFolder("/");
+    test::openEntry(form.Dir1, "/");
     ASSERT_EQ(form.Text4.text(), "//");
     test::selectFile(form.Level, QString::fromLatin1(name));
     EXPECT_EQ(levelDetails(form), (Details{QString::fromLatin1(name), "4.321 KB"}));
@@ -222,7 +222,7 @@ TEST_F(SelectionDetailsTest, SelectionSurvivesMovesFocusAndKeysAndGoesWithTheFol
     }
     ASSERT_EQ(form.Dir1.path(), folder.path());
 
-    form.Dir1.openFolder(folder.path() + "/sub");
+    test::openEntry(form.Dir1, "sub");
     for (const Details& d : {levelDetails(form), musicDetails(form), tilesetDetails(form)})
         EXPECT_EQ(d, Details{});
     EXPECT_EQ(form.Level.fileName(), "");

@@ -18,6 +18,7 @@
 #include "platform/file_names.h"
 #include "platform/units.h"
 #include "platform/window.h"
+#include "support/test_environment.h"
 #include "windows/form1.h"
 
 namespace lumiver::test {
@@ -69,7 +70,12 @@ QByteArray GameFolder::read(const QByteArray& name) const {
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-void enterFolder(const QByteArray& folder) { ASSERT_EQ(::chdir(folder.constData()), 0); }
+void enterFolder(const QByteArray& folder) {
+    setCurrentDirectory(decodeName(folder));
+    // Programs the window starts inherit the process's folder, as they do
+    // from the program itself.
+    ASSERT_EQ(::chdir(folder.constData()), 0);
+}
 
 RecordingServices::RecordingServices() { installServices(this); }
 RecordingServices::~RecordingServices() { installServices(nullptr); }
@@ -81,7 +87,7 @@ void RecordingServices::messageBox(const QString& text) {
 }
 
 void answerNextMessageBox(QString* seen, std::function<void()> beforeOk) {
-    auto* poll = new QTimer(qApp);
+    auto* poll = new QTimer(caseScope());
     poll->setInterval(10);
     QObject::connect(poll, &QTimer::timeout, poll, [poll, seen, beforeOk] {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());

@@ -51,8 +51,9 @@ private:
     TempDir dir_;
 };
 
-// Makes `folder` the application's current directory. Call before any window
-// exists: the program reads its current directory once.
+// Makes `folder` the application's current directory, as if the program had
+// started there. Call before any window exists: the windows read it when they
+// are made. After the case the folder the test program started in is back.
 void enterFolder(const QByteArray& folder);
 
 // Records message boxes instead of showing them; everything else is real.

@@ -5,6 +5,7 @@
 #include "app/compose.h"
 #include "platform/application.h"
 #include "support/fixtures.h"
+#include "support/test_environment.h"
 
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
@@ -18,5 +19,6 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     lumiver::Application::initialize();
     lumiver::composeApplication();
+    lumiver::test::resetAfterEachCase();
     return RUN_ALL_TESTS();
 }

@@ -11,19 +11,19 @@
 namespace lumiver::test {
 
 VirtualDisplay::VirtualDisplay(int width, int height) {
-    // Under load a server going away elsewhere can take the socket of a
-    // display number just reused: a display that does not answer is started
-    // again.
-    for (int attempt = 0; attempt < 3 && name_.isEmpty(); ++attempt) {
-        if (attempt > 0)
-            stop();
-        start(width, height);
+    // Servers that pick the lowest free number reuse the number of one that
+    // is still going away, which can remove the new server's socket. Each
+    // test process takes numbers of its own instead (from 100 up, clear of
+    // the usual ones), and tries the next when one is taken.
+    for (int attempt = 0; attempt < 20 && name_.isEmpty(); ++attempt) {
+        stop();
+        start(100 + (int(::getpid()) * 7 + attempt * 131) % 5000, width, height);
         if (!name_.isEmpty() && !tool("/usr/bin/xdotool", {"getdisplaygeometry"}))
             name_.clear();
     }
 }
 
-void VirtualDisplay::start(int width, int height) {
+void VirtualDisplay::start(int number, int width, int height) {
     int fds[2];
     if (::pipe(fds) != 0)
         return;
@@ -31,28 +31,29 @@ void VirtualDisplay::start(int width, int height) {
     // Xvfb writes the display number it took to the inherited pipe once it
     // accepts clients.
     server_.setProgram("/usr/bin/Xvfb");
-    server_.setArguments({"-displayfd", QString::number(fds[1]), "-screen", "0",
-                          QString("%1x%2x24").arg(width).arg(height), "-nolisten", "tcp"});
+    server_.setArguments({":" + QString::number(number), "-displayfd", QString::number(fds[1]),
+                          "-screen", "0", QString("%1x%2x24").arg(width).arg(height), "-nolisten",
+                          "tcp"});
     server_.setStandardOutputFile(QProcess::nullDevice());
     server_.setStandardErrorFile(QProcess::nullDevice());
     server_.start();
     const bool started = server_.waitForStarted(10000);
     ::close(fds[1]);
-    QByteArray number;
+    QByteArray written;
     QElapsedTimer clock;
     clock.start();
-    while (started && !number.endsWith('\n') && clock.elapsed() < 20000) {
+    while (started && !written.endsWith('\n') && clock.elapsed() < 20000) {
         pollfd p{fds[0], POLLIN, 0};
         if (::poll(&p, 1, 100) <= 0)
             continue;
         char c;
         if (::read(fds[0], &c, 1) != 1)
             break;
-        number += c;
+        written += c;
     }
     ::close(fds[0]);
-    if (number.endsWith('\n'))
-        name_ = ":" + QString::fromLatin1(number.trimmed());
+    if (written.endsWith('\n'))
+        name_ = ":" + QString::fromLatin1(written.trimmed());
 }
 
 VirtualDisplay::~VirtualDisplay() { stop(); }

@@ -9,8 +9,8 @@
 
 namespace lumiver::test {
 
-// An Xvfb server on a display number of its own choosing, for runs of the
-// real program that need a window system the test can look into.
+// An Xvfb server on a display number of this test process's own, for runs of
+// the real program that need a window system the test can look into.
 class VirtualDisplay {
 public:
     VirtualDisplay(int width = 1280, int height = 1024);
@@ -34,7 +34,7 @@ public:
     static QString missingTools();
 
 private:
-    void start(int width, int height);
+    void start(int number, int width, int height);
     void stop();
     QProcess server_;
     QString name_;

@@ -1,13 +1,23 @@
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QListView>
+#include <QProcess>
 #include <QTest>
 #include <QWidget>
+#include <algorithm>
+#include <cstdlib>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include "platform/application.h"
 #include "platform/units.h"
 #include "support/fixtures.h"
+#include "support/test_environment.h"
+#include "support/user_input.h"
 #include "windows/form1.h"
 #include "windows/form1_events.h"
 #include "windows/kinds.h"
@@ -121,29 +131,56 @@ TEST_F(Form1Test, DoubleClickOpensAFolderButASingleClickDoesNot) {
     EXPECT_EQ(form.Text4.text(), folder.path() + "/sub/");
 }
 
-TEST_F(Form1Test, RenderedColours) {
+// The colour the design gives at points of the window, exactly; each row
+// names what the point shows.
+enum class Panels { Quick, Copy, CopyThenQuick };
+
+struct ColourPoint {
+    const char* row;
+    Panels panels; // the panels shown, in order, before the point is read
+    int xTwips, yTwips;
+    QColor colour;
+};
+
+void PrintTo(const ColourPoint& p, std::ostream* out) { *out << p.row; }
+
+class RenderedColours : public Form1Test, public ::testing::WithParamInterface<ColourPoint> {};
+
+TEST_P(RenderedColours, ThePointHasTheDesignsColour) {
+    const ColourPoint& p = GetParam();
     Form1& form = test::showForm1();
-    EXPECT_EQ(pixelAt(form, 4500, 4300), QColor(255, 128, 255)); // window background
-    EXPECT_EQ(pixelAt(form, 4440, 2000), QColor(0, 0, 0));       // Line1
-    EXPECT_EQ(pixelAt(form, 300, 1950), QColor(255, 192, 255));  // Text4
-    EXPECT_EQ(pixelAt(form, 700, 2900), QColor(255, 192, 255));  // Tileset list
-    EXPECT_EQ(pixelAt(form, 200, 3990), QColor(255, 0, 255));    // TileName
-
-    mnuCopyMenu_Click(form);
-    for (int y : {300, 2000, 4000, 4400})
-        for (int x : {4470, 5500, 6590})
-            EXPECT_EQ(pixelAt(form, x, y) == QColor(192, 192, 255) ||
-                          form.Picture1.widget()->childAt(form.Picture1.widget()->mapFrom(
-                              form.surface(), QPoint(twipsToPixels(x), twipsToPixels(y)))),
-                      true)
-                << x << "," << y;
-    EXPECT_EQ(pixelAt(form, 4440, 2000), QColor(0, 0, 0));
-    EXPECT_EQ(pixelAt(form, 6000, 4300), QColor(192, 192, 255));
-
-    mnuQuickMenu_Click(form);
-    EXPECT_EQ(pixelAt(form, 4500, 4300), QColor(255, 128, 255));
-    EXPECT_EQ(form.Label1.caption(), "Launch Level In JCS");
+    if (p.panels != Panels::Quick)
+        test::chooseMenu(form, "Copy Menu");
+    if (p.panels == Panels::CopyThenQuick)
+        test::chooseMenu(form, "Quick Menu");
+    ASSERT_EQ(form.Picture1.visible(), p.panels == Panels::Copy);
+    EXPECT_EQ(pixelAt(form, p.xTwips, p.yTwips), p.colour);
+    if (p.panels == Panels::CopyThenQuick) {
+        EXPECT_EQ(form.Label1.caption(), "Launch Level In JCS");
+    }
 }
+
+const QColor kWindowBack(255, 128, 255);
+const QColor kPanelBack(192, 192, 255);
+
+INSTANTIATE_TEST_SUITE_P(
+    Points, RenderedColours,
+    ::testing::Values(
+        ColourPoint{"WindowBackgroundUnderTheQuickMenu", Panels::Quick, 4500, 4300, kWindowBack},
+        ColourPoint{"Line1", Panels::Quick, 4440, 2000, QColor(0, 0, 0)},
+        ColourPoint{"Text4", Panels::Quick, 300, 1950, QColor(255, 192, 255)},
+        ColourPoint{"TilesetList", Panels::Quick, 700, 2900, QColor(255, 192, 255)},
+        ColourPoint{"TileName", Panels::Quick, 200, 3990, QColor(255, 0, 255)},
+        ColourPoint{"CopyMenuPanelAtItsLeftEdge", Panels::Copy, 4470, 300, kPanelBack},
+        ColourPoint{"CopyMenuPanelAtItsRightEdge", Panels::Copy, 6590, 2000, kPanelBack},
+        ColourPoint{"CopyMenuPanelBelowTheDirectoryList", Panels::Copy, 5500, 3000, kPanelBack},
+        ColourPoint{"CopyMenuPanelThroughLabel20", Panels::Copy, 6590, 4000, kPanelBack},
+        ColourPoint{"CopyMenuPanelBesideImage2", Panels::Copy, 6000, 4300, kPanelBack},
+        ColourPoint{"CopyMenuPanelAtItsFoot", Panels::Copy, 6000, 4400, kPanelBack},
+        ColourPoint{"Line1BesideTheCopyMenu", Panels::Copy, 4440, 2000, QColor(0, 0, 0)},
+        ColourPoint{"WindowBackgroundBackFromTheCopyMenu", Panels::CopyThenQuick, 4500, 4300,
+                    kWindowBack}),
+    [](const auto& info) { return std::string(info.param.row); });
 
 TEST_F(Form1Test, CopyMenuPanelTakesThePointerOverTheRightColumn) {
     Form1& form = test::showForm1();
@@ -185,6 +222,98 @@ TEST_F(Form1Test, CloseRequestFromOutsideEndsTheApplication) {
     form.topLevel()->close();
     EXPECT_TRUE(Application::hasEnded());
 }
+
+// ---------------------------------------------------------------------------
+// The windows against reference pictures: every control's place, size,
+// colours, fonts and texts at once. The snapshot tool renders the windows over
+// its demo folder, made at a fixed place so that the paths the window shows
+// are the same on every run; the references in tests/windows/reference/ were
+// rendered with the fonts Debian installs for the build. After a deliberate
+// change to the window, write them anew with
+//   LUMIVER_UPDATE_REFERENCE=1 build/tests/form1_test --gtest_filter='Reference*'
+// and look at them before committing.
+
+#ifndef LUMIVER_SNAPSHOT
+#error "LUMIVER_SNAPSHOT must name the lumiver-snapshot program"
+#endif
+
+// Where the demo folder is made; test runs of other build folders on the
+// same machine take turns through the lock beside it.
+const char* const kFixedFolder = "/tmp/lumiver-reference";
+
+// Font smoothing may round a step apart; anything more is a difference.
+constexpr int kTolerance = 2;
+
+struct Picture {
+    const char* row;  // what the picture shows
+    const char* file; // as the snapshot tool names it
+};
+
+void PrintTo(const Picture& p, std::ostream* out) { *out << p.row; }
+
+class ReferenceRendering : public ::testing::TestWithParam<Picture> {};
+
+QImage renderedPicture(const QString& file) {
+    const int lock = ::open((QByteArray(kFixedFolder) + ".lock").constData(),
+                            O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    EXPECT_GE(lock, 0);
+    if (lock >= 0)
+        ::flock(lock, LOCK_EX);
+    QDir(kFixedFolder).removeRecursively();
+    QDir().mkpath(kFixedFolder);
+    test::TempDir out;
+    QProcess tool;
+    tool.setProcessChannelMode(QProcess::MergedChannels);
+    tool.start(LUMIVER_SNAPSHOT, {out.path(), "--at", kFixedFolder});
+    EXPECT_TRUE(tool.waitForFinished(60000)) << "lumiver-snapshot did not finish";
+    EXPECT_EQ(tool.exitCode(), 0) << tool.readAll().toStdString();
+    QDir(kFixedFolder).removeRecursively();
+    if (lock >= 0)
+        ::close(lock);
+    return QImage(out.filePath(file)).convertToFormat(QImage::Format_RGB32);
+}
+
+TEST_P(ReferenceRendering, MatchesThePictureInTheSourceTree) {
+    const QString file = QString(GetParam().file) + ".png";
+    const QImage got = renderedPicture(file);
+    ASSERT_FALSE(got.isNull());
+    const QString referencePath = QString(LUMIVER_REFERENCE_DIR) + "/" + file;
+    if (qEnvironmentVariableIntValue("LUMIVER_UPDATE_REFERENCE") == 1) {
+        QDir().mkpath(LUMIVER_REFERENCE_DIR);
+        ASSERT_TRUE(got.save(referencePath));
+        GTEST_SKIP() << "wrote " << referencePath.toStdString();
+    }
+    const QImage want = QImage(referencePath).convertToFormat(QImage::Format_RGB32);
+    ASSERT_FALSE(want.isNull()) << "no reference picture " << referencePath.toStdString();
+    ASSERT_EQ(got.size(), want.size());
+    int differing = 0;
+    QString first;
+    for (int y = 0; y < want.height(); ++y) {
+        for (int x = 0; x < want.width(); ++x) {
+            const QRgb a = want.pixel(x, y), b = got.pixel(x, y);
+            const int distance =
+                std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                          std::abs(qBlue(a) - qBlue(b))});
+            if (distance > kTolerance && differing++ == 0)
+                first = QString("(%1, %2): reference %3, rendered %4")
+                            .arg(x)
+                            .arg(y)
+                            .arg(QColor(a).name(), QColor(b).name());
+        }
+    }
+    if (differing > 0) {
+        const QString kept = QDir::temp().filePath("lumiver-rendered-" + file);
+        got.save(kept);
+        ADD_FAILURE() << differing << " pixels differ, the first at " << first.toStdString()
+                      << "; the rendering is kept in " << kept.toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Reference, ReferenceRendering,
+                         ::testing::Values(Picture{"QuickMenuPanel", "main-quick-menu"},
+                                           Picture{"CopyMenuPanel", "main-copy-menu"},
+                                           Picture{"Splash", "splash"}),
+                         [](const auto& info) { return std::string(info.param.row); });
 
 } // namespace
 } // namespace lumiver

@@ -357,10 +357,10 @@ TEST_F(SplashTest, RenderedColoursFlagsAndPlace) {
 
 TEST_F(SplashTest, DesignOfTheControls) {
     frmSplash& splash = open();
-    EXPECT_EQ(splash.Frame1.widget()->geometry(), QRect(10, 8, 472, 270));
+    // Where each control stands and how large it is shows in the reference
+    // picture (windows/form1_test.cpp, ReferenceRendering); here what a
+    // picture cannot tell apart.
     EXPECT_EQ(splash.Frame1.backColor(), QColor(0, 0, 255));
-    EXPECT_EQ(splash.Image1.widget()->geometry(), QRect(8, 8, 456, 257));
-    EXPECT_EQ(splash.Image2.widget()->geometry(), QRect(344, 224, 46, 38));
     EXPECT_TRUE(static_cast<QLabel*>(splash.Image1.widget())->hasScaledContents());
     EXPECT_FALSE(static_cast<QLabel*>(splash.Image2.widget())->hasScaledContents());
 
@@ -369,19 +369,19 @@ TEST_F(SplashTest, DesignOfTheControls) {
         Label* label;
         const char* caption;
         QColor colour;
-        int left, top, pixelSize;
+        int pixelSize;
         bool bold, italic, fitsText;
         Qt::Alignment alignment;
     } labels[] = {
-        {&splash.lblCompanyProduct, "Orvid's", QColor(192, 0, 192), 2280, 480, 21, true, false,
-         true, Qt::AlignLeft},
-        {&splash.lblProductName, "Lumiver", QColor(255, 192, 255), 1680, 840, 37, true, false, true,
+        {&splash.lblCompanyProduct, "Orvid's", QColor(192, 0, 192), 21, true, false, true,
          Qt::AlignLeft},
-        {&splash.Label2, "Easter Edition '01", QColor(255, 0, 255), 3840, 1800, 18, false, true,
-         false, Qt::AlignLeft},
-        {&splash.lblPlatform, "Win9x", standard, 6030, 2460, 21, true, false, true, Qt::AlignRight},
-        {&splash.lblA, "1.01", standard, 6510, 2820, 16, true, false, true, Qt::AlignRight},
-        {&splash.Label1, "Loading...", standard, 6120, 3720, 12, true, false, false, Qt::AlignLeft},
+        {&splash.lblProductName, "Lumiver", QColor(255, 192, 255), 37, true, false, true,
+         Qt::AlignLeft},
+        {&splash.Label2, "Easter Edition '01", QColor(255, 0, 255), 18, false, true, false,
+         Qt::AlignLeft},
+        {&splash.lblPlatform, "Win9x", standard, 21, true, false, true, Qt::AlignRight},
+        {&splash.lblA, "1.01", standard, 16, true, false, true, Qt::AlignRight},
+        {&splash.Label1, "Loading...", standard, 12, true, false, false, Qt::AlignLeft},
     };
     for (const auto& d : labels) {
         SCOPED_TRACE(d.caption);
@@ -390,7 +390,6 @@ TEST_F(SplashTest, DesignOfTheControls) {
         EXPECT_EQ(w->text(), d.caption);
         EXPECT_EQ(d.label->foreColor(), d.colour);
         EXPECT_FALSE(w->autoFillBackground()); // transparent
-        EXPECT_EQ(w->pos(), pixels(d.left, d.top));
         EXPECT_EQ(w->font().pixelSize(), d.pixelSize);
         EXPECT_EQ(w->font().bold(), d.bold);
         EXPECT_EQ(w->font().italic(), d.italic);
@@ -401,8 +400,6 @@ TEST_F(SplashTest, DesignOfTheControls) {
         // Drawn over the backdrop.
         EXPECT_EQ(splash.Frame1.widget()->childAt(w->geometry().center()), w);
     }
-    EXPECT_EQ(splash.Label2.widget()->size(), QSize(185, 25));
-    EXPECT_EQ(splash.Label1.widget()->size(), QSize(65, 17));
 }
 
 } // namespace

@@ -1,0 +1,64 @@
+#include "source_pane/folder_truth.h"
+
+#include "platform/file_error.h"
+#include "platform/services.h"
+#include "source_pane/source_browsing.h"
+#include "windows/form1.h"
+
+namespace lumiver {
+
+namespace {
+
+QString sentences(const QString& first, const QString& notDone, const QString& last) {
+    QString text = first;
+    if (!notDone.isEmpty())
+        text += " " + notDone;
+    return text + " " + last;
+}
+
+} // namespace
+
+void showSourceFolderAgain(Form1& form) {
+    form.Dir1.refresh();
+    for (FileListBox* list : {&form.Music, &form.Level, &form.Tileset})
+        list->refresh();
+    // The rest is what a change of folder writes: counts, the directory text,
+    // empty selections.
+    Dir1_Change(form);
+}
+
+QString folderChangedMessage(const QString& folderText, const QString& notDone,
+                             const QString& shownNow) {
+    return sentences("The folder '" + folderText +
+                         "' has changed: another folder now stands under its name.",
+                     notDone, shownNow);
+}
+
+QString folderGoneMessage(const QString& folderText, const QString& reason, const QString& failed) {
+    return failed + ": the folder '" + folderText + "' is gone or cannot be read (" + reason +
+           "). The lists now show what is there.";
+}
+
+bool answerSourceFolderFailure(Form1& form, const FileError& failure, const QString& notDone,
+                               const QString& failed) {
+    if (failure.side() != FileSide::Source)
+        return false;
+    // The directory text before the lists are read again names the folder
+    // the user acted in.
+    const QString folderText = form.Text4.text();
+    if (failure.failure() == FileFailure::FolderChanged) {
+        showSourceFolderAgain(form);
+        services().messageBox(folderChangedMessage(folderText, notDone,
+                                                   "The lists now show what that folder holds."));
+        return true;
+    }
+    if (failure.failure() == FileFailure::FolderGone) {
+        showSourceFolderAgain(form);
+        services().messageBox(
+            folderGoneMessage(folderText, QString::fromStdString(failure.reason()), failed));
+        return true;
+    }
+    return false;
+}
+
+} // namespace lumiver

@@ -1,0 +1,39 @@
+#include "support/tmpfs.h"
+
+#include <cerrno>
+#include <cstring>
+#include <sys/mount.h>
+#include <unistd.h>
+
+namespace lumiver::test {
+
+namespace {
+bool runningAsRoot() { return ::geteuid() == 0; }
+} // namespace
+
+TmpfsMount::TmpfsMount(const QByteArray& where, const char* options) : where_(where) {
+    if (!runningAsRoot()) {
+        why_ = "mounting a tmpfs needs root";
+        return;
+    }
+    if (::mount("lumiver-test", where.constData(), "tmpfs", MS_NOSUID | MS_NODEV, options) != 0) {
+        why_ = std::string("cannot mount a tmpfs here: ") + std::strerror(errno);
+        return;
+    }
+    mounted_ = true;
+}
+
+TmpfsMount::~TmpfsMount() {
+    if (mounted_)
+        ::umount2(where_.constData(), MNT_DETACH);
+}
+
+bool TmpfsMount::makeReadOnly() {
+    if (mounted_ && ::mount("lumiver-test", where_.constData(), "tmpfs",
+                            MS_REMOUNT | MS_RDONLY | MS_NOSUID | MS_NODEV, nullptr) == 0)
+        return true;
+    why_ = std::string("cannot remount read-only: ") + std::strerror(errno);
+    return false;
+}
+
+} // namespace lumiver::test

@@ -1,0 +1,47 @@
+// Copies one file with the program's own copy service, so that tests can
+// limit or end a copy from outside the process, as the system would:
+//
+//   lumiver-copy-file [--stop-in-copy] SOURCE TARGET
+//
+// Exit status 0 when copied; 1 with the failure's sentence on stderr when
+// not; 2 for a wrong command line. With --stop-in-copy the copy stops after
+// its first chunk, before the copy has a name: the tool prints "copying" on
+// stdout and waits there until a signal ends it.
+
+#include <QString>
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <unistd.h>
+
+#include "platform/file_names.h"
+#include "platform/file_services.h"
+
+int main(int argc, char** argv) {
+    int first = 1;
+    bool stop = false;
+    if (argc > 1 && std::strcmp(argv[1], "--stop-in-copy") == 0) {
+        stop = true;
+        first = 2;
+    }
+    if (argc - first != 2) {
+        std::fprintf(stderr, "usage: %s [--stop-in-copy] SOURCE TARGET\n", argv[0]);
+        return 2;
+    }
+    if (stop) {
+        lumiver::fileservices::setCopyHook([](std::int64_t) {
+            std::fputs("copying\n", stdout);
+            std::fflush(stdout);
+            for (;;)
+                ::pause();
+        });
+    }
+    try {
+        lumiver::fileservices::copyFile(lumiver::decodeName(argv[first]),
+                                        lumiver::decodeName(argv[first + 1]));
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 1;
+    }
+    return 0;
+}
