@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "platform/file_error.h"
+#include "platform/long_work.h"
 #include "platform/services.h"
 #include "source_pane/folder_truth.h"
 #include "windows/kinds.h"
@@ -49,6 +50,10 @@ void copySelected(Form1& form, const KindGroup& action) {
         // folders are the ones the lists read and chose, or nothing is done.
         services().copyFile(form.Text4.text() + name, form.Text1.text() + name,
                             (form.*action.list).folder(), form.Dir2.folder());
+    } catch (const Cancelled&) {
+        // The user stopped it; the copy service left nothing behind.
+        services().messageBox("File " + name + " was not copied: the copy was cancelled.");
+        return;
     } catch (const FileError& e) {
         const QString failed = "Cannot copy '" + name + "' to '" + form.Text1.text() + "'";
         if (!answerSourceFolderFailure(form, e, kNotCopied, failed))

@@ -27,6 +27,8 @@ struct State {
     bool ended = false;
     bool hadWindow = false;
     std::function<void(Window&)> windowGoing;
+    // Handlers that asked to run while long work held the interface thread.
+    std::vector<Handler> deferred;
 };
 
 State& state() {
@@ -138,6 +140,18 @@ int Application::handlerDepth() {
     return state().depth + (longWorkRunning() ? 1 : 0);
 }
 
+void Application::longWorkEnded() {
+    if (state().deferred.empty())
+        return;
+    // After the handler that ran the work has returned, as an event would.
+    QTimer::singleShot(0, qApp, [] {
+        std::vector<Handler> waiting;
+        waiting.swap(state().deferred);
+        for (const Handler& handler : waiting)
+            dispatch(handler);
+    });
+}
+
 void Application::enterHandler() { ++state().depth; }
 
 void Application::leaveHandler() {
@@ -146,11 +160,15 @@ void Application::leaveHandler() {
 }
 
 void dispatch(const Handler& handler) {
-    // While long work holds the interface thread, its handler is still the
-    // one running: input is held back, and nothing else (a timer's tick)
-    // starts in between.
-    if (!handler || Application::hasEnded() || longWorkRunning())
+    if (!handler || Application::hasEnded())
         return;
+    // While long work holds the interface thread, its handler is still the
+    // one running: input is held back, and anything else that asks to run
+    // (a message posted earlier) waits until the work has ended.
+    if (longWorkRunning()) {
+        state().deferred.push_back(handler);
+        return;
+    }
     Application::enterHandler();
     try {
         handler();

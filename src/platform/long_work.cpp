@@ -16,10 +16,13 @@
 #include <chrono>
 #include <climits>
 #include <condition_variable>
+#include <csignal>
 #include <exception>
 #include <memory>
 #include <mutex>
 #include <thread>
+
+#include <pthread.h>
 
 #include "platform/application.h"
 #include "platform/file_names.h"
@@ -154,6 +157,8 @@ public:
         QString counts;
         if (stopping_) {
             counts = QStringLiteral("Stopping\u2026");
+        } else if (how_.unit == LongWork::Unit::None) {
+            counts.clear();
         } else if (how_.unit == LongWork::Unit::Entries) {
             counts = done == 1 ? QStringLiteral("1 entry read")
                                : QLocale().toString(qlonglong(done)) + " entries read";
@@ -163,7 +168,8 @@ public:
             if (ms > 0 && done > 0)
                 counts += ", " + sizeText(done * 1000 / ms) + "/s";
         }
-        label_->setText(displayText(how_.what) + "\n" + counts);
+        label_->setText(counts.isEmpty() ? displayText(how_.what)
+                                         : displayText(how_.what) + "\n" + counts);
         if (how_.unit == LongWork::Unit::Bytes && total > 0) {
             bar_->setRange(0, 1000);
             bar_->setValue(int(std::min<std::int64_t>(done, total) * 1000 / total));
@@ -197,6 +203,27 @@ private:
     QPushButton* cancel_ = nullptr;
     const QElapsedTimer& clock_;
     bool stopping_ = false;
+};
+
+// Keeps the signals that end the program away from the interface thread
+// while the work runs, so that they reach the work's thread: the copy holds
+// them there around the steps its cleanup on such a signal depends on.
+class EndingSignalsToTheWork {
+public:
+    EndingSignalsToTheWork() {
+        sigset_t ending;
+        sigemptyset(&ending);
+        sigaddset(&ending, SIGTERM);
+        sigaddset(&ending, SIGINT);
+        sigaddset(&ending, SIGHUP);
+        pthread_sigmask(SIG_BLOCK, &ending, &saved_);
+    }
+    ~EndingSignalsToTheWork() { pthread_sigmask(SIG_SETMASK, &saved_, nullptr); }
+    EndingSignalsToTheWork(const EndingSignalsToTheWork&) = delete;
+    EndingSignalsToTheWork& operator=(const EndingSignalsToTheWork&) = delete;
+
+private:
+    sigset_t saved_;
 };
 
 // The worker thread's outcome, handed to the interface thread.
@@ -290,6 +317,8 @@ void runLongWork(const LongWork& how, const std::function<void(Progress&)>& work
             &loop, [&loop] { loop.quit(); }, Qt::QueuedConnection);
     });
 
+    // After the thread has started, which takes the mask it is made with.
+    const EndingSignalsToTheWork signalsToTheWork;
     if (!outcome.waitFor(kQuietWait)) {
         try {
             waitShowingProgress(how, progress, clock, outcome, loop);
@@ -299,11 +328,13 @@ void runLongWork(const LongWork& how, const std::function<void(Progress&)>& work
             outcome.waitForEnd();
             worker.join();
             running = false;
+            Application::longWorkEnded();
             throw;
         }
     }
     worker.join();
     running = false;
+    Application::longWorkEnded();
     if (outcome.error)
         std::rethrow_exception(outcome.error);
 }

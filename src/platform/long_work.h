@@ -46,9 +46,10 @@ struct LongWork {
     // What the work does, a sentence that names its file or folder
     // ("Copying 'castle.j2l'"); names put in with isolatedName().
     QString what;
-    // What the counts count: bytes (shown as sizes with a rate) or folder
-    // entries (shown as a number; the total is unknown).
-    enum class Unit { Bytes, Entries } unit = Unit::Bytes;
+    // What the counts count: bytes (shown as sizes with a rate), folder
+    // entries (shown as a number; the total is unknown), or nothing (one
+    // step whose end is not known).
+    enum class Unit { Bytes, Entries, None } unit = Unit::Bytes;
     // Whether the dialog offers Cancel: only for work that can stop between
     // steps and undo what it did. One system call that cannot be taken back
     // (removing a file) runs to its end.

@@ -211,7 +211,7 @@ TEST_P(HeldInputTest, RaisesNoHandlerWhileTheWorkRuns) {
 INSTANTIATE_TEST_SUITE_P(Inputs, HeldInputTest, ::testing::ValuesIn(kHeldInputs),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(LongWorkTest, NoOtherHandlerStartsWhileTheWorkRuns) {
+TEST_F(LongWorkTest, AHandlerAskedForMeanwhileRunsOnlyOnceTheWorkHasEnded) {
     showWindow();
     bool ran = false;
     bool shown = false;
@@ -227,8 +227,9 @@ TEST_F(LongWorkTest, NoOtherHandlerStartsWhileTheWorkRuns) {
     ASSERT_TRUE(shown);
     EXPECT_FALSE(ran);
     EXPECT_EQ(Application::handlerDepth(), 0);
-    dispatch([&] { ran = true; });
-    EXPECT_TRUE(ran);
+    // It is not lost: it runs after the handler that ran the work, as an
+    // event would.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ran; }));
 }
 
 // Ways the user asks work to stop.
