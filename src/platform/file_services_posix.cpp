@@ -362,8 +362,12 @@ private:
         struct sigaction remove {};
         remove.sa_handler = removeTemporaryAndEnd;
         remove.sa_mask = endingSignals();
-        for (std::size_t i = 0; i < std::size(kEndingSignals); ++i)
-            ::sigaction(kEndingSignals[i], &remove, &previous_[i]);
+        for (std::size_t i = 0; i < std::size(kEndingSignals); ++i) {
+            ::sigaction(kEndingSignals[i], nullptr, &previous_[i]);
+            // A signal the program was told to ignore (nohup) still cannot end it.
+            if (previous_[i].sa_handler != SIG_IGN)
+                ::sigaction(kEndingSignals[i], &remove, nullptr);
+        }
         handlers_ = true;
     }
 
