@@ -171,5 +171,39 @@ TEST_F(LongWorkWindowTest, CancellingAFolderOpenLeavesTheListsAsTheyWereAndSaysS
     EXPECT_EQ(test::viewOf(form), before);
 }
 
+// Once the folder list has moved, the file lists must follow it: their reads
+// show progress but cannot be cancelled halfway.
+TEST_F(LongWorkWindowTest, TheFileListReadsAfterAnOpenOfferNoCancel) {
+    Form1& form = showCopyMenu();
+    test::chooseMenu(form, "Quick Menu");
+    // The first read is the folder list's own; the second, a file list's.
+    std::atomic<int> reads{0};
+    setFolderReadHook([this, &reads](std::int64_t) {
+        if (++reads == 2)
+            gate.pass();
+    });
+
+    bool shown = false;
+    test::whenProgressShows(
+        [&](QProgressDialog& dialog) {
+            EXPECT_TRUE(QTest::qWaitFor([&] { return gate.reached(); }));
+            EXPECT_EQ(test::cancelButton(dialog), nullptr);
+            QTest::keyClick(&dialog, Qt::Key_Escape);
+            QCoreApplication::processEvents();
+            EXPECT_TRUE(dialog.isVisible());
+            gate.open();
+        },
+        &shown);
+    test::openEntry(form.Dir1, "sub");
+
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(recorder.messages, QStringList{});
+    EXPECT_EQ(form.Dir1.path(), gameFolder().path() + "/sub");
+    EXPECT_EQ(form.Level.path(), gameFolder().path() + "/sub");
+    EXPECT_EQ(form.Music.path(), gameFolder().path() + "/sub");
+    EXPECT_EQ(form.Tileset.path(), gameFolder().path() + "/sub");
+    EXPECT_EQ(form.LevelCount.caption(), "0");
+}
+
 } // namespace
 } // namespace lumiver
