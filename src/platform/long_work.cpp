@@ -10,6 +10,7 @@
 #include <QProgressBar>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QSocketNotifier>
 #include <QThread>
 #include <QTimer>
 #include <QWindow>
@@ -23,6 +24,8 @@
 #include <thread>
 
 #include <pthread.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
 
 #include "platform/application.h"
 #include "platform/file_names.h"
@@ -248,6 +251,53 @@ struct Outcome {
     }
 };
 
+// Ends the event loop when the work's thread says it has ended: a counter
+// the thread writes and the interface thread's loop watches. No Qt object is
+// touched from the work's thread.
+class Wake {
+public:
+    explicit Wake(QEventLoop& loop) : fd_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {
+        if (fd_ >= 0) {
+            notifier_ = std::make_unique<QSocketNotifier>(fd_, QSocketNotifier::Read);
+            QObject::connect(notifier_.get(), &QSocketNotifier::activated, &loop, [this, &loop] {
+                std::uint64_t count;
+                [[maybe_unused]] const ssize_t n = ::read(fd_, &count, sizeof count);
+                loop.quit();
+            });
+        } else {
+            // No descriptor to spare: the loop looks now and then instead.
+            poll_.setInterval(10);
+            QObject::connect(&poll_, &QTimer::timeout, &loop, [this, &loop] {
+                if (signalled_.load(std::memory_order_acquire))
+                    loop.quit();
+            });
+            poll_.start();
+        }
+    }
+    ~Wake() {
+        notifier_.reset();
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    Wake(const Wake&) = delete;
+    Wake& operator=(const Wake&) = delete;
+
+    // From the work's thread.
+    void signal() {
+        signalled_.store(true, std::memory_order_release);
+        if (fd_ >= 0) {
+            const std::uint64_t one = 1;
+            [[maybe_unused]] const ssize_t n = ::write(fd_, &one, sizeof one);
+        }
+    }
+
+private:
+    int fd_;
+    std::unique_ptr<QSocketNotifier> notifier_;
+    QTimer poll_;
+    std::atomic<bool> signalled_{false};
+};
+
 QWidget* dialogParent() {
     Window* active = Application::activeWindow();
     QWidget* top = active ? active->topLevel() : nullptr;
@@ -301,6 +351,7 @@ void runLongWork(const LongWork& how, const std::function<void(Progress&)>& work
     clock.start();
     Outcome outcome;
     QEventLoop loop;
+    Wake wake(loop);
     std::thread worker([&] {
         try {
             work(progress);
@@ -312,9 +363,7 @@ void runLongWork(const LongWork& how, const std::function<void(Progress&)>& work
             outcome.done = true;
         }
         outcome.ended.notify_all();
-        // The loop outlives this call: the interface thread joins first.
-        QMetaObject::invokeMethod(
-            &loop, [&loop] { loop.quit(); }, Qt::QueuedConnection);
+        wake.signal();
     });
 
     // After the thread has started, which takes the mask it is made with.
