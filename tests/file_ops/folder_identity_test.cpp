@@ -151,8 +151,9 @@ class SwappedFolder : public FolderIdentityTest,
 TEST_P(SwappedFolder, NothingOutsideTheShownFolderIsTouchedAndTheWindowShowsTheTruth) {
     const SwappedRow& r = GetParam();
     Form1& form = showWindow(game, r.copyMenu ? &dest : nullptr);
-    if (r.copyMenu)
+    if (r.copyMenu) {
         ASSERT_EQ(form.Text1.text(), decodeName(dest) + "/");
+    }
     r.select(form);
     const QString folderText = r.destination ? form.Text1.text() : form.Text4.text();
     const Manifest others = manifestOfOthers();
