@@ -142,6 +142,46 @@ TEST_P(LongCopyTest, ACopyLeftToRunEndsWithTheFileCopied) {
               test::readBytes(gameFolder().nativePath() + "/" + r.file));
 }
 
+// Between file systems the copy reads and writes in small steps; Cancel
+// stops it there as well, and the unfinished file goes with it.
+TEST_F(LongWorkWindowTest, CancelOfACopyToAnotherFileSystemLeavesNothingThere) {
+    const QByteArray other = gameFolder().nativePath() + "/other";
+    if (!test::folderExists(other)) {
+        ASSERT_EQ(::mkdir(other.constData(), 0755), 0);
+    }
+    test::TmpfsMount mount(other, "size=16m");
+    if (!mount.ok())
+        GTEST_SKIP() << mount.why();
+    const CopyRow& r = kCopyRows[2];
+    Form1& form = showCopyMenu();
+    form.Dir2.openFolder(decodeName(other));
+    ASSERT_EQ(form.Text1.text(), decodeName(other) + "/");
+    test::selectFile(form.*r.list, decodeName(r.file));
+    std::atomic<std::int64_t> firstChunk{0};
+    fileservices::setCopyHook([this, &firstChunk](std::int64_t copied) {
+        if (firstChunk == 0)
+            firstChunk = copied;
+        gate.pass();
+    });
+
+    bool shown = false;
+    test::whenProgressShows(
+        [&](QProgressDialog& dialog) {
+            EXPECT_TRUE(QTest::qWaitFor([&] { return gate.reached(); }));
+            QTest::mouseClick(test::cancelButton(dialog), Qt::LeftButton);
+            gate.open();
+        },
+        &shown);
+    test::clickOn(form.*r.action);
+
+    EXPECT_TRUE(shown);
+    EXPECT_LT(firstChunk.load(), kFileSize) << "the copy went in one step";
+    EXPECT_EQ(recorder.messages, QStringList{"File " + decodeName(r.file) +
+                                             " was not copied: the copy was cancelled."});
+    EXPECT_EQ(test::entriesOf(other), std::vector<QByteArray>{});
+    form.Dir2.openFolder(decodeName(destination()));
+}
+
 INSTANTIATE_TEST_SUITE_P(Rows, LongCopyTest, ::testing::ValuesIn(kCopyRows),
                          [](const auto& info) { return std::string(info.param.name); });
 
