@@ -12,6 +12,7 @@
 #include "platform/directory_reader.h"
 #include "platform/error.h"
 #include "platform/file_names.h"
+#include "platform/long_work.h"
 
 namespace lumiver {
 
@@ -54,6 +55,36 @@ private:
     QByteArray path_;
     DIR* dir_ = nullptr;
     FolderId id_;
+};
+
+std::function<void(std::int64_t)>& readHook() {
+    static std::function<void(std::int64_t)> hook;
+    return hook;
+}
+
+// Counts a read's entries for its progress and looks for the user's Cancel
+// every so many entries, and once more after the last.
+class ReadCount {
+public:
+    explicit ReadCount(Progress* progress) : progress_(progress) {}
+    void entry() {
+        if (++entries_ % kStep == 0)
+            report();
+    }
+    void end() { report(); }
+
+private:
+    static constexpr std::int64_t kStep = 1024;
+    void report() {
+        if (readHook())
+            readHook()(entries_);
+        if (progress_) {
+            progress_->setDone(entries_);
+            progress_->stopIfCancelled();
+        }
+    }
+    Progress* progress_;
+    std::int64_t entries_ = 0;
 };
 
 bool isDot(const char* n) { return n[0] == '.' && (n[1] == 0 || (n[1] == '.' && n[2] == 0)); }
@@ -108,14 +139,17 @@ void sortCaseInsensitive(std::vector<QString>& names) {
     });
 }
 
-std::vector<QString> readSubfolders(const QString& directory, FolderId* read) {
+std::vector<QString> readSubfolders(const QString& directory, FolderId* read, Progress* progress) {
     DirHandle dir(directory);
     dir.tell(read);
     std::vector<QString> out;
+    ReadCount count(progress);
     while (const dirent* e = ::readdir(dir.get())) {
+        count.entry();
         if (!isDot(e->d_name) && entryIsDirectory(dir.fd(), e->d_type, e->d_name))
             out.push_back(decodeName(QByteArray(e->d_name)));
     }
+    count.end();
     sortCaseInsensitive(out);
     return out;
 }
@@ -128,10 +162,12 @@ namespace {
 // type can still be asked, later, whether it is a folder.
 class FolderPass {
 public:
-    explicit FolderPass(const QString& directory) : directory_(directory) {
+    FolderPass(const QString& directory, Progress* progress) : directory_(directory) {
         DirHandle dir(directory);
         dir.tell(&id_);
+        ReadCount count(progress);
         while (const dirent* e = ::readdir(dir.get())) {
+            count.entry();
             if (e->d_name[0] == '.')
                 continue;
             const std::size_t length = std::strlen(e->d_name);
@@ -139,6 +175,7 @@ public:
                 {std::uint32_t(names_.size()), std::uint32_t(length), e->d_type, -1});
             names_.append(e->d_name, length + 1);
         }
+        count.end();
         names_.shrink_to_fit();
         at_ = ::openat(dir.fd(), ".", O_PATH | O_DIRECTORY | O_CLOEXEC);
         if (at_ < 0) {
@@ -204,6 +241,17 @@ std::vector<std::unique_ptr<FolderPass>>& sharedPasses() {
     return passes;
 }
 
+// The pass of a folder kept by the scope, or null.
+FolderPass* sharedPass(const QString& directory) {
+    if (!currentSharing)
+        return nullptr;
+    for (const std::unique_ptr<FolderPass>& pass : sharedPasses()) {
+        if (pass->directory() == directory)
+            return pass.get();
+    }
+    return nullptr;
+}
+
 } // namespace
 
 SharedFolderReading::SharedFolderReading() : outer_(currentSharing) { currentSharing = this; }
@@ -215,23 +263,44 @@ SharedFolderReading::~SharedFolderReading() {
 }
 
 std::vector<QString> readFiles(const QString& directory, const std::vector<QByteArray>& patterns,
-                               FolderId* read) {
+                               FolderId* read, Progress* progress) {
     auto take = [&](FolderPass& pass) {
         if (read)
             *read = pass.id();
         return pass.files(patterns);
     };
     if (!currentSharing) {
-        FolderPass own(directory);
+        FolderPass own(directory, progress);
         return take(own);
     }
-    for (const std::unique_ptr<FolderPass>& pass : sharedPasses()) {
-        if (pass->directory() == directory)
-            return take(*pass);
-    }
-    sharedPasses().push_back(std::make_unique<FolderPass>(directory));
+    if (FolderPass* pass = sharedPass(directory))
+        return take(*pass);
+    sharedPasses().push_back(std::make_unique<FolderPass>(directory, progress));
     return take(*sharedPasses().back());
 }
+
+std::vector<QString> readSubfoldersShowingProgress(const QString& directory, FolderId* read,
+                                                   ReadCancel cancel) {
+    std::vector<QString> out;
+    runLongWork({"Reading the folder " + isolatedName(directory), LongWork::Unit::Entries,
+                 cancel == ReadCancel::Offered},
+                [&](Progress& progress) { out = readSubfolders(directory, read, &progress); });
+    return out;
+}
+
+std::vector<QString> readFilesShowingProgress(const QString& directory,
+                                              const std::vector<QByteArray>& patterns,
+                                              FolderId* read) {
+    // A folder already read in this scope needs no reading, and no thread.
+    if (sharedPass(directory))
+        return readFiles(directory, patterns, read);
+    std::vector<QString> out;
+    runLongWork({"Reading the folder " + isolatedName(directory), LongWork::Unit::Entries, false},
+                [&](Progress& progress) { out = readFiles(directory, patterns, read, &progress); });
+    return out;
+}
+
+void setFolderReadHook(std::function<void(std::int64_t)> hook) { readHook() = std::move(hook); }
 
 bool isListableDirectory(const QString& path) {
     struct stat st {};

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "platform/application.h"
+#include "platform/long_work.h"
 #include "platform/window.h"
 
 namespace lumiver {
@@ -39,6 +40,10 @@ void Timer::tick() {
         timer_->stop();
         return;
     }
+    // Ticks that fall while long work holds the thread are dropped, as the
+    // system merges the ticks a busy program missed.
+    if (longWorkRunning())
+        return;
     dispatch(Tick);
 }
 

@@ -53,7 +53,7 @@ private:
 
 // Makes `folder` the application's current directory, as if the program had
 // started there. Call before any window exists: the windows read it when they
-// are made. After the case the folder the test program started in is back.
+// are made. It stays for the following cases until another is entered.
 void enterFolder(const QByteArray& folder);
 
 // Records message boxes instead of showing them; everything else is real.

@@ -12,7 +12,7 @@
 #include <unistd.h>
 
 #include "platform/application.h"
-#include "platform/services.h"
+#include "platform/file_names.h"
 #include "platform/volumes.h"
 
 namespace lumiver::test {
@@ -75,6 +75,16 @@ void parkPointer() {
         QTest::mouseMove(&corner, QPoint(1, 1));
 }
 
+// The folder last entered stays the working folder while it exists; once its
+// case removed it, the folder the test program started in is.
+void keepAWorkingFolder() {
+    if (::chdir(encodeName(currentDirectory()).constData()) == 0)
+        return;
+    setCurrentDirectory({});
+    if (!start().directory.isEmpty() && ::chdir(start().directory.constData()) != 0)
+        ADD_FAILURE() << "cannot return to " << start().directory.constData();
+}
+
 class ResetAfterEachCase : public ::testing::EmptyTestEventListener {
     void OnTestEnd(const ::testing::TestInfo&) override { resetApplication(); }
 };
@@ -97,11 +107,7 @@ void resetApplication() {
     Application::restart();
     if (ended)
         clearPendingQuit();
-    installServices(nullptr);
-    installVolumeTable(nullptr);
-    setCurrentDirectory({});
-    if (!start().directory.isEmpty() && ::chdir(start().directory.constData()) != 0)
-        ADD_FAILURE() << "cannot return to " << start().directory.constData();
+    keepAWorkingFolder();
     restoreEnvironment();
     QLocale::setDefault(start().locale);
     parkPointer();
