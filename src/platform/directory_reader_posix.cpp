@@ -102,6 +102,21 @@ bool entryIsDirectory(int dirFd, unsigned char type, const char* name) {
 } // namespace
 
 bool matchesPattern(const QByteArray& name, const QByteArray& pattern) {
+    // The common pattern, "*.j2l": a star, then no wildcard. The name matches
+    // when it ends in the rest, compared from the end without backtracking.
+    if (!pattern.isEmpty() && pattern[0] == '*' && pattern.indexOf('*', 1) < 0 &&
+        pattern.indexOf('?') < 0) {
+        const qsizetype n = pattern.size() - 1;
+        if (name.size() < n)
+            return false;
+        const char* tail = name.constData() + (name.size() - n);
+        const char* rest = pattern.constData() + 1;
+        for (qsizetype i = 0; i < n; ++i) {
+            if (asciiLower(tail[i]) != asciiLower(rest[i]))
+                return false;
+        }
+        return true;
+    }
     // Iterative wildcard match with one backtrack point: linear for the
     // patterns met here.
     qsizetype n = 0, p = 0, starP = -1, starN = 0;
