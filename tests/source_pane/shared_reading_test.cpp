@@ -106,6 +106,13 @@ INSTANTIATE_TEST_SUITE_P(
                    {},
                    {},
                    {"shown.j2t"}},
+        FolderCase{"PatternsMatchOnlyAtTheNameEnd",
+                   {"a.j2lx", "b.j2", "xj2l", "c.it.j2l", "d.S3m", "e.xm~", "f.mod.txt"},
+                   {},
+                   {},
+                   {"c.it.j2l"},
+                   {"d.S3m"},
+                   {}},
         FolderCase{"NothingMatches", {"readme.txt", "setup.exe"}, {"Tiles"}, {}, {}, {}, {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
