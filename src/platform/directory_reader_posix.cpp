@@ -101,22 +101,57 @@ bool entryIsDirectory(int dirFd, unsigned char type, const char* name) {
 
 } // namespace
 
-bool matchesPattern(const QByteArray& name, const QByteArray& pattern) {
-    // The common pattern, "*.j2l": a star, then no wildcard. The name matches
-    // when it ends in the rest, compared from the end without backtracking.
-    if (!pattern.isEmpty() && pattern[0] == '*' && pattern.indexOf('*', 1) < 0 &&
-        pattern.indexOf('?') < 0) {
-        const qsizetype n = pattern.size() - 1;
-        if (name.size() < n)
+namespace {
+
+// "*.j2l", the common pattern: a star, then no wildcard.
+bool isSuffixPattern(const QByteArray& pattern) {
+    return !pattern.isEmpty() && pattern[0] == '*' && pattern.indexOf('*', 1) < 0 &&
+           pattern.indexOf('?') < 0;
+}
+
+// Whether the name ends in the suffix, ASCII case folded.
+bool endsWithFolded(const char* name, qsizetype length, const char* suffix, qsizetype n) {
+    if (length < n)
+        return false;
+    const char* tail = name + (length - n);
+    for (qsizetype i = 0; i < n; ++i) {
+        if (asciiLower(tail[i]) != asciiLower(suffix[i]))
             return false;
-        const char* tail = name.constData() + (name.size() - n);
-        const char* rest = pattern.constData() + 1;
-        for (qsizetype i = 0; i < n; ++i) {
-            if (asciiLower(tail[i]) != asciiLower(rest[i]))
-                return false;
-        }
-        return true;
     }
+    return true;
+}
+
+// Patterns looked at once for a run over many names.
+class PatternSet {
+public:
+    explicit PatternSet(const std::vector<QByteArray>& patterns) : patterns_(patterns) {
+        for (const QByteArray& p : patterns)
+            suffix_.push_back(isSuffixPattern(p));
+    }
+    bool matches(const QByteArray& name) const {
+        for (std::size_t i = 0; i < patterns_.size(); ++i) {
+            const QByteArray& p = patterns_[i];
+            if (suffix_[i]
+                    ? endsWithFolded(name.constData(), name.size(), p.constData() + 1, p.size() - 1)
+                    : matchesPattern(name, p))
+                return true;
+        }
+        return false;
+    }
+
+private:
+    const std::vector<QByteArray>& patterns_;
+    std::vector<bool> suffix_;
+};
+
+} // namespace
+
+bool matchesPattern(const QByteArray& name, const QByteArray& pattern) {
+    // The common pattern: the name matches when it ends in the rest,
+    // compared from the end without backtracking.
+    if (isSuffixPattern(pattern))
+        return endsWithFolded(name.constData(), name.size(), pattern.constData() + 1,
+                              pattern.size() - 1);
     // Iterative wildcard match with one backtrack point: linear for the
     // patterns met here.
     qsizetype n = 0, p = 0, starP = -1, starN = 0;
@@ -214,12 +249,10 @@ public:
     // sorted.
     std::vector<QString> files(const std::vector<QByteArray>& patterns) {
         std::vector<QString> out;
+        const PatternSet set(patterns);
         for (Entry& entry : entries_) {
             const QByteArray name = QByteArray::fromRawData(nameOf(entry), qsizetype(entry.length));
-            const bool match =
-                std::any_of(patterns.begin(), patterns.end(),
-                            [&](const QByteArray& p) { return matchesPattern(name, p); });
-            if (match && !isDirectory(entry))
+            if (set.matches(name) && !isDirectory(entry))
                 out.push_back(decodeName(QByteArray(name.constData(), name.size())));
         }
         sortCaseInsensitive(out);
