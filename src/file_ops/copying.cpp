@@ -3,6 +3,8 @@
 #include <exception>
 
 #include "platform/file_error.h"
+#include "platform/file_names.h"
+#include "platform/long_work.h"
 #include "platform/services.h"
 #include "source_pane/folder_truth.h"
 #include "windows/kinds.h"
@@ -32,7 +34,7 @@ QString failureMessage(Form1& form, const FileError& e, const QString& name) {
     case FileFailure::Refused:
         return kRefused;
     default:
-        return "Cannot copy '" + name + "' to '" + form.Text1.text() +
+        return "Cannot copy '" + isolatedName(name) + "' to '" + isolatedName(form.Text1.text()) +
                "': " + QString::fromStdString(e.reason());
     }
 }
@@ -49,8 +51,14 @@ void copySelected(Form1& form, const KindGroup& action) {
         // folders are the ones the lists read and chose, or nothing is done.
         services().copyFile(form.Text4.text() + name, form.Text1.text() + name,
                             (form.*action.list).folder(), form.Dir2.folder());
+    } catch (const Cancelled&) {
+        // The user stopped it; the copy service left nothing behind.
+        services().messageBox("File " + isolatedName(name) +
+                              " was not copied: the copy was cancelled.");
+        return;
     } catch (const FileError& e) {
-        const QString failed = "Cannot copy '" + name + "' to '" + form.Text1.text() + "'";
+        const QString failed =
+            "Cannot copy '" + isolatedName(name) + "' to '" + isolatedName(form.Text1.text()) + "'";
         if (!answerSourceFolderFailure(form, e, kNotCopied, failed))
             services().messageBox(failureMessage(form, e, name));
         return;
@@ -58,7 +66,8 @@ void copySelected(Form1& form, const KindGroup& action) {
         services().messageBox(kRefused);
         return;
     }
-    services().messageBox("File " + name + " was copied successfully.");
+    // Isolated: no name can reorder the sentence around it.
+    services().messageBox("File " + isolatedName(name) + " was copied successfully.");
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "platform/error.h"
 #include "platform/file_error.h"
+#include "platform/file_names.h"
 #include "platform/services.h"
 #include "source_pane/folder_truth.h"
 #include "windows/kinds.h"
@@ -62,7 +63,8 @@ void deleteSelected(Form1& form, const KindGroup& action) {
         services().deleteFile(form.Text4.text() + name, (form.*action.list).folder());
     } catch (const FileError& e) {
         if (answerSourceFolderFailure(form, e, "Nothing was deleted.",
-                                      "Cannot delete '" + form.Text4.text() + name + "'"))
+                                      "Cannot delete '" + isolatedName(form.Text4.text() + name) +
+                                          "'"))
             return;
         showFailedDeletion(form, action, name, e);
         return;

@@ -2,8 +2,11 @@
 
 #include "launch/open_document.h"
 #include "platform/error.h"
+#include "platform/file_error.h"
+#include "platform/file_names.h"
 #include "platform/launch_line.h"
 #include "platform/services.h"
+#include "source_pane/folder_truth.h"
 #include "windows/form1.h"
 
 namespace lumiver {
@@ -48,14 +51,33 @@ void launchLine(const StartLine& line) {
     }
 }
 
+// What may start in the source folder starts only in the folder the lists
+// read; when another folder stands under its name now, or it is gone, nothing
+// starts and the window shows that folder as it is.
+template <typename Start>
+void startInSourceFolder(Form1& form, const QString& failed, Start start) {
+    try {
+        start();
+    } catch (const FileError& e) {
+        if (!answerSourceFolderFailure(form, e, "Nothing was started.", failed))
+            services().messageBox(QString::fromStdString(e.what()));
+    } catch (const Error& e) {
+        services().messageBox(QString::fromStdString(e.what()));
+    }
+}
+
 // "start " + the source directory text + the program + " " + the level's
 // bare name. The line keeps where the program ends, so the launcher starts
 // exactly that program in the source folder, whatever blanks the folder or
 // the name hold, and hands it the name as one argument (none when no level is
 // selected).
 void launchLevel(Form1& form, const LevelLaunch& launch) {
-    launchLine(StartLine::of(form.Text4.text() + QLatin1StringView(launch.program),
-                             form.LevelName.text()));
+    const QString program = form.Text4.text() + QLatin1StringView(launch.program);
+    const StartLine line = StartLine::of(program, form.LevelName.text());
+    // The folder the level list read, and so the level name, came from.
+    const FolderId folder = form.Level.folder();
+    startInSourceFolder(form, "Cannot start '" + isolatedName(program) + "'",
+                        [&] { services().launch(line, kMinimizedWithFocus, folder); });
 }
 
 } // namespace
@@ -69,7 +91,10 @@ void Label2_Click(Form1& form) {
         services().messageBox("Select A Music File First");
         return;
     }
-    OpenDocument(form.Text4.text() + form.MusicName.text());
+    const QString path = form.Text4.text() + form.MusicName.text();
+    const FolderId folder = form.Music.folder();
+    startInSourceFolder(form, "Cannot open '" + isolatedName(path) + "'",
+                        [&] { OpenDocument(path, folder); });
 }
 
 void Label6_Click(Form1&) {

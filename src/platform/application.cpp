@@ -12,6 +12,7 @@
 #include "platform/control.h"
 #include "platform/font_prefetch.h"
 #include "platform/handler.h"
+#include "platform/long_work.h"
 #include "platform/services.h"
 #include "platform/window.h"
 
@@ -26,6 +27,8 @@ struct State {
     bool ended = false;
     bool hadWindow = false;
     std::function<void(Window&)> windowGoing;
+    // Handlers that asked to run while long work held the interface thread.
+    std::vector<Handler> deferred;
 };
 
 State& state() {
@@ -132,7 +135,22 @@ void Application::windowDestroyed(Window* window) {
 Window* Application::activeWindow() { return state().active; }
 void Application::setActiveWindow(Window* window) { state().active = window; }
 
-int Application::handlerDepth() { return state().depth; }
+int Application::handlerDepth() {
+    // Long work holds its handler open; what waits for no handler waits for it too.
+    return state().depth + (longWorkRunning() ? 1 : 0);
+}
+
+void Application::longWorkEnded() {
+    if (state().deferred.empty())
+        return;
+    // After the handler that ran the work has returned, as an event would.
+    QTimer::singleShot(0, qApp, [] {
+        std::vector<Handler> waiting;
+        waiting.swap(state().deferred);
+        for (const Handler& handler : waiting)
+            dispatch(handler);
+    });
+}
 
 void Application::enterHandler() { ++state().depth; }
 
@@ -144,6 +162,13 @@ void Application::leaveHandler() {
 void dispatch(const Handler& handler) {
     if (!handler || Application::hasEnded())
         return;
+    // While long work holds the interface thread, its handler is still the
+    // one running: input is held back, and anything else that asks to run
+    // (a message posted earlier) waits until the work has ended.
+    if (longWorkRunning()) {
+        state().deferred.push_back(handler);
+        return;
+    }
     Application::enterHandler();
     try {
         handler();

@@ -43,6 +43,9 @@ public:
     static int handlerDepth();
     static void setActiveWindow(Window* window);
 
+    // Long work has ended: what asked to run meanwhile runs now, in turn.
+    static void longWorkEnded();
+
 private:
     friend void dispatch(const std::function<void()>&);
     static void enterHandler();

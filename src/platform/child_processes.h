@@ -21,9 +21,12 @@ struct Ending {
 };
 
 struct SpawnRequest {
-    QByteArray program;                                         // absolute path, executed as is
-    QList<QByteArray> argv;                                     // argv[0] included
-    QByteArray workdir;                                         // empty: ours
+    QByteArray program;     // executed as is
+    QList<QByteArray> argv; // argv[0] included
+    QByteArray workdir;     // empty: ours
+    // When >= 0, an open folder that becomes the child's working folder
+    // instead of workdir, before a program relative to it ("./JCS") is found.
+    int workdirFd = -1;
     std::vector<std::pair<QByteArray, QByteArray>> environment; // set for the child only
     // The child's error output goes through us for its first seconds (relayed
     // to ours byte for byte, its tail kept) and to a relay after.

@@ -152,9 +152,11 @@ struct Streams {
     int errorOutput = -1;
 };
 
-// Starts path with argv in workdir (empty: ours); 0 with errno on failure.
+// Starts path with argv in the open folder workdirFd (when >= 0) or in
+// workdir (empty: ours); 0 with errno on failure. A relative path is found
+// from the child's new working folder.
 pid_t spawnRaw(const QByteArray& path, const QList<QByteArray>& args, const QByteArray& workdir,
-               char* const* envp, Streams streams) {
+               char* const* envp, Streams streams, int workdirFd = -1) {
     std::vector<char*> argv;
     argv.reserve(std::size_t(args.size()) + 1);
     for (const QByteArray& a : args)
@@ -163,7 +165,10 @@ pid_t spawnRaw(const QByteArray& path, const QList<QByteArray>& args, const QByt
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    if (!workdir.isEmpty())
+    // First of the actions: the descriptor is closed with the others below.
+    if (workdirFd >= 0)
+        posix_spawn_file_actions_addfchdir_np(&actions, workdirFd);
+    else if (!workdir.isEmpty())
         posix_spawn_file_actions_addchdir_np(&actions, workdir.constData());
     if (streams.input >= 0)
         posix_spawn_file_actions_adddup2(&actions, streams.input, STDIN_FILENO);
@@ -436,8 +441,8 @@ pid_t spawn(const SpawnRequest& request) {
     if (watched && request.watchErrorOutput && ::pipe2(pipeFds, O_CLOEXEC) != 0)
         pipeFds[0] = pipeFds[1] = -1; // not watched then, but still started
 
-    const pid_t pid =
-        spawnRaw(request.program, request.argv, request.workdir, envp.data(), {-1, -1, pipeFds[1]});
+    const pid_t pid = spawnRaw(request.program, request.argv, request.workdir, envp.data(),
+                               {-1, -1, pipeFds[1]}, request.workdirFd);
     const int err = errno;
     if (pipeFds[1] >= 0)
         ::close(pipeFds[1]);

@@ -10,6 +10,7 @@
 #include "platform/indent_delegate.h"
 #include "platform/list_row_model.h"
 #include "platform/list_view.h"
+#include "platform/long_work.h"
 #include "platform/palette.h"
 #include "platform/services.h"
 #include "platform/volumes.h"
@@ -65,7 +66,7 @@ DirListBox::DirListBox(Container& parent) : Control(parent, new ListView) {
 void DirListBox::refresh() {
     const QString here = path_;
     try {
-        show(here, readSubfolders(here, &folder_));
+        show(here, readSubfoldersShowingProgress(here, &folder_, ReadCancel::NotOffered));
     } catch (const Error&) {
         folder_ = {};
         show(here, {});
@@ -80,7 +81,7 @@ void DirListBox::setPath(const QString& pathOrDrive) {
         if (!volume->ready)
             throw Error("The drive '" + isolatedName(pathOrDrive).toStdString() + "' is not ready");
         // The drive's root must be listable for the drive to count as ready.
-        readSubfolders(volume->root);
+        readSubfoldersShowingProgress(volume->root, nullptr, ReadCancel::NotOffered);
         target = driveCurrentDirectory(*volume);
     } else {
         target = normalizeDirectory(pathOrDrive);
@@ -90,11 +91,12 @@ void DirListBox::setPath(const QString& pathOrDrive) {
 
 void DirListBox::openFolder(const QString& path) { moveTo(normalizeDirectory(path), path); }
 
-void DirListBox::moveTo(const QString& target, const QString& asked) {
+void DirListBox::moveTo(const QString& target, const QString& asked, ReadCancel cancel) {
     if (target.isEmpty() || !target.startsWith('/'))
         throw Error("Path not found: '" + isolatedName(asked).toStdString() + "'");
     FolderId folder;
-    std::vector<QString> subfolders = readSubfolders(target, &folder);
+    // Nothing changes before the read is complete, so it may be cancelled.
+    std::vector<QString> subfolders = readSubfoldersShowingProgress(target, &folder, cancel);
     const bool changed = target != path_;
     folder_ = folder;
     show(target, std::move(subfolders));
@@ -132,8 +134,15 @@ void DirListBox::show(const QString& path, std::vector<QString> subfolders) {
 void DirListBox::open(int row) {
     if (row < 0 || row >= int(rowPaths_.size()))
         return;
+    const QString path = rowPaths_[size_t(row)];
     try {
-        openFolder(rowPaths_[size_t(row)]);
+        // The user's own open, with no caller that expects it to succeed:
+        // the one read that Cancel may stop.
+        moveTo(normalizeDirectory(path), path, ReadCancel::Offered);
+    } catch (const Cancelled&) {
+        services().messageBox("The folder " + isolatedName(path) +
+                              " was not opened: reading it was cancelled. The list still shows " +
+                              isolatedName(path_) + ".");
     } catch (const Error& e) {
         // The old list could not open it either; the user is told why and
         // the list stays on the folder it shows.

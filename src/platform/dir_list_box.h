@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/control.h"
+#include "platform/directory_reader.h"
 #include "platform/folder_identity.h"
 
 namespace lumiver {
@@ -37,7 +38,8 @@ public:
 private:
     void open(int row);
     void show(const QString& path, std::vector<QString> subfolders);
-    void moveTo(const QString& target, const QString& asked);
+    void moveTo(const QString& target, const QString& asked,
+                ReadCancel cancel = ReadCancel::NotOffered);
     ListView* view() const;
     ListRowModel* model_;
     QString path_;

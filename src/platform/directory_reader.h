@@ -2,11 +2,15 @@
 
 #include <QByteArray>
 #include <QString>
+#include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "platform/folder_identity.h"
 
 namespace lumiver {
+
+class Progress;
 
 // Folder reading for the directory and file lists, on readdir, so that names
 // keep their bytes (decoded losslessly, see file_names.h). Each throws
@@ -15,12 +19,31 @@ namespace lumiver {
 
 // The folder's subfolders (hidden ones too; links to folders count). `read`,
 // when given, receives the identity of the folder the names came from.
-std::vector<QString> readSubfolders(const QString& directory, FolderId* read = nullptr);
+// `progress`, when given, counts the entries read and stops the read with
+// Cancelled when the user asked it to.
+std::vector<QString> readSubfolders(const QString& directory, FolderId* read = nullptr,
+                                    Progress* progress = nullptr);
 
 // The folder's files (anything that is not a folder, hidden names left out)
 // whose names match one of the wildcard patterns, case-insensitively.
 std::vector<QString> readFiles(const QString& directory, const std::vector<QByteArray>& patterns,
-                               FolderId* read = nullptr);
+                               FolderId* read = nullptr, Progress* progress = nullptr);
+
+// The same reads as long work (long_work.h): a folder that takes long to
+// read (a hundred thousand entries on a slow disk) shows the progress
+// dialog. Cancel is offered only where the caller changes nothing until the
+// read is complete; a cancelled read throws Cancelled.
+enum class ReadCancel { NotOffered, Offered };
+std::vector<QString> readSubfoldersShowingProgress(const QString& directory, FolderId* read,
+                                                   ReadCancel cancel);
+std::vector<QString> readFilesShowingProgress(const QString& directory,
+                                              const std::vector<QByteArray>& patterns,
+                                              FolderId* read);
+
+// Called from the read loop with the entries read so far, now and then and
+// once after the last; empty by default. For tests that must act while a
+// folder is read.
+void setFolderReadHook(std::function<void(std::int64_t entries)> hook);
 
 // "*.mod;*.s3m" -> {"*.mod", "*.s3m"}.
 std::vector<QByteArray> splitPatterns(const QString& pattern);

@@ -10,6 +10,7 @@
 #include "platform/directory_reader.h"
 #include "platform/error.h"
 #include "platform/file_names.h"
+#include "platform/long_work.h"
 
 namespace lumiver {
 
@@ -52,6 +53,36 @@ private:
     QByteArray path_;
     DIR* dir_ = nullptr;
     FolderId id_;
+};
+
+std::function<void(std::int64_t)>& readHook() {
+    static std::function<void(std::int64_t)> hook;
+    return hook;
+}
+
+// Counts a read's entries for its progress and looks for the user's Cancel
+// every so many entries, and once more after the last.
+class ReadCount {
+public:
+    explicit ReadCount(Progress* progress) : progress_(progress) {}
+    void entry() {
+        if (++entries_ % kStep == 0)
+            report();
+    }
+    void end() { report(); }
+
+private:
+    static constexpr std::int64_t kStep = 1024;
+    void report() {
+        if (readHook())
+            readHook()(entries_);
+        if (progress_) {
+            progress_->setDone(entries_);
+            progress_->stopIfCancelled();
+        }
+    }
+    Progress* progress_;
+    std::int64_t entries_ = 0;
 };
 
 bool isDot(const char* n) { return n[0] == '.' && (n[1] == 0 || (n[1] == '.' && n[2] == 0)); }
@@ -106,24 +137,29 @@ void sortCaseInsensitive(std::vector<QString>& names) {
     });
 }
 
-std::vector<QString> readSubfolders(const QString& directory, FolderId* read) {
+std::vector<QString> readSubfolders(const QString& directory, FolderId* read, Progress* progress) {
     DirHandle dir(directory);
     dir.tell(read);
     std::vector<QString> out;
+    ReadCount count(progress);
     while (const dirent* e = ::readdir(dir.get())) {
+        count.entry();
         if (!isDot(e->d_name) && entryIsDirectory(dir.fd(), e))
             out.push_back(decodeName(QByteArray(e->d_name)));
     }
+    count.end();
     sortCaseInsensitive(out);
     return out;
 }
 
 std::vector<QString> readFiles(const QString& directory, const std::vector<QByteArray>& patterns,
-                               FolderId* read) {
+                               FolderId* read, Progress* progress) {
     DirHandle dir(directory);
     dir.tell(read);
     std::vector<QString> out;
+    ReadCount count(progress);
     while (const dirent* e = ::readdir(dir.get())) {
+        count.entry();
         if (e->d_name[0] == '.')
             continue;
         const QByteArray name =
@@ -134,9 +170,30 @@ std::vector<QString> readFiles(const QString& directory, const std::vector<QByte
         if (match && !entryIsDirectory(dir.fd(), e))
             out.push_back(decodeName(QByteArray(e->d_name)));
     }
+    count.end();
     sortCaseInsensitive(out);
     return out;
 }
+
+std::vector<QString> readSubfoldersShowingProgress(const QString& directory, FolderId* read,
+                                                   ReadCancel cancel) {
+    std::vector<QString> out;
+    runLongWork({"Reading the folder " + isolatedName(directory), LongWork::Unit::Entries,
+                 cancel == ReadCancel::Offered},
+                [&](Progress& progress) { out = readSubfolders(directory, read, &progress); });
+    return out;
+}
+
+std::vector<QString> readFilesShowingProgress(const QString& directory,
+                                              const std::vector<QByteArray>& patterns,
+                                              FolderId* read) {
+    std::vector<QString> out;
+    runLongWork({"Reading the folder " + isolatedName(directory), LongWork::Unit::Entries, false},
+                [&](Progress& progress) { out = readFiles(directory, patterns, read, &progress); });
+    return out;
+}
+
+void setFolderReadHook(std::function<void(std::int64_t)> hook) { readHook() = std::move(hook); }
 
 bool isListableDirectory(const QString& path) {
     struct stat st {};

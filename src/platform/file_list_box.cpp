@@ -34,7 +34,7 @@ void FileListBox::setPattern(const QString& pattern) {
 
 void FileListBox::read(const QString& directory) {
     FolderId folder;
-    std::vector<QString> names = readFiles(directory, patterns_, &folder);
+    std::vector<QString> names = readFilesShowingProgress(directory, patterns_, &folder);
     std::vector<ListRow> rows;
     rows.reserve(names.size());
     for (QString& n : names)

@@ -6,6 +6,10 @@
 
 #include "platform/folder_identity.h"
 
+namespace lumiver {
+class Progress;
+}
+
 namespace lumiver::fileservices {
 
 // POSIX file services behind SystemServices. Paths are decoded names (see
@@ -18,8 +22,10 @@ namespace lumiver::fileservices {
 // is never touched. Unknown: the path is taken as it stands.
 std::int64_t fileLength(const QString& path, const FolderId& folder = {});
 void deleteFile(const QString& path, const FolderId& folder = {});
+// With a Progress, the copy reports its bytes and stops on Cancel between
+// chunks by throwing Cancelled, leaving nothing behind.
 void copyFile(const QString& source, const QString& target, const FolderId& sourceFolder = {},
-              const FolderId& targetFolder = {});
+              const FolderId& targetFolder = {}, Progress* progress = nullptr);
 
 // Called from the copy loop with the bytes copied so far, after every chunk
 // and before the copy is named; empty by default. For tests and tools that

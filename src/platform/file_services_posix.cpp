@@ -2,6 +2,7 @@
 
 #include "platform/file_error.h"
 #include "platform/file_names.h"
+#include "platform/long_work.h"
 #include "platform/trash.h"
 
 #include <QByteArray>
@@ -361,8 +362,12 @@ private:
         struct sigaction remove {};
         remove.sa_handler = removeTemporaryAndEnd;
         remove.sa_mask = endingSignals();
-        for (std::size_t i = 0; i < std::size(kEndingSignals); ++i)
-            ::sigaction(kEndingSignals[i], &remove, &previous_[i]);
+        for (std::size_t i = 0; i < std::size(kEndingSignals); ++i) {
+            ::sigaction(kEndingSignals[i], nullptr, &previous_[i]);
+            // A signal the program was told to ignore (nohup) still cannot end it.
+            if (previous_[i].sa_handler != SIG_IGN)
+                ::sigaction(kEndingSignals[i], &remove, nullptr);
+        }
         handlers_ = true;
     }
 
@@ -402,18 +407,34 @@ void writeAll(int fd, const char* data, std::size_t size, off_t offset) {
     }
 }
 
+// After every chunk: the test hook, the count for the progress dialog, and
+// the user's Cancel, which stops the copy here; the unfinished file goes
+// with the Output that holds it.
+void chunkDone(off_t offset, Progress* progress) {
+    if (copyHook())
+        copyHook()(std::int64_t(offset));
+    if (progress) {
+        progress->setDone(std::int64_t(offset));
+        progress->stopIfCancelled();
+    }
+}
+
+// Bytes the kernel copies per call: large enough to keep its speed, small
+// enough that progress and Cancel are seen within a moment.
+constexpr off_t kKernelChunk = off_t(64) << 20;
+
 bool copyFileRangeUnsupported(int code) {
     return code == EXDEV || code == EINVAL || code == ENOSYS || code == EOPNOTSUPP;
 }
 
 // Copies bytes [from, to) to the same place in out. Returns where the source
 // actually ended, which is short of `to` when the data ends sooner.
-off_t copyRange(int in, int out, off_t from, off_t to, bool& kernelCopy) {
+off_t copyRange(int in, int out, off_t from, off_t to, bool& kernelCopy, Progress* progress) {
     off_t offset = from;
     while (kernelCopy && offset < to) {
         off_t inOffset = offset;
         off_t outOffset = offset;
-        const std::size_t chunk = std::size_t(std::min<off_t>(to - offset, off_t(1) << 30));
+        const std::size_t chunk = std::size_t(std::min<off_t>(to - offset, kKernelChunk));
         const ssize_t n = ::copy_file_range(in, &inOffset, out, &outOffset, chunk, 0);
         if (n < 0) {
             if (errno == EINTR)
@@ -431,8 +452,7 @@ off_t copyRange(int in, int out, off_t from, off_t to, bool& kernelCopy) {
             break;
         }
         offset += n;
-        if (copyHook())
-            copyHook()(std::int64_t(offset));
+        chunkDone(offset, progress);
     }
 
     std::vector<char> buffer;
@@ -450,8 +470,7 @@ off_t copyRange(int in, int out, off_t from, off_t to, bool& kernelCopy) {
             return offset;
         writeAll(out, buffer.data(), std::size_t(n), offset);
         offset += n;
-        if (copyHook())
-            copyHook()(std::int64_t(offset));
+        chunkDone(offset, progress);
     }
     return offset;
 }
@@ -460,7 +479,7 @@ off_t copyRange(int in, int out, off_t from, off_t to, bool& kernelCopy) {
 // sparse file stays sparse; then reads on to the true end of the data, which
 // a file that reports no length (a link into /proc) has all the same, and
 // fixes the length, which covers a trailing hole. Returns the bytes copied.
-off_t copyContents(int in, int out, off_t size) {
+off_t copyContents(int in, int out, off_t size, Progress* progress) {
     bool kernelCopy = true;
     off_t offset = 0;
     while (offset < size) {
@@ -477,7 +496,7 @@ off_t copyContents(int in, int out, off_t size) {
             if (hole <= data || hole > size)
                 hole = size;
         }
-        const off_t reached = copyRange(in, out, data, hole, kernelCopy);
+        const off_t reached = copyRange(in, out, data, hole, kernelCopy, progress);
         if (reached < hole) {
             size = reached;
             break;
@@ -485,7 +504,8 @@ off_t copyContents(int in, int out, off_t size) {
         offset = hole;
     }
     bool plainReads = false;
-    const off_t end = copyRange(in, out, size, std::numeric_limits<off_t>::max(), plainReads);
+    const off_t end =
+        copyRange(in, out, size, std::numeric_limits<off_t>::max(), plainReads, progress);
     if (::ftruncate(out, end) != 0)
         fail(errno);
     return end;
@@ -514,7 +534,7 @@ void requireAbsent(int dirFd, const char* name) {
 }
 
 void copyBytes(const QByteArray& source, const QByteArray& target, const FolderId& sourceFolder,
-               const FolderId& targetFolder) {
+               const FolderId& targetFolder, Progress* progress) {
     QByteArray fromFolder, fromName, toFolder, toName;
     splitPath(source, fromFolder, fromName);
     splitPath(target, toFolder, toName);
@@ -556,8 +576,10 @@ void copyBytes(const QByteArray& source, const QByteArray& target, const FolderI
     // large file only to be refused at the end.
     requireAbsent(dir.get(), toName.constData());
 
-    const off_t copied = copyContents(in.get(), out.fd(), st.st_size);
-    requireUnchanged(in.get(), st, copied);
+    if (progress)
+        progress->setTotal(std::int64_t(st.st_size));
+    const off_t length = copyContents(in.get(), out.fd(), st.st_size, progress);
+    requireUnchanged(in.get(), st, length);
     const struct timespec times[2] = {st.st_atim, st.st_mtim};
     if (::futimens(out.fd(), times) != 0)
         fail(errno);
@@ -566,6 +588,9 @@ void copyBytes(const QByteArray& source, const QByteArray& target, const FolderI
     // would hold the window for a multiple of the copy's time, to protect
     // nothing that existed before; what a file system reports late (NFS)
     // still comes at close.
+    // A Cancel that came after the last chunk still leaves no copy.
+    if (progress)
+        progress->stopIfCancelled();
     out.name(toName.constData());
 }
 
@@ -625,13 +650,13 @@ void deleteFile(const QString& path, const FolderId& folder) {
 }
 
 void copyFile(const QString& source, const QString& target, const FolderId& sourceFolder,
-              const FolderId& targetFolder) {
+              const FolderId& targetFolder, Progress* progress) {
     const std::string what = "Cannot copy " + quoted(source) + " to " + quoted(target) + ": ";
     try {
         QByteArray sourceBytes, targetBytes;
         if (!systemPath(source, sourceBytes) || !systemPath(target, targetBytes))
             fail(EINVAL);
-        copyBytes(sourceBytes, targetBytes, sourceFolder, targetFolder);
+        copyBytes(sourceBytes, targetBytes, sourceFolder, targetFolder, progress);
     } catch (const Failure& failure) {
         raise(what, failure);
     }

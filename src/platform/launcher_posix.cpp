@@ -2,6 +2,7 @@
 
 #include "platform/child_processes.h"
 #include "platform/error.h"
+#include "platform/file_error.h"
 #include "platform/file_names.h"
 #include "platform/wine.h"
 
@@ -19,6 +20,7 @@
 #include <vector>
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <sys/wait.h>
@@ -76,13 +78,66 @@ QByteArray findOnPath(const char* name) {
     return {};
 }
 
-QString shown(const QByteArray& bytes) { return displayName(decodeName(bytes)); }
-
-// 'name', as the messages set names apart.
-QString quoted(const QByteArray& bytes) { return u'\'' + shown(bytes) + u'\''; }
+// 'name', as the messages set names apart; isolated, so that no name can
+// reorder the sentence around it.
+QString quoted(const QByteArray& bytes) { return u'\'' + isolatedName(decodeName(bytes)) + u'\''; }
 
 [[noreturn]] void fail(const QString& sentence, int code = 0) {
     throw Error(sentence.toStdString(), code);
+}
+
+// An open folder, closed when it goes.
+class FolderFd {
+public:
+    explicit FolderFd(int fd) : fd_(fd) {}
+    FolderFd(const FolderFd&) = delete;
+    FolderFd& operator=(const FolderFd&) = delete;
+    ~FolderFd() {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    int get() const { return fd_; }
+
+private:
+    int fd_;
+};
+
+QString reasonFor(int err) { return QString::fromLocal8Bit(std::strerror(err)); }
+
+[[noreturn]] void failFolder(const QString& sentence, int code, FileFailure failure,
+                             const QString& reason) {
+    throw FileError(sentence.toStdString(), code, failure, FileSide::Source, reason.toStdString());
+}
+
+// Opens the folder an item is looked up in. With a known identity it must be
+// the folder the lists read; everything after is done relative to the
+// returned descriptor, so the path cannot be swapped between check and use.
+// -1 (errno set) when it cannot be opened and no identity is known.
+int openFolderOf(const QByteArray& folder, const FolderId& expected, const QString& failed) {
+    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        const int err = errno;
+        if (expected.known)
+            failFolder(failed + ": " + reasonFor(err) + ".", err, FileFailure::FolderGone,
+                       reasonFor(err));
+        errno = err;
+        return -1;
+    }
+    if (!expected.known)
+        return fd;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        const int err = errno;
+        ::close(fd);
+        failFolder(failed + ": " + reasonFor(err) + ".", err, FileFailure::FolderGone,
+                   reasonFor(err));
+    }
+    if (FolderId{std::uint64_t(st.st_dev), std::uint64_t(st.st_ino), true} != expected) {
+        ::close(fd);
+        failFolder(failed + ": the folder is not the one that was shown.", ESTALE,
+                   FileFailure::FolderChanged, "the folder is not the one that was shown");
+    }
+    return fd;
 }
 
 bool equalsIgnoringCase(const QByteArray& a, const QByteArray& b) {
@@ -179,16 +234,21 @@ Kind kindOf(const QByteArray& entryName) {
 // Entries of folder that the name may mean, best first: the exact name, then
 // the name in another case, then with a Windows extension in the order below
 // (an exact-case stem first within each).
-QList<QByteArray> matchingEntries(const QByteArray& folder, const QByteArray& name) {
+QList<QByteArray> matchingEntries(int folderFd, const QByteArray& name) {
     static const char* const kExtensions[] = {".exe", ".com", ".bat", ".cmd"};
     struct Match {
         int rank;
         QByteArray entry;
     };
     std::vector<Match> matches;
-    DIR* dir = ::opendir(folder.constData());
-    if (!dir)
+    // A descriptor of its own for the same folder: reading moves its offset.
+    const int own = ::openat(folderFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    DIR* dir = own < 0 ? nullptr : ::fdopendir(own);
+    if (!dir) {
+        if (own >= 0)
+            ::close(own);
         return {};
+    }
     while (const dirent* e = ::readdir(dir)) {
         const QByteArray entry(e->d_name);
         if (entry == name) {
@@ -222,14 +282,13 @@ QList<QByteArray> matchingEntries(const QByteArray& folder, const QByteArray& na
 
 struct Plan {
     SpawnRequest request;
-    QByteArray started; // the program file, for messages
+    QByteArray started; // the program file's full path, for messages
 };
 
 const char kAddI386[] = "'dpkg --add-architecture i386'";
 
 // Why a Windows program cannot run here, or nothing.
-std::optional<QString> windowsProgramProblem(const QByteArray& path, bool haveWine) {
-    const bool is32 = isWindows32BitProgram(path);
+std::optional<QString> windowsProgramProblem(const QByteArray& path, bool is32, bool haveWine) {
     if (!haveWine && is32)
         return "Cannot start " + quoted(path) +
                ": it is a 32-bit Windows program, and wine is not installed. Install the Debian "
@@ -266,22 +325,28 @@ std::function<QString(const Ending&)> earlyFailureTold(const QByteArray& path, b
     };
 }
 
-// The entry of folder that name means, ready to start with argument.
-Plan planFor(const QByteArray& folder, const QByteArray& name, const QByteArray& argument) {
+// The entry of the open folder that name means, ready to start with
+// argument in that folder: the program runs as "./entry" from the folder's
+// descriptor, so what starts is what was looked at. `folder` is its path,
+// for messages and the Wine prefix.
+Plan planFor(int folderFd, const QByteArray& folder, const QByteArray& name,
+             const QByteArray& argument) {
     std::optional<QString> problem;
     auto note = [&](const QString& why) {
         if (!problem)
             problem = why;
     };
     const QByteArray workdir = collapseSeparators(folder);
-    for (const QByteArray& entry : matchingEntries(folder, name)) {
+    for (const QByteArray& entry : matchingEntries(folderFd, name)) {
         const QByteArray path = collapseSeparators(folder + '/' + entry);
+        const QByteArray here = "./" + entry;
         struct stat st {};
-        if (::stat(path.constData(), &st) != 0 || !S_ISREG(st.st_mode))
+        if (::fstatat(folderFd, entry.constData(), &st, 0) != 0 || !S_ISREG(st.st_mode))
             continue;
         Plan plan;
         plan.started = path;
         plan.request.workdir = workdir;
+        plan.request.workdirFd = folderFd;
         plan.request.watchErrorOutput = true;
         switch (kindOf(entry)) {
         case Kind::Native:
@@ -289,18 +354,20 @@ Plan planFor(const QByteArray& folder, const QByteArray& name, const QByteArray&
                 note("Cannot start " + quoted(path) + ": the file is not marked as a program.");
                 continue;
             }
-            plan.request.program = path;
-            plan.request.argv = {path};
+            plan.request.program = here;
+            plan.request.argv = {here};
             plan.request.onEnd = earlyFailureTold(path, false);
             break;
         case Kind::Windows: {
             const QByteArray wine = findOnPath("wine");
-            if (const std::optional<QString> why = windowsProgramProblem(path, !wine.isEmpty())) {
+            const bool is32 = isWindows32BitProgramIn(folderFd, entry);
+            if (const std::optional<QString> why =
+                    windowsProgramProblem(path, is32, !wine.isEmpty())) {
                 note(*why);
                 continue;
             }
             plan.request.program = wine;
-            plan.request.argv = {wine, path};
+            plan.request.argv = {wine, here};
             plan.request.onEnd = earlyFailureTold(path, true);
             // A game installed inside a Wine prefix runs in that prefix.
             const QByteArray prefix = winePrefixOf(workdir);
@@ -327,7 +394,7 @@ Plan planFor(const QByteArray& folder, const QByteArray& name, const QByteArray&
 
 // windowStyle: a Linux desktop has no portable way to ask a program to start
 // minimized, so the style is accepted and not used.
-long launch(const StartLine& line, int /*windowStyle*/) {
+long launch(const StartLine& line, int /*windowStyle*/, const FolderId& folderId) {
     const std::optional<StartLine::Parts> parts = line.parts();
     if (!parts)
         fail("Cannot start: the start command names nothing.");
@@ -350,11 +417,11 @@ long launch(const StartLine& line, int /*windowStyle*/) {
     if (name.isEmpty()) // a bare name names no folder; we search no PATH for it
         fail("Cannot start " + quoted(item) + ": no such program.");
     const QByteArray folder = absolute(slash == 0 ? QByteArray("/") : item.left(slash));
-    struct stat fst {};
-    if (::stat(folder.constData(), &fst) != 0 || !S_ISDIR(fst.st_mode))
+    const FolderFd folderFd(openFolderOf(folder, folderId, "Cannot start " + quoted(item)));
+    if (folderFd.get() < 0)
         fail("Cannot start " + quoted(item) + ": no such program.");
 
-    const Plan plan = planFor(folder, name, rest);
+    const Plan plan = planFor(folderFd.get(), folder, name, rest);
     const pid_t pid = spawn(plan.request);
     if (pid == 0) {
         const int err = errno;
@@ -372,7 +439,8 @@ long launch(const StartLine& line, int /*windowStyle*/) {
 // programs, which this call does not start; directory, when given, is the
 // folder a relative file is taken from.
 std::intptr_t shellExecute(void* /*owner*/, const char* operation, const char* file,
-                           const char* /*parameters*/, const char* directory, int /*showCommand*/) {
+                           const char* /*parameters*/, const char* directory, int /*showCommand*/,
+                           const FolderId& folderId) {
     constexpr std::intptr_t kFileNotFound = 2;
     constexpr std::intptr_t kNoAssociation = 31;
     constexpr std::intptr_t kStarted = 42;
@@ -390,8 +458,15 @@ std::intptr_t shellExecute(void* /*owner*/, const char* operation, const char* f
     if (path.startsWith('-'))
         path.prepend("./");
 
+    // The file is looked up in its folder as the lists read it. The opener
+    // is handed the path and opens the file itself, after this check.
+    const qsizetype slash = path.lastIndexOf('/');
+    const QByteArray folder =
+        slash < 0 ? QByteArray(".") : (slash == 0 ? QByteArray("/") : path.left(slash));
+    const FolderFd folderFd(openFolderOf(folder, folderId, "Cannot open " + quoted(path)));
     struct stat st {};
-    if (::lstat(path.constData(), &st) != 0)
+    if (folderFd.get() < 0 ||
+        ::fstatat(folderFd.get(), path.mid(slash + 1).constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
         return kFileNotFound;
     const QByteArray opener = findOnPath("xdg-open");
     if (opener.isEmpty()) {

@@ -41,13 +41,17 @@ public:
     // Starts exactly the item of a "start ..." line with its rest as the one
     // argument; returns a task number at once; throws when the item cannot be
     // started. What the started program reports later is told by message box.
-    virtual long launch(const StartLine& line, int windowStyle);
+    // A known folder is the one the program is looked up and started in, as
+    // for the file services (FileFailure::FolderChanged when it is another).
+    virtual long launch(const StartLine& line, int windowStyle, const FolderId& folder = {});
 
     // The old shell call: above 32 on success, 2 file not found, 31 no program.
     // An opener that later finds no program for the file is told by message box.
+    // A known folder is the one the file is looked up in; when the path names
+    // another folder now, the opener is not started and a FileError says so.
     virtual std::intptr_t shellExecute(void* owner, const char* operation, const char* file,
                                        const char* parameters, const char* directory,
-                                       int showCommand);
+                                       int showCommand, const FolderId& folder = {});
 
     // Ends the application at once; no further handler runs.
     virtual void endApplication();

@@ -3,6 +3,7 @@
 #include <QTimer>
 #include <algorithm>
 
+#include "platform/long_work.h"
 #include "platform/window.h"
 
 namespace lumiver {
@@ -31,6 +32,10 @@ void Timer::tick() {
         timer_->stop();
         return;
     }
+    // Ticks that fall while long work holds the thread are dropped, as the
+    // system merges the ticks a busy program missed.
+    if (longWorkRunning())
+        return;
     dispatch(Tick);
 }
 

@@ -8,6 +8,8 @@ namespace lumiver::launcher {
 // True when the file's PE header says it is a 32-bit (i386) Windows program.
 // A file that is no PE program (a DOS program, a .com file, a stub) is not.
 bool isWindows32BitProgram(const QByteArray& path);
+// The same for the entry `name` of the open folder `folderFd`.
+bool isWindows32BitProgramIn(int folderFd, const QByteArray& name);
 
 // Whether wine can run 32-bit programs here. Debian ships the 32-bit loader as
 // /usr/lib/wine/wine (package wine32:i386) beside the 64-bit one,

@@ -55,8 +55,12 @@ bool readAt(int fd, off_t offset, unsigned char* buf, std::size_t n) {
 } // namespace
 
 bool isWindows32BitProgram(const QByteArray& path) {
+    return isWindows32BitProgramIn(AT_FDCWD, path);
+}
+
+bool isWindows32BitProgramIn(int folderFd, const QByteArray& name) {
     // Non-blocking and checked with fstat: only a regular file is read.
-    const int fd = ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    const int fd = ::openat(folderFd, name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return false;
     bool is32 = false;

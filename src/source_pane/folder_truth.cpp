@@ -1,6 +1,7 @@
 #include "source_pane/folder_truth.h"
 
 #include "platform/file_error.h"
+#include "platform/file_names.h"
 #include "platform/services.h"
 #include "source_pane/source_browsing.h"
 #include "windows/form1.h"
@@ -29,14 +30,14 @@ void showSourceFolderAgain(Form1& form) {
 
 QString folderChangedMessage(const QString& folderText, const QString& notDone,
                              const QString& shownNow) {
-    return sentences("The folder '" + folderText +
+    return sentences("The folder '" + isolatedName(folderText) +
                          "' has changed: another folder now stands under its name.",
                      notDone, shownNow);
 }
 
 QString folderGoneMessage(const QString& folderText, const QString& reason, const QString& failed) {
-    return failed + ": the folder '" + folderText + "' is gone or cannot be read (" + reason +
-           "). The lists now show what is there.";
+    return failed + ": the folder '" + isolatedName(folderText) + "' is gone or cannot be read (" +
+           reason + "). The lists now show what is there.";
 }
 
 bool answerSourceFolderFailure(Form1& form, const FileError& failure, const QString& notDone,

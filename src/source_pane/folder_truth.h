@@ -13,14 +13,15 @@ class FileError;
 void showSourceFolderAgain(Form1& form);
 
 // The message for a folder whose path now names another folder: `folderText`
-// is the directory text the user sees, `notDone` what was not done
+// is the directory text the user sees (put in isolated, as every name), `notDone` what was not done
 // ("Nothing was copied.", may be empty), `shownNow` which list shows the
 // truth now.
 QString folderChangedMessage(const QString& folderText, const QString& notDone,
                              const QString& shownNow);
 
 // The message for a folder that cannot be opened any more; `failed` says
-// what could not be done ("Cannot delete '/games/jazz2/castle1.j2l'").
+// what could not be done ("Cannot delete '/games/jazz2/castle1.j2l'", the
+// path put in with isolatedName()).
 QString folderGoneMessage(const QString& folderText, const QString& reason, const QString& failed);
 
 // When a file service failed because the source folder was replaced or is

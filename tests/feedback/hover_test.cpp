@@ -29,15 +29,7 @@ enum class Panel { Quick, Copy };
 
 // Switches panels through the menu bar, as the user does.
 void showPanel(Form1& form, Panel panel) {
-    QMenuBar* bar = form.menuBar();
-    const QString caption = panel == Panel::Copy ? "Copy Menu" : "Quick Menu";
-    QAction* command = nullptr;
-    for (QAction* action : bar->actions()) {
-        if (action->text() == caption)
-            command = action;
-    }
-    ASSERT_NE(command, nullptr);
-    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(command).center());
+    test::chooseMenu(form, panel == Panel::Copy ? "Copy Menu" : "Quick Menu");
     ASSERT_EQ(form.Picture1.visible(), panel == Panel::Copy);
 }
 

@@ -23,7 +23,10 @@ using test::GameFolder;
 
 const QString kFailed = "File Already Exists - Permission Denied";
 
-QString copiedMessage(const QString& name) { return "File " + name + " was copied successfully."; }
+// The name stands isolated in the sentence, so that it cannot reorder it.
+QString copiedMessage(const QString& name) {
+    return "File " + isolatedName(name) + " was copied successfully.";
+}
 
 // One copy action of the Copy Menu panel and the kind it copies.
 struct CopyRow {
@@ -315,8 +318,8 @@ TEST_P(CopyFailureTest, OneMessageNothingLeftBehindNothingElseChanged) {
     } else {
         ASSERT_EQ(recorder.messages.size(), 1);
         const QString message = recorder.messages.front();
-        EXPECT_TRUE(message.startsWith("Cannot copy '" + decodeName(f.file) + "' to '" +
-                                       form.Text1.text() + "': "))
+        EXPECT_TRUE(message.startsWith("Cannot copy '" + isolatedName(decodeName(f.file)) +
+                                       "' to '" + isolatedName(form.Text1.text()) + "': "))
             << message.toStdString();
         EXPECT_TRUE(message.contains(QString::fromStdString(f.reason))) << message.toStdString();
     }
@@ -379,6 +382,49 @@ TEST(CopyOddNames, EachNameCopiesExactlyItsOwnFile) {
     EXPECT_EQ(test::folderContents(folder.nativePath()), source);
     EXPECT_FALSE(folder.exists("pwned"));
 }
+
+// A name that holds direction controls or a right-to-left script stands
+// between FIRST STRONG ISOLATE and POP DIRECTIONAL ISOLATE in the success
+// message, so the words around it keep their order.
+struct IsolatedNameRow {
+    const char* label;
+    QByteArray level; // the file's name on disk
+    QString shown;    // how the name reads inside the message
+};
+
+void PrintTo(const IsolatedNameRow& r, std::ostream* os) { *os << r.label; }
+
+class CopiedNameIsolation : public ::testing::TestWithParam<IsolatedNameRow> {};
+
+TEST_P(CopiedNameIsolation, TheSuccessMessageHoldsTheNameBetweenIsolateMarks) {
+    const IsolatedNameRow& r = GetParam();
+    GameFolder folder;
+    folder.addFile(r.level, 321);
+    const QByteArray dest = folder.addFolder("dest");
+    test::enterFolder(folder.nativePath());
+    test::RecordingServices recorder;
+    Form1& form = test::showForm1();
+    test::chooseMenu(form, "Copy Menu");
+    test::openEntry(form.Dir2, "dest");
+    selectIn(form, kRows[2], decodeName(r.level));
+
+    click(form, kRows[2]);
+
+    ASSERT_EQ(recorder.messages.size(), 1);
+    const QString expected =
+        QString("File ") + QChar(0x2068) + r.shown + QChar(0x2069) + " was copied successfully.";
+    EXPECT_EQ(recorder.messages.front(), expected);
+    EXPECT_EQ(test::readBytes(dest + "/" + r.level),
+              test::readBytes(folder.nativePath() + "/" + r.level));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, CopiedNameIsolation,
+    ::testing::Values(IsolatedNameRow{"RightToLeftOverride", "x\xe2\x80\xaegnp.j2l",
+                                      QStringLiteral("x\\u{202E}gnp.j2l")},
+                      IsolatedNameRow{"HebrewName", "\xd7\xa9\xd7\x9c\xd7\x95\xd7\x9d.j2l",
+                                      QString::fromUtf8("\xd7\xa9\xd7\x9c\xd7\x95\xd7\x9d.j2l")}),
+    [](const auto& info) { return std::string(info.param.label); });
 
 } // namespace
 } // namespace lumiver

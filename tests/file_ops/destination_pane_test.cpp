@@ -68,6 +68,8 @@ TEST_F(DestinationTest, TextFollowsEveryMoveOfTheDirectoryList) {
         {"double-click a subfolder", [&] { test::openEntry(form.Dir2, "dest"); },
          home.path() + "/dest", home.path() + "/dest/"},
         {"double-click the root", [&] { test::openEntry(form.Dir2, "/"); }, "/", "//"},
+        // Far from "/" by double-clicks: the path is given as the drive
+        // change gives one, here with a doubled and a trailing separator.
         {"open a folder two levels down", [&] { form.Dir2.openFolder(home.path() + "//deep/er/"); },
          home.path() + "/deep/er", home.path() + "/deep/er/"},
         {"double-click a folder of the chain", [&] { test::openEntry(form.Dir2, "deep"); },

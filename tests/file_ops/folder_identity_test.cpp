@@ -151,8 +151,9 @@ class SwappedFolder : public FolderIdentityTest,
 TEST_P(SwappedFolder, NothingOutsideTheShownFolderIsTouchedAndTheWindowShowsTheTruth) {
     const SwappedRow& r = GetParam();
     Form1& form = showWindow(game, r.copyMenu ? &dest : nullptr);
-    if (r.copyMenu)
+    if (r.copyMenu) {
         ASSERT_EQ(form.Text1.text(), decodeName(dest) + "/");
+    }
     r.select(form);
     const QString folderText = r.destination ? form.Text1.text() : form.Text4.text();
     const Manifest others = manifestOfOthers();
@@ -174,7 +175,8 @@ TEST_P(SwappedFolder, NothingOutsideTheShownFolderIsTouchedAndTheWindowShowsTheT
     }
     ASSERT_EQ(recorder.messages.size(), 1) << recorder.messages.join("|").toStdString();
     const QString message = recorder.messages.front();
-    EXPECT_TRUE(message.contains("'" + folderText + "' has changed")) << message.toStdString();
+    EXPECT_TRUE(message.contains("'" + isolatedName(folderText) + "' has changed"))
+        << message.toStdString();
 
     if (r.destination) {
         // The destination list shows what the folder under that name holds now,
@@ -243,7 +245,8 @@ TEST_P(GoneFolder, AllListsAndCountsShowItAndTheMessageSaysSo) {
     EXPECT_EQ(test::folderContents(root + "/game-gone"), goneBefore);
     ASSERT_EQ(recorder.messages.size(), 1) << recorder.messages.join("|").toStdString();
     const QString message = recorder.messages.front();
-    EXPECT_TRUE(message.contains("'" + folderText + "' is gone")) << message.toStdString();
+    EXPECT_TRUE(message.contains("'" + isolatedName(folderText) + "' is gone"))
+        << message.toStdString();
     EXPECT_TRUE(message.contains(std::strerror(ENOENT))) << message.toStdString();
     for (FileListBox* list : {&form.Level, &form.Music, &form.Tileset})
         EXPECT_EQ(list->listCount(), 0);

@@ -3,10 +3,6 @@
 // and "Launch Level In Jazz2" take the file that the list highlights and the
 // name box names, and nothing else on disk changes. And picking the drive a
 // drive list already shows changes nothing in either pane.
-//
-// The program reads its current directory once and Form1 exists once, so
-// all cases of this program share one disk and one window; each case brings
-// the window back to a fresh listing of the game folder by user input.
 
 #include <QApplication>
 #include <QDir>
@@ -16,6 +12,7 @@
 #include <QTest>
 #include <functional>
 #include <gtest/gtest.h>
+#include <memory>
 #include <string>
 #include <sys/stat.h>
 #include <tuple>
@@ -75,20 +72,12 @@ struct Disk {
     test::TestVolumeTable table;
 };
 
-Disk& disk() {
-    static Disk d;
+// The case's disk, for the tables' inputs.
+std::unique_ptr<Disk>& diskOfCase() {
+    static std::unique_ptr<Disk> d;
     return d;
 }
-
-void removeFilesIn(const QByteArray& folder) {
-    for (const QByteArray& name : test::entriesOf(folder)) {
-        struct stat st {};
-        const QByteArray path = folder + "/" + name;
-        if (::lstat(path.constData(), &st) == 0 && !S_ISDIR(st.st_mode) && name != "JCS" &&
-            name != "Jazz2")
-            ::unlink(path.constData());
-    }
-}
+Disk& disk() { return *diskOfCase(); }
 
 QString gamePath() { return decodeName(disk().game()); }
 
@@ -106,38 +95,26 @@ bool waitUntil(const std::function<bool()>& done) {
 class SelectionActedOnTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        disk();
-        removeFilesIn(disk().game());
-        removeFilesIn(disk().dest());
-        removeFilesIn(disk().records());
+        diskOfCase() = std::make_unique<Disk>();
         for (int i = 0; i < int(std::size(kLevels)); ++i)
             test::addFileAt(disk().game(), kLevels[i], 1000 + 111 * i);
         test::addFileAt(disk().game(), "boss.mod", 1500);
         test::addFileAt(disk().game(), "jungle.j2t", 2500);
 
         form = &test::showForm1();
-        test::chooseMenu(*form, "Quick Menu");
-        // Back to the game folder, read afresh, as the user gets there.
-        if (form->Drive1.drive() != disk().root.path())
-            test::pickDrive(form->Drive1, disk().root.path());
-        if (form->Dir1.path() == gamePath())
-            test::openEntry(form->Dir1, "more");
-        if (form->Dir1.path() != gamePath())
-            test::openEntry(form->Dir1, "game");
         ASSERT_EQ(form->Dir1.path(), gamePath());
         ASSERT_EQ(form->LevelCount.caption(), "5");
         ASSERT_EQ(form->LevelName.text(), "");
     }
 
-    // The Copy Menu panel's destination, chosen in its directory list.
+    void TearDown() override { diskOfCase().reset(); }
+
+    // The Copy Menu panel's destination, chosen in its directory list: up
+    // from the game folder and down into the destination.
     void chooseDestination() {
         test::chooseMenu(*form, "Copy Menu");
-        if (form->Drive2.drive() != disk().root.path())
-            test::pickDrive(form->Drive2, disk().root.path());
-        if (form->Dir2.path() != decodeName(disk().dest())) {
-            test::openEntry(form->Dir2, disk().rootName());
-            test::openEntry(form->Dir2, "dest");
-        }
+        test::openEntry(form->Dir2, disk().rootName());
+        test::openEntry(form->Dir2, "dest");
         ASSERT_EQ(form->Text1.text(), decodeName(disk().dest()) + "/");
         test::chooseMenu(*form, "Quick Menu");
     }
@@ -248,7 +225,8 @@ TEST_P(InputThenActionTest, ActsOnTheFileShownSelected) {
     if (action == Action::Copy) {
         destAfter.emplace_back(expected.toLatin1(),
                                test::readBytes(disk().game() + "/" + expected.toLatin1()));
-        EXPECT_EQ(recorder.messages, QStringList{"File " + expected + " was copied successfully."});
+        EXPECT_EQ(recorder.messages,
+                  QStringList{"File " + isolatedName(expected) + " was copied successfully."});
     } else {
         EXPECT_TRUE(recorder.messages.isEmpty()) << recorder.messages.join("|").toStdString();
     }

@@ -1607,10 +1607,12 @@ protected:
         within(what, [&] { test::clickOn(form.*kind.copyLabel); });
         const QStringList messages = takeMessages(recorder);
         ASSERT_EQ(messages.size(), 1);
-        const bool succeeded = messages[0] == "File " + name + " was copied successfully.";
+        const bool succeeded =
+            messages[0] == "File " + isolatedName(name) + " was copied successfully.";
         if (!succeeded && messages[0] != kCopyFailed) {
             // Not a refusal: the file, the destination and the system's reason.
-            const QString prefix = "Cannot copy '" + name + "' to '" + form.Text1.text() + "': ";
+            const QString prefix = "Cannot copy '" + isolatedName(name) + "' to '" +
+                                   isolatedName(form.Text1.text()) + "': ";
             EXPECT_TRUE(messages[0].startsWith(prefix) && messages[0].size() > prefix.size())
                 << shown(messages[0]);
         }
@@ -1746,8 +1748,8 @@ TEST_P(CopyingTo, CopiesEachFileOrSaysWhyNot) {
             within(what, [&] { test::clickOn(form.*kLevel.copyLabel); });
             const QStringList messages = takeMessages(recorder);
             ASSERT_EQ(messages.size(), 1) << what;
-            EXPECT_TRUE(messages[0].startsWith("Cannot copy '" + name + "' to '" +
-                                               form.Text1.text() + "': the folder '"))
+            EXPECT_TRUE(messages[0].startsWith("Cannot copy '" + isolatedName(name) + "' to '" +
+                                               isolatedName(form.Text1.text()) + "': the folder '"))
                 << shown(messages[0]);
             EXPECT_TRUE(messages[0].contains("is gone")) << shown(messages[0]);
             for (const Kind& each : kKinds) {

@@ -335,7 +335,7 @@ TEST_P(LevelLaunchTest, StartsTheProgramOnceInTheGameFolderWithTheBareLevelName)
     EXPECT_EQ(started[0].cwd, game);
     QList<QByteArray> expected;
     if (!c.windowsProgram.isEmpty())
-        expected << game + "/" + c.windowsProgram;
+        expected << "./" + c.windowsProgram; // from the game folder, its working folder
     if (!c.level.isEmpty())
         expected << c.level;
     EXPECT_EQ(started[0].args, expected);
@@ -488,7 +488,7 @@ TEST_P(PlantedFileTest, NeverStartsAndTheGamesOwnProgramDoes) {
     } else {
         EXPECT_TRUE(started.isEmpty()) << started[0].tag.toStdString() << " started";
         EXPECT_EQ(recorder.messages,
-                  QStringList{"Cannot start '" + decodeName(game + "/" + c.program) +
+                  QStringList{"Cannot start '" + isolatedName(decodeName(game + "/" + c.program)) +
                               "': no such program."});
     }
 }
@@ -570,7 +570,7 @@ TEST_P(MusicTest, HandsTheFullPathToTheOpenerAndTellsWhenNoPlayerIsSetUp) {
         EXPECT_TRUE(started.isEmpty());
     }
     QString message = c.message;
-    message.replace("{file}", displayName(decodeName(game + "/" + c.music)));
+    message.replace("{file}", isolatedName(decodeName(game + "/" + c.music)));
     expectMessages(message.isEmpty() ? QStringList() : QStringList{message});
     EXPECT_EQ(windowState(form), before);
     EXPECT_FALSE(Application::hasEnded());
@@ -768,7 +768,7 @@ TEST_P(EarlyFailureTest, OneMessageNamingItWithItsLastWords) {
         return;
     }
     QString head = c.head;
-    head.replace("{program}", decodeName(game + "/" + c.program));
+    head.replace("{program}", isolatedName(decodeName(game + "/" + c.program)));
     waitUntil([&] { return !recorder.messages.isEmpty(); });
     ASSERT_EQ(recorder.messages.size(), 1);
     const QString message = recorder.messages[0];
@@ -847,8 +847,8 @@ TEST_F(LaunchingTest, AnEarlyFailureWaitsForTheRunningHandler) {
     test::clickOn(form.Label2);
     EXPECT_FALSE(sawItWhileUp) << "a second message came while a handler ran";
     expectMessages(
-        {"Select A Music File First",
-         "'" + decodeName(game) + "/JCS' ended with exit status 5 right after it started."});
+        {"Select A Music File First", "'" + isolatedName(decodeName(game + "/JCS")) +
+                                          "' ended with exit status 5 right after it started."});
 }
 
 // Its error output reaches ours, every byte, before and after it is handed to
@@ -1042,8 +1042,8 @@ TEST_P(OpenerReportTest, TellsWhichProgramIsMissing) {
     expectMessages(c.message.isEmpty() ? QStringList() : QStringList{c.message});
 }
 
-const QString kSiteQuoted = QString("'") + kSite + "'";
-const QString kMailQuoted = QString("'") + kMail + "'";
+const QString kSiteQuoted = "'" + isolatedName(kSite) + "'";
+const QString kMailQuoted = "'" + isolatedName(kMail) + "'";
 
 INSTANTIATE_TEST_SUITE_P(
     Openers, OpenerReportTest,

@@ -272,7 +272,8 @@ TEST_P(ProgramName, StartsTheMatchingEntry) {
     EXPECT_EQ(all[0].cwd, realPath(game_));
     if (c.throughWine) {
         EXPECT_EQ(all[0].name, "wine");
-        EXPECT_EQ(all[0].args, (QList<QByteArray>{game_ + "/" + c.expected, "castle1.j2l"}));
+        // Wine is handed the program relative to its working folder, the game's.
+        EXPECT_EQ(all[0].args, (QList<QByteArray>{"./" + c.expected, "castle1.j2l"}));
     } else {
         EXPECT_EQ(all[0].name, c.expected);
         EXPECT_EQ(all[0].args, QList<QByteArray>{"castle1.j2l"});
@@ -380,7 +381,7 @@ TEST_F(LauncherTest, LinesThatNameNothingStartableFailWithAReason) {
          "{game}/Jazz2",
          "castle1.j2l",
          "wine is not installed"},
-        {"no program", {}, true, "{game}/JCS", "castle1.j2l", "/JCS': no such program"},
+        {"no program", {}, true, "{game}/JCS", "castle1.j2l", "/JCS\u2069': no such program"},
         {"no folder", {}, true, "{game}/nowhere/JCS", "castle1.j2l", "no such program"},
         {"data file",
          {{"JCS", Entry::PlainFile}},
@@ -401,7 +402,7 @@ TEST_F(LauncherTest, LinesThatNameNothingStartableFailWithAReason) {
          true,
          "{game}/JCS",
          "castle1.j2l",
-         "/JCS': no such program"},
+         "/JCS\u2069': no such program"},
         {"empty item", {}, true, "", std::nullopt, "names nothing"},
         {"address with a rest", {}, true, "https://example.com/", "castle1.j2l", "nothing after"},
     };
@@ -476,7 +477,7 @@ TEST_P(WindowsProgramCheck, StartsOnlyWhatWineCanRunAndNamesWhatIsMissing) {
         const QList<ProgramRun> all = runs();
         ASSERT_EQ(all.size(), 1);
         EXPECT_EQ(all[0].name, "wine");
-        EXPECT_EQ(all[0].args, (QList<QByteArray>{program, "castle1.j2l"}));
+        EXPECT_EQ(all[0].args, (QList<QByteArray>{"./Jazz2.exe", "castle1.j2l"}));
         return;
     }
     try {
@@ -484,7 +485,7 @@ TEST_P(WindowsProgramCheck, StartsOnlyWhatWineCanRunAndNamesWhatIsMissing) {
         ADD_FAILURE() << "launch did not fail";
     } catch (const Error& e) {
         const QString what = QString::fromStdString(e.what());
-        EXPECT_TRUE(what.contains(u'\'' + text(program) + u'\'')) << e.what();
+        EXPECT_TRUE(what.contains(u'\'' + isolatedName(text(program)) + u'\'')) << e.what();
         for (const char* part : c.says)
             EXPECT_TRUE(what.contains(QLatin1StringView(part))) << part << " not in: " << e.what();
         for (const char* part : c.saysNot)
@@ -561,7 +562,8 @@ TEST_F(LauncherTest, AnAddressWithoutOpenerFailsNamingTheMissingProgram) {
             ADD_FAILURE() << "launch did not fail";
         } catch (const Error& e) {
             const std::string what = e.what();
-            EXPECT_NE(what.find(std::string("'") + c.address + "'"), std::string::npos) << what;
+            const std::string quoted = "'" + isolatedName(c.address).toStdString() + "'";
+            EXPECT_NE(what.find(quoted), std::string::npos) << what;
             EXPECT_NE(what.find(c.says), std::string::npos) << what;
         }
     }
@@ -673,7 +675,7 @@ TEST_F(LauncherTest, ShellExecuteFollowsTheOldResultConvention) {
     }
     expectNothingInjected();
     // The two calls that found no opener at all are told, once no handler runs.
-    const QString told = "Cannot open '" + text(song) +
+    const QString told = "Cannot open '" + isolatedName(text(song)) +
                          "': no player for this music file is set up on this desktop (its "
                          "opener, xdg-open, is not installed).";
     EXPECT_TRUE(QTest::qWaitFor([&] { return recorder_.messages.size() >= 2; }, kLiveness));

@@ -1,6 +1,6 @@
 // What the file, directory and drive lists do with every input a user can
 // give them: which entry ends up selected or opened, and which events they
-// raise. Each case builds a small window of its own over one game folder.
+// raise. Each case builds a small window of its own over a game folder.
 
 #include <QApplication>
 #include <QComboBox>
@@ -24,8 +24,8 @@ namespace {
 
 using test::GameFolder;
 
-// The program reads its current directory once, so every case of this
-// program shares one folder: a drive root holding the game folder.
+// A drive root holding the game folder, which the program starts in, and a
+// second drive.
 struct Disk {
     Disk() {
         root.addFolder("game");
@@ -39,10 +39,12 @@ struct Disk {
     GameFolder root, other;
 };
 
-Disk& disk() {
-    static Disk d;
+// The case's disk, for the tables' inputs.
+std::unique_ptr<Disk>& diskOfCase() {
+    static std::unique_ptr<Disk> d;
     return d;
 }
+Disk& disk() { return *diskOfCase(); }
 
 // A window with one list of each kind and a text box to take the focus away.
 struct ListWindow {
@@ -89,12 +91,15 @@ int focusRow(Control& list) { return viewOf(list)->currentIndex().row(); }
 class ListInputTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        disk();
+        diskOfCase() = std::make_unique<Disk>();
         table.entries = {Volume{disk().root.path(), {}, true},
                          Volume{disk().other.path(), "OTHER", true}};
         w = std::make_unique<ListWindow>();
     }
-    void TearDown() override { w.reset(); }
+    void TearDown() override {
+        w.reset();
+        diskOfCase().reset();
+    }
     test::TestVolumeTable table;
     std::unique_ptr<ListWindow> w;
 };

@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QDir>
 #include <QListView>
 #include <QTest>
 #include <fcntl.h>
@@ -193,7 +194,9 @@ TEST_F(BadFolderTest, LargeFoldersFillTheLists) {
     EXPECT_EQ(form.LevelCount.caption(), "1000");
     EXPECT_EQ(form.MusicCount.caption(), "1000");
     EXPECT_EQ(form.TileCount.caption(), "1000");
-    form.Dir1.openFolder(folder.path() + "/many");
+    openEntry(form.Dir1, QDir(folder.path()).dirName());
+    openEntry(form.Dir1, "many");
+    ASSERT_EQ(form.Dir1.path(), folder.path() + "/many");
     EXPECT_EQ(static_cast<QListView*>(form.Dir1.widget())->model()->rowCount(),
               10000 + 1 + int(folder.path().count('/')) + 1);
 }
@@ -251,15 +254,15 @@ TEST_P(KindColumnTest, OpeningAFolderFillsOnlyThatKindsListAndCount) {
 
     // A selection made with the keyboard fills the kind's name box and size
     // label, in the list's column; going back up empties both.
-    list.widget()->setFocus();
-    QTest::keyClick(list.widget(), Qt::Key_Down);
+    test::pressKey(list, Qt::Key_Down);
     const TextBox& nameBox = form.*c.nameBox;
     const Label& size = form.*c.size;
     EXPECT_EQ(nameBox.text(), list.fileName());
     EXPECT_EQ(size.caption(), "1.5 KB");
     EXPECT_EQ(nameBox.left(), list.left());
     EXPECT_EQ(size.left(), list.left());
-    form.Dir1.setPath(folder.path());
+    openEntry(form.Dir1, QDir(folder.path()).dirName());
+    ASSERT_EQ(form.Dir1.path(), folder.path());
     EXPECT_EQ(nameBox.text(), "");
     EXPECT_EQ(size.caption(), "");
     EXPECT_TRUE(recorder.messages.isEmpty());

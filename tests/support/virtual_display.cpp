@@ -11,10 +11,9 @@
 namespace lumiver::test {
 
 VirtualDisplay::VirtualDisplay(int width, int height) {
-    // Servers that pick the lowest free number reuse the number of one that
-    // is still going away, which can remove the new server's socket. Each
-    // test process takes numbers of its own instead (from 100 up, clear of
-    // the usual ones), and tries the next when one is taken.
+    // Each test process takes display numbers of its own (from 100 up,
+    // clear of the usual ones), trying the next when one is taken, so tests
+    // run side by side never meet on a number.
     for (int attempt = 0; attempt < 20 && name_.isEmpty(); ++attempt) {
         stop();
         start(100 + (int(::getpid()) * 7 + attempt * 131) % 5000, width, height);
@@ -29,11 +28,13 @@ void VirtualDisplay::start(int number, int width, int height) {
         return;
     ::fcntl(fds[0], F_SETFD, FD_CLOEXEC);
     // Xvfb writes the display number it took to the inherited pipe once it
-    // accepts clients.
+    // accepts clients. Without -noreset it resets whenever its last client
+    // leaves, and refuses the next one meanwhile: a look with xdotool just
+    // before the program starts would shut the program out.
     server_.setProgram("/usr/bin/Xvfb");
     server_.setArguments({":" + QString::number(number), "-displayfd", QString::number(fds[1]),
                           "-screen", "0", QString("%1x%2x24").arg(width).arg(height), "-nolisten",
-                          "tcp"});
+                          "tcp", "-noreset"});
     server_.setStandardOutputFile(QProcess::nullDevice());
     server_.setStandardErrorFile(QProcess::nullDevice());
     server_.start();

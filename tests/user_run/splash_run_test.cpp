@@ -56,7 +56,7 @@ public:
         server_.setProgram("/usr/bin/Xvfb");
         server_.setArguments({"-displayfd", QString::number(fds[1]), "-screen", "0",
                               QString("%1x%2x24").arg(kScreenWidth).arg(kScreenHeight), "-nolisten",
-                              "tcp"});
+                              "tcp", "-noreset"});
         server_.setStandardOutputFile(QProcess::nullDevice());
         server_.setStandardErrorFile(QProcess::nullDevice());
         server_.start();

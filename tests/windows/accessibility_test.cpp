@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "support/fixtures.h"
+#include "support/user_input.h"
 #include "windows/form1.h"
-#include "windows/form1_events.h"
 #include "windows/kinds.h"
 
 namespace lumiver {
@@ -80,7 +80,7 @@ TEST_F(AccessibilityTest, CountAndSizeLabelsFollowTheirCaptions) {
 
 TEST_F(AccessibilityTest, ListsBoxesAndPanelsHaveNames) {
     Form1& form = test::showForm1();
-    mnuCopyMenu_Click(form);
+    test::chooseMenu(form, "Copy Menu");
     const struct {
         Control* control;
         const char* name;
@@ -121,18 +121,14 @@ TEST_F(AccessibilityTest, TabWalksTheDesignOrder) {
                         {&form.Picture1, &form.Drive2, &form.Dir2, &form.Text1});
     const struct {
         const char* panel;
-        bool copyMenu;
         const std::vector<Control*>& order;
     } cases[] = {
-        {"Quick Menu", false, sourcePane},
-        {"Copy Menu", true, withCopyMenu},
+        {"Quick Menu", sourcePane},
+        {"Copy Menu", withCopyMenu},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.panel);
-        if (c.copyMenu)
-            mnuCopyMenu_Click(form);
-        else
-            mnuQuickMenu_Click(form);
+        test::chooseMenu(form, c.panel);
         form.Dir1.widget()->setFocus(Qt::TabFocusReason);
         for (size_t i = 0; i <= c.order.size(); ++i) {
             const Control& expected = *c.order[i % c.order.size()];

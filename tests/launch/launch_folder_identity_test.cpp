@@ -1,0 +1,319 @@
+// What the launch actions start is the game folder's own: the folder the
+// lists read. A game folder replaced by a link to another folder (with its
+// own editor, game and a level of the same name) after it was read must not
+// lead a launch into that other folder.
+
+#include <QByteArray>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QList>
+#include <QListView>
+#include <QString>
+#include <QStringList>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstdlib>
+#include <functional>
+#include <ostream>
+#include <string>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/file_names.h"
+#include "support/fixtures.h"
+#include "support/user_input.h"
+#include "windows/form1.h"
+
+namespace lumiver {
+namespace {
+
+// An upper bound for a stand-in to start, run and be collected; not a speed goal.
+constexpr int kBoundMs = 20000;
+
+bool waitUntil(const std::function<bool()>& done) {
+    for (int waited = 0; !done(); waited += 10) {
+        if (waited >= kBoundMs)
+            return false;
+        QTest::qWait(10);
+    }
+    return true;
+}
+
+// How many of our child processes, zombies included, /proc lists.
+int childCount() {
+    int count = 0;
+    const pid_t self = ::getpid();
+    QDirIterator it("/proc", QDir::Dirs | QDir::NoDotAndDotDot);
+    while (it.hasNext()) {
+        const QString name = QFileInfo(it.next()).fileName();
+        bool numeric = false;
+        name.toInt(&numeric);
+        if (!numeric)
+            continue;
+        QFile stat("/proc/" + name + "/stat");
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        // "pid (comm) state ppid ...": comm may hold blanks and parentheses.
+        const QByteArray line = stat.readAll();
+        const qsizetype close = line.lastIndexOf(')');
+        if (close < 0)
+            continue;
+        const QList<QByteArray> rest = line.mid(close + 2).split(' ');
+        if (rest.size() >= 2 && rest[1].toInt() == self)
+            ++count;
+    }
+    return count;
+}
+
+bool writeFile(const QByteArray& path, const QByteArray& content, mode_t mode) {
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC, mode);
+    if (fd < 0)
+        return false;
+    const bool ok = ::write(fd, content.constData(), size_t(content.size())) == content.size();
+    ::close(fd);
+    return ok && ::chmod(path.constData(), mode) == 0;
+}
+
+QByteArray realPath(const QByteArray& path) {
+    char buf[PATH_MAX];
+    return ::realpath(path.constData(), buf) ? QByteArray(buf) : QByteArray();
+}
+
+// What one stand-in saw: who it is, its working folder, its arguments.
+struct ProgramRun {
+    QByteArray tag;
+    QByteArray cwd;
+    QList<QByteArray> args;
+    bool operator==(const ProgramRun&) const = default;
+};
+
+void PrintTo(const ProgramRun& r, std::ostream* os) {
+    *os << r.tag.constData() << " in " << r.cwd.constData() << " with";
+    for (const QByteArray& a : r.args)
+        *os << " [" << a.constData() << "]";
+}
+
+// Which action the user takes, and what it starts in an unchanged folder.
+struct LaunchRow {
+    const char* name;
+    Label Form1::*label;
+    FileListBox Form1::*list; // where the user selects `selected`
+    QByteArray selected;
+    QByteArray startedTag;    // the stand-in that starts, in the game folder
+    QByteArray firstArgument; // before the selected name; empty: none
+    bool namesTheFullPath;    // the one argument is the file's full path
+    bool windowsPrograms;     // the folders hold JCS.exe and Jazz2.exe for wine
+};
+
+void PrintTo(const LaunchRow& r, std::ostream* os) { *os << r.name; }
+
+const LaunchRow kRows[] = {
+    {"LevelInJcs", &Form1::Label1, &Form1::Level, "castle1.j2l", "game-JCS", {}, false, false},
+    {"LevelInJazz2", &Form1::Label4, &Form1::Level, "castle1.j2l", "game-Jazz2", {}, false, false},
+    {"LevelInJcsExeThroughWine", &Form1::Label1, &Form1::Level, "castle1.j2l", "wine", "./JCS.exe",
+     false, true},
+    {"LevelInJazz2ExeThroughWine", &Form1::Label4, &Form1::Level, "castle1.j2l", "wine",
+     "./Jazz2.exe", false, true},
+    {"MusicFileInItsPlayer",
+     &Form1::Label2,
+     &Form1::Music,
+     "boss.mod",
+     "xdg-open",
+     {},
+     true,
+     false},
+};
+
+// Under one root: the game folder and another folder, each with its own
+// stand-in editor and game, a level of the same name and a music file; a bin
+// folder with stand-ins for wine and the desktop's opener first on the PATH;
+// and the records every stand-in leaves, outside both folders.
+class LaunchFolderIdentityTest : public ::testing::TestWithParam<LaunchRow> {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(tmp.isValid());
+        root = realPath(QFile::encodeName(tmp.path()));
+        game = root + "/game";
+        other = root + "/other";
+        bin = root + "/bin";
+        records = root + "/records";
+        for (const QByteArray& dir : {game, other, bin, records})
+            ASSERT_EQ(::mkdir(dir.constData(), 0755), 0);
+        const LaunchRow& r = GetParam();
+        for (const QByteArray& folder : {game, other}) {
+            const QByteArray owner = folder.mid(folder.lastIndexOf('/') + 1);
+            for (const char* program : {"JCS", "Jazz2"}) {
+                if (r.windowsPrograms) {
+                    ASSERT_TRUE(writeFile(folder + "/" + program + ".exe", "MZ", 0644));
+                } else {
+                    ASSERT_TRUE(standIn(folder + "/" + program, owner + "-" + program));
+                }
+            }
+            ASSERT_TRUE(writeFile(folder + "/castle1.j2l", owner, 0644));
+            ASSERT_TRUE(writeFile(folder + "/boss.mod", owner, 0644));
+        }
+        ASSERT_TRUE(writeFile(other + "/only-here.j2l", "", 0644));
+        ASSERT_TRUE(standIn(bin + "/wine", "wine"));
+        ASSERT_TRUE(standIn(bin + "/xdg-open", "xdg-open"));
+        hadPath = qEnvironmentVariableIsSet("PATH");
+        savedPath = qgetenv("PATH");
+        qputenv("PATH", bin + ":" + savedPath);
+        test::enterFolder(game);
+    }
+
+    void TearDown() override {
+        if (hadPath)
+            qputenv("PATH", savedPath);
+        else
+            qunsetenv("PATH");
+    }
+
+    // A program that records its tag, working folder and arguments, each
+    // ended by a NUL; the record appears whole or not at all.
+    bool standIn(const QByteArray& path, const QByteArray& tag) {
+        const QByteArray script = "#!/bin/sh\n"
+                                  "rec='" +
+                                  records + "/" + tag +
+                                  "'.$$\n"
+                                  "printf '%s\\000' '" +
+                                  tag +
+                                  "' \"$(pwd -P)\" \"$#\" \"$@\" > \"$rec.part\"\n"
+                                  "mv \"$rec.part\" \"$rec.rec\"\n";
+        return writeFile(path, script, 0755);
+    }
+
+    QList<ProgramRun> runs() const {
+        QList<ProgramRun> out;
+        QDirIterator it(decodeName(records), {"*.rec"}, QDir::Files);
+        while (it.hasNext()) {
+            QFile file(it.next());
+            if (!file.open(QIODevice::ReadOnly))
+                continue;
+            const QList<QByteArray> fields = file.readAll().split('\0');
+            if (fields.size() < 3)
+                continue;
+            ProgramRun run{fields[0], fields[1], {}};
+            for (int k = 0; k < fields[2].toInt() && 3 + k < fields.size(); ++k)
+                run.args.append(fields[3 + k]);
+            out.append(run);
+        }
+        return out;
+    }
+
+    // Every started program has ended and been collected, so every record
+    // there will be is written.
+    void settle() {
+        EXPECT_TRUE(waitUntil([] { return childCount() == 0; }));
+    }
+
+    // The window on the game folder, opened as the user does: "/" first, then
+    // each folder on the way down, each by a double-click.
+    Form1& showGame() {
+        Form1& form = test::showForm1();
+        test::openEntry(form.Dir1, "/");
+        for (const QByteArray& part : game.split('/')) {
+            if (!part.isEmpty())
+                test::openEntry(form.Dir1, decodeName(part));
+        }
+        EXPECT_EQ(form.Dir1.path(), decodeName(game));
+        return form;
+    }
+
+    // The game folder moves aside and a link to the other folder takes its name.
+    void swapGameFolder() {
+        ASSERT_EQ(::rename(game.constData(), (root + "/game-moved").constData()), 0);
+        ASSERT_EQ(::symlink(other.constData(), game.constData()), 0);
+    }
+
+    test::TempDir tmp;
+    QByteArray root, game, other, bin, records;
+    bool hadPath = false;
+    QByteArray savedPath;
+    test::RecordingServices recorder;
+};
+
+TEST_P(LaunchFolderIdentityTest, InTheFolderShownItsOwnProgramStartsWithExactlyTheName) {
+    const LaunchRow& r = GetParam();
+    Form1& form = showGame();
+    test::selectFile(form.*r.list, decodeName(r.selected));
+
+    test::clickOn(form.*r.label);
+    ASSERT_TRUE(waitUntil([&] { return !runs().isEmpty(); }));
+    settle();
+
+    ProgramRun expected{r.startedTag, game, {}};
+    if (!r.firstArgument.isEmpty())
+        expected.args << r.firstArgument;
+    expected.args << (r.namesTheFullPath ? game + "/" + r.selected : r.selected);
+    if (r.namesTheFullPath)
+        expected.cwd = realPath(QFile::encodeName(QDir::currentPath()));
+    EXPECT_EQ(runs(), QList<ProgramRun>{expected});
+    EXPECT_TRUE(recorder.messages.isEmpty()) << recorder.messages.join(" | ").toStdString();
+}
+
+TEST_P(LaunchFolderIdentityTest, AfterTheFolderWasSwappedNothingStartsAndTheListsShowTheTruth) {
+    const LaunchRow& r = GetParam();
+    Form1& form = showGame();
+    test::selectFile(form.*r.list, decodeName(r.selected));
+    const QString folderText = form.Text4.text();
+
+    swapGameFolder();
+    test::clickOn(form.*r.label);
+    settle();
+
+    EXPECT_EQ(runs(), QList<ProgramRun>{}) << "a program started after the folder changed";
+    EXPECT_EQ(recorder.messages,
+              QStringList{"The folder '" + isolatedName(folderText) +
+                          "' has changed: another folder now stands under its name. Nothing was "
+                          "started. The lists now show what that folder holds."});
+    // The lists show the folder the name stands for now, as opening it does.
+    QStringList levels;
+    for (int i = 0; i < form.Level.listCount(); ++i)
+        levels << form.Level.list(i);
+    EXPECT_EQ(levels, (QStringList{"castle1.j2l", "only-here.j2l"}));
+    EXPECT_EQ(form.LevelCount.caption(), "2");
+    EXPECT_EQ(form.Text4.text(), folderText);
+    for (TextBox* name : {&form.LevelName, &form.MusicName, &form.TileName})
+        EXPECT_EQ(name->text(), "");
+
+    // What the user starts now, knowingly, is what the window shows.
+    if (r.list == &Form1::Level) {
+        test::selectFile(form.Level, "only-here.j2l");
+        test::clickOn(form.*r.label);
+        ASSERT_TRUE(waitUntil([&] { return !runs().isEmpty(); }));
+        settle();
+        ASSERT_EQ(runs().size(), 1);
+        EXPECT_EQ(runs()[0].cwd, other);
+        EXPECT_EQ(runs()[0].args.back(), "only-here.j2l");
+    }
+}
+
+TEST_P(LaunchFolderIdentityTest, AfterTheFolderWentAwayNothingStartsAndTheListsAreEmpty) {
+    const LaunchRow& r = GetParam();
+    Form1& form = showGame();
+    test::selectFile(form.*r.list, decodeName(r.selected));
+    const QString folderText = form.Text4.text();
+
+    ASSERT_EQ(::rename(game.constData(), (root + "/game-gone").constData()), 0);
+    test::clickOn(form.*r.label);
+    settle();
+
+    EXPECT_EQ(runs(), QList<ProgramRun>{});
+    ASSERT_EQ(recorder.messages.size(), 1);
+    EXPECT_TRUE(
+        recorder.messages[0].contains("the folder '" + isolatedName(folderText) + "' is gone"))
+        << recorder.messages[0].toStdString();
+    for (FileListBox* list : {&form.Level, &form.Music, &form.Tileset})
+        EXPECT_EQ(list->listCount(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Actions, LaunchFolderIdentityTest, ::testing::ValuesIn(kRows),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
+} // namespace lumiver

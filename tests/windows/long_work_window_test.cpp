@@ -1,0 +1,249 @@
+#include <QApplication>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QTest>
+#include <atomic>
+#include <gtest/gtest.h>
+#include <string>
+
+#include "file_ops/file_ops_helpers.h"
+#include "platform/directory_reader.h"
+#include "platform/file_names.h"
+#include "platform/file_services.h"
+#include "platform/long_work.h"
+#include "support/fixtures.h"
+#include "support/progress_dialog.h"
+#include "support/user_input.h"
+#include "windows/form1.h"
+
+namespace lumiver {
+namespace {
+
+// One copy action of the Copy Menu panel and the file of its kind.
+struct CopyRow {
+    const char* name;
+    Label Form1::*action;
+    FileListBox Form1::*list;
+    TextBox Form1::*nameBox;
+    QByteArray file;
+};
+
+void PrintTo(const CopyRow& r, std::ostream* os) { *os << r.name; }
+
+const CopyRow kCopyRows[] = {
+    {"Music", &Form1::Label18, &Form1::Music, &Form1::MusicName, "tune.xm"},
+    {"Tileset", &Form1::Label19, &Form1::Tileset, &Form1::TileName, "jungle.j2t"},
+    {"Level", &Form1::Label20, &Form1::Level, &Form1::LevelName, "castle.j2l"},
+};
+
+constexpr qint64 kFileSize = qint64(3) << 20;
+
+// One game folder for every case of a run (the program reads its current
+// folder once), with a file of each kind and a folder to copy into.
+test::GameFolder& gameFolder() {
+    static test::GameFolder folder;
+    static const bool filled = [] {
+        for (const CopyRow& r : kCopyRows)
+            folder.addFile(r.file, kFileSize);
+        folder.addFolder("dest");
+        folder.addFolder("sub");
+        return true;
+    }();
+    (void)filled;
+    return folder;
+}
+
+QByteArray destination() { return gameFolder().nativePath() + "/dest"; }
+
+// The main window over the game folder with the progress dialog showing as
+// soon as work has begun, and a copy or a folder read that waits at a gate
+// the test opens.
+class LongWorkWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        test::enterFolder(gameFolder().nativePath());
+        setProgressDialogDelay(0);
+        // The copy waits after its first chunk, the folder read after its
+        // last entry: the test acts while the work is under way.
+        fileservices::setCopyHook([this](std::int64_t) { gate.pass(); });
+    }
+    void TearDown() override {
+        fileservices::setCopyHook({});
+        setFolderReadHook({});
+        setProgressDialogDelay(500);
+        // Copies a case made must not meet the next case.
+        for (const QByteArray& name : test::entriesOf(destination()))
+            ::unlink((destination() + "/" + name).constData());
+    }
+
+    Form1& showCopyMenu() {
+        Form1& form = test::showForm1();
+        if (form.Dir1.path() != normalizeDirectory(gameFolder().path()))
+            form.Dir1.openFolder(gameFolder().path());
+        if (!form.Picture1.visible())
+            test::chooseMenu(form, "Copy Menu");
+        test::openEntry(form.Dir2, "dest");
+        EXPECT_EQ(form.Text1.text(), decodeName(destination()) + "/");
+        return form;
+    }
+
+    test::RecordingServices recorder;
+    test::Gate gate;
+};
+
+class LongCopyTest : public LongWorkWindowTest, public ::testing::WithParamInterface<CopyRow> {};
+
+TEST_P(LongCopyTest, CancelLeavesNothingInTheDestinationAndSaysTheFileWasNotCopied) {
+    const CopyRow& r = GetParam();
+    Form1& form = showCopyMenu();
+    test::selectFile(form.*r.list, decodeName(r.file));
+    ASSERT_EQ((form.*r.nameBox).text(), decodeName(r.file));
+    const auto source = test::folderContents(gameFolder().nativePath());
+
+    bool shown = false;
+    test::whenProgressShows(
+        [&](QProgressDialog& dialog) {
+            EXPECT_TRUE(QTest::qWaitFor([&] { return gate.reached(); }));
+            EXPECT_TRUE(QTest::qWaitFor([&] {
+                return test::progressText(dialog).contains("of 3.1 MB");
+            })) << test::progressText(dialog).toStdString();
+            EXPECT_TRUE(test::progressText(dialog).contains(isolatedName(decodeName(r.file))))
+                << test::progressText(dialog).toStdString();
+            QPushButton* cancel = test::cancelButton(dialog);
+            ASSERT_NE(cancel, nullptr);
+            QTest::mouseClick(cancel, Qt::LeftButton);
+            gate.open();
+        },
+        &shown);
+    test::clickOn(form.*r.action);
+
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(recorder.messages, QStringList{"File " + isolatedName(decodeName(r.file)) +
+                                             " was not copied: the copy was cancelled."});
+    EXPECT_EQ(test::entriesOf(destination()), std::vector<QByteArray>{});
+    EXPECT_EQ(test::folderContents(gameFolder().nativePath()), source);
+    EXPECT_EQ((form.*r.nameBox).text(), decodeName(r.file));
+}
+
+TEST_P(LongCopyTest, ACopyLeftToRunEndsWithTheFileCopied) {
+    const CopyRow& r = GetParam();
+    Form1& form = showCopyMenu();
+    test::selectFile(form.*r.list, decodeName(r.file));
+
+    bool shown = false;
+    test::whenProgressShows([&](QProgressDialog&) { gate.open(); }, &shown);
+    test::clickOn(form.*r.action);
+
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(recorder.messages, QStringList{"File " + isolatedName(decodeName(r.file)) +
+                                             " was copied successfully."});
+    EXPECT_EQ(test::entriesOf(destination()), std::vector<QByteArray>{r.file});
+    EXPECT_EQ(test::readBytes(destination() + "/" + r.file),
+              test::readBytes(gameFolder().nativePath() + "/" + r.file));
+}
+
+// Between file systems the copy reads and writes in small steps; Cancel
+// stops it there as well, and the unfinished file goes with it.
+TEST_F(LongWorkWindowTest, CancelOfACopyToAnotherFileSystemLeavesNothingThere) {
+    const QByteArray other = gameFolder().nativePath() + "/other";
+    if (!test::folderExists(other)) {
+        ASSERT_EQ(::mkdir(other.constData(), 0755), 0);
+    }
+    test::TmpfsMount mount(other, "size=16m");
+    if (!mount.ok())
+        GTEST_SKIP() << mount.why();
+    const CopyRow& r = kCopyRows[2];
+    Form1& form = showCopyMenu();
+    form.Dir2.openFolder(decodeName(other));
+    ASSERT_EQ(form.Text1.text(), decodeName(other) + "/");
+    test::selectFile(form.*r.list, decodeName(r.file));
+    std::atomic<std::int64_t> firstChunk{0};
+    fileservices::setCopyHook([this, &firstChunk](std::int64_t copied) {
+        if (firstChunk == 0)
+            firstChunk = copied;
+        gate.pass();
+    });
+
+    bool shown = false;
+    test::whenProgressShows(
+        [&](QProgressDialog& dialog) {
+            EXPECT_TRUE(QTest::qWaitFor([&] { return gate.reached(); }));
+            QTest::mouseClick(test::cancelButton(dialog), Qt::LeftButton);
+            gate.open();
+        },
+        &shown);
+    test::clickOn(form.*r.action);
+
+    EXPECT_TRUE(shown);
+    EXPECT_LT(firstChunk.load(), kFileSize) << "the copy went in one step";
+    EXPECT_EQ(recorder.messages, QStringList{"File " + isolatedName(decodeName(r.file)) +
+                                             " was not copied: the copy was cancelled."});
+    EXPECT_EQ(test::entriesOf(other), std::vector<QByteArray>{});
+    form.Dir2.openFolder(decodeName(destination()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, LongCopyTest, ::testing::ValuesIn(kCopyRows),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(LongWorkWindowTest, CancellingAFolderOpenLeavesTheListsAsTheyWereAndSaysSo) {
+    Form1& form = showCopyMenu();
+    test::chooseMenu(form, "Quick Menu");
+    const test::WindowView before = test::viewOf(form);
+    setFolderReadHook([this](std::int64_t) { gate.pass(); });
+
+    bool shown = false;
+    test::whenProgressShows(
+        [&](QProgressDialog& dialog) {
+            EXPECT_TRUE(QTest::qWaitFor([&] { return gate.reached(); }));
+            EXPECT_TRUE(test::progressText(dialog).contains("sub"))
+                << test::progressText(dialog).toStdString();
+            ASSERT_NE(test::cancelButton(dialog), nullptr);
+            QTest::mouseClick(test::cancelButton(dialog), Qt::LeftButton);
+            gate.open();
+        },
+        &shown);
+    test::openEntry(form.Dir1, "sub");
+
+    EXPECT_TRUE(shown);
+    ASSERT_EQ(recorder.messages.size(), 1);
+    EXPECT_TRUE(recorder.messages[0].contains("was not opened"))
+        << recorder.messages[0].toStdString();
+    EXPECT_EQ(test::viewOf(form), before);
+}
+
+// Once the folder list has moved, the file lists must follow it: their reads
+// show progress but cannot be cancelled halfway.
+TEST_F(LongWorkWindowTest, TheFileListReadsAfterAnOpenOfferNoCancel) {
+    Form1& form = showCopyMenu();
+    test::chooseMenu(form, "Quick Menu");
+    // The first read is the folder list's own; the second, a file list's.
+    std::atomic<int> reads{0};
+    setFolderReadHook([this, &reads](std::int64_t) {
+        if (++reads == 2)
+            gate.pass();
+    });
+
+    bool shown = false;
+    test::whenProgressShows(
+        [&](QProgressDialog& dialog) {
+            EXPECT_TRUE(QTest::qWaitFor([&] { return gate.reached(); }));
+            EXPECT_EQ(test::cancelButton(dialog), nullptr);
+            QTest::keyClick(&dialog, Qt::Key_Escape);
+            QCoreApplication::processEvents();
+            EXPECT_TRUE(dialog.isVisible());
+            gate.open();
+        },
+        &shown);
+    test::openEntry(form.Dir1, "sub");
+
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(recorder.messages, QStringList{});
+    EXPECT_EQ(form.Dir1.path(), gameFolder().path() + "/sub");
+    EXPECT_EQ(form.Level.path(), gameFolder().path() + "/sub");
+    EXPECT_EQ(form.Music.path(), gameFolder().path() + "/sub");
+    EXPECT_EQ(form.Tileset.path(), gameFolder().path() + "/sub");
+    EXPECT_EQ(form.LevelCount.caption(), "0");
+}
+
+} // namespace
+} // namespace lumiver
