@@ -2,8 +2,7 @@
 
 // Helpers shared by the file operation tests: selecting a file through the
 // real list, looking at folders byte for byte, a snapshot of what the window
-// shows, and small tmpfs mounts for what only a real file system can do
-// (a read-only medium that even root cannot write, a disk that fills up).
+// shows, and a folder of its own with a trash of its own for each case.
 
 #include <QByteArray>
 #include <QCoreApplication>
@@ -28,6 +27,7 @@
 
 #include "platform/file_names.h"
 #include "support/fixtures.h"
+#include "support/tmpfs.h"
 #include "support/user_input.h"
 #include "windows/form1.h"
 
@@ -228,45 +228,6 @@ protected:
     TempDir dataHome;
     std::optional<std::string> saved;
     QByteArray caseName, folder;
-};
-
-// A small tmpfs mounted on an empty folder for the length of a test; needs
-// root. `ok()` is false, with the reason in `why()`, when it could not be made.
-class TmpfsMount {
-public:
-    TmpfsMount(const QByteArray& where, const char* options) : where_(where) {
-        if (!runningAsRoot()) {
-            why_ = "mounting a tmpfs needs root";
-            return;
-        }
-        if (::mount("tmpfs", where.constData(), "tmpfs", 0, options) != 0) {
-            why_ = std::string("cannot mount a tmpfs here: ") + std::strerror(errno);
-            return;
-        }
-        mounted_ = true;
-    }
-    ~TmpfsMount() {
-        if (mounted_)
-            ::umount2(where_.constData(), MNT_DETACH);
-    }
-    TmpfsMount(const TmpfsMount&) = delete;
-    TmpfsMount& operator=(const TmpfsMount&) = delete;
-
-    bool ok() const { return mounted_; }
-    const std::string& why() const { return why_; }
-    // Makes the mount read-only: nothing on it can be written or removed,
-    // not even by root.
-    bool makeReadOnly() {
-        if (::mount("tmpfs", where_.constData(), "tmpfs", MS_REMOUNT | MS_RDONLY, nullptr) == 0)
-            return true;
-        why_ = std::string("cannot remount read-only: ") + std::strerror(errno);
-        return false;
-    }
-
-private:
-    QByteArray where_;
-    bool mounted_ = false;
-    std::string why_;
 };
 
 } // namespace lumiver::test
