@@ -54,6 +54,15 @@ void selectIn(Form1& form, const CopyRow& r, const QString& name) {
     test::selectFile(form.*r.list, form.*r.name, name);
 }
 
+// The window on the current folder, its "dest" folder chosen with real
+// double-clicks as the destination.
+Form1& showCopyingToDest() {
+    Form1& form = test::showForm1();
+    test::chooseMenu(form, "Copy Menu");
+    test::openEntry(form.Dir2, "dest");
+    return form;
+}
+
 void hover(Form1& form, const CopyRow& r) { test::moveTo(form.*r.action); }
 void click(Form1& form, const CopyRow& r) { test::clickOn(form.*r.action); }
 
@@ -295,9 +304,7 @@ TEST_P(CopyFailureTest, OneMessageNothingLeftBehindNothingElseChanged) {
     if (!setup.skip.empty())
         GTEST_SKIP() << setup.skip;
 
-    Form1& form = test::showForm1();
-    test::chooseMenu(form, "Copy Menu");
-    test::openEntry(form.Dir2, "dest");
+    Form1& form = showCopyingToDest();
     ASSERT_EQ(form.Text1.text(), decodeName(setup.dest) + "/");
     selectIn(form, r, decodeName(f.file));
     if (f.beforeClick) {
@@ -359,9 +366,7 @@ TEST(CopyOddNames, EachNameCopiesExactlyItsOwnFile) {
     const QByteArray dest = folder.addFolder("dest");
     test::enterFolder(folder.nativePath());
     test::RecordingServices recorder;
-    Form1& form = test::showForm1();
-    test::chooseMenu(form, "Copy Menu");
-    test::openEntry(form.Dir2, "dest");
+    Form1& form = showCopyingToDest();
     ASSERT_EQ(form.Dir2.path(), decodeName(dest));
     const auto source = test::folderContents(folder.nativePath());
 
@@ -403,9 +408,7 @@ TEST_P(CopiedNameIsolation, TheSuccessMessageHoldsTheNameBetweenIsolateMarks) {
     const QByteArray dest = folder.addFolder("dest");
     test::enterFolder(folder.nativePath());
     test::RecordingServices recorder;
-    Form1& form = test::showForm1();
-    test::chooseMenu(form, "Copy Menu");
-    test::openEntry(form.Dir2, "dest");
+    Form1& form = showCopyingToDest();
     selectIn(form, kRows[2], decodeName(r.level));
 
     click(form, kRows[2]);

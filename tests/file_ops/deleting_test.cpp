@@ -73,6 +73,19 @@ protected:
         test::enterFolder(folder.nativePath());
     }
 
+    // Clicks the kind's label with nothing selected in its list: the kind's
+    // message and nothing else, neither in the window nor on the disk.
+    void expectOnlyTheKindsMessage(Form1& form, const DeleteKind& k) {
+        const test::WindowView before = test::viewOf(form);
+        const auto disk = test::folderContents(folder.nativePath());
+
+        test::clickOn(form.*k.action);
+
+        EXPECT_EQ(recorder.messages, QStringList{k.message});
+        EXPECT_EQ(test::viewOf(form), before);
+        EXPECT_EQ(test::folderContents(folder.nativePath()), disk);
+    }
+
     GameFolder folder;
     test::RecordingServices recorder;
 };
@@ -125,12 +138,7 @@ TEST_P(DeleteTest, OnlyFileOfAKindLeavesAnEmptyListAndASecondClickOnlyAsks) {
     EXPECT_TRUE(recorder.messages.isEmpty());
 
     // The name box is empty now, so the same label only asks for a selection.
-    const test::WindowView before = test::viewOf(form);
-    const auto disk = test::folderContents(folder.nativePath());
-    test::clickOn(form.*k.action);
-    EXPECT_EQ(recorder.messages, QStringList{k.message});
-    EXPECT_EQ(test::viewOf(form), before);
-    EXPECT_EQ(test::folderContents(folder.nativePath()), disk);
+    expectOnlyTheKindsMessage(form, k);
 }
 
 TEST_P(DeleteTest, WithoutASelectionTheKindsMessageAndNothingElse) {
@@ -142,14 +150,7 @@ TEST_P(DeleteTest, WithoutASelectionTheKindsMessageAndNothingElse) {
             selectIn(form, other, decodeName(other.second));
     }
     test::moveTo(form.*k.action);
-    const test::WindowView before = test::viewOf(form);
-    const auto disk = test::folderContents(folder.nativePath());
-
-    test::clickOn(form.*k.action);
-
-    EXPECT_EQ(recorder.messages, QStringList{k.message});
-    EXPECT_EQ(test::viewOf(form), before);
-    EXPECT_EQ(test::folderContents(folder.nativePath()), disk);
+    expectOnlyTheKindsMessage(form, k);
 }
 
 TEST_P(DeleteTest, CountIsTheReReadListsCountEvenWhenTheFolderChangedMeanwhile) {

@@ -18,57 +18,19 @@ namespace {
 using test::entriesOf;
 using test::readBytes;
 
-// Every case works in a folder of its own, opened with a real double-click
-// in the source list from one game folder that the process starts in (the
-// program reads its current directory once), and has a trash of its own.
-class DeletingToTrash : public ::testing::Test {
+class DeletingToTrash : public test::CaseFolderWithTrash {
 protected:
-    static test::GameFolder& games() {
-        static test::GameFolder folder;
-        static const bool entered = (test::enterFolder(folder.nativePath()), true);
-        (void)entered;
-        return folder;
-    }
-
     void SetUp() override {
-        ASSERT_TRUE(dataHome.isValid());
-        if (const char* value = std::getenv("XDG_DATA_HOME"))
-            saved = value;
-        ::setenv("XDG_DATA_HOME", QFile::encodeName(dataHome.path()).constData(), 1);
-        const QByteArray name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        folderName = decodeName(name);
-        folder = games().addFolder(name);
-        // The working folder goes back after each case.
-        test::enterFolder(games().nativePath());
+        CaseFolderWithTrash::SetUp();
         test::addFileAt(folder, "castle1.j2l", 1500);
         test::addFileAt(folder, "castle2.j2l", 2500);
         test::addFileAt(folder, "boss.mod", 700);
-    }
-    void TearDown() override {
-        // The next case opens a window of its own.
-        if (Form1* form = Form1::existing())
-            form->discard();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        if (saved)
-            ::setenv("XDG_DATA_HOME", saved->c_str(), 1);
-        else
-            ::unsetenv("XDG_DATA_HOME");
-    }
-
-    // The window, showing this case's folder.
-    Form1& show() {
-        Form1& form = test::showForm1();
-        test::openEntry(form.Dir1, folderName);
-        EXPECT_EQ(form.Text4.text(), decodeName(folder) + "/");
-        return form;
     }
 
     bool exists(const QByteArray& name) const {
         struct stat st {};
         return ::lstat((folder + "/" + name).constData(), &st) == 0;
     }
-
-    QByteArray trash() const { return QFile::encodeName(dataHome.path()) + "/Trash"; }
 
     // Selects a level with a real click and deletes it with a real click on
     // "Delete Level".
@@ -79,10 +41,6 @@ protected:
         test::clickOn(form.Label8);
     }
 
-    test::TempDir dataHome;
-    std::optional<std::string> saved;
-    QString folderName;
-    QByteArray folder;
     test::RecordingServices recorder;
 };
 

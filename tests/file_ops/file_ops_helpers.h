@@ -2,19 +2,22 @@
 
 // Helpers shared by the file operation tests: selecting a file through the
 // real list, looking at folders byte for byte, a snapshot of what the window
-// shows, and small tmpfs mounts for what only a real file system can do
-// (a read-only medium that even root cannot write, a disk that fills up).
+// shows, and a folder of its own with a trash of its own for each case.
 
 #include <QByteArray>
+#include <QCoreApplication>
+#include <QFile>
 #include <QString>
 #include <QStringList>
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <sys/mount.h>
@@ -23,6 +26,8 @@
 #include <vector>
 
 #include "platform/file_names.h"
+#include "support/fixtures.h"
+#include "support/tmpfs.h"
 #include "support/user_input.h"
 #include "windows/form1.h"
 
@@ -175,43 +180,54 @@ inline std::ostream& operator<<(std::ostream& os, const WindowView& v) {
               << "' Dir2 '" << displayName(v.dir2).toStdString() << "'";
 }
 
-// A small tmpfs mounted on an empty folder for the length of a test; needs
-// root. `ok()` is false, with the reason in `why()`, when it could not be made.
-class TmpfsMount {
-public:
-    TmpfsMount(const QByteArray& where, const char* options) : where_(where) {
-        if (!runningAsRoot()) {
-            why_ = "mounting a tmpfs needs root";
-            return;
-        }
-        if (::mount("tmpfs", where.constData(), "tmpfs", 0, options) != 0) {
-            why_ = std::string("cannot mount a tmpfs here: ") + std::strerror(errno);
-            return;
-        }
-        mounted_ = true;
-    }
-    ~TmpfsMount() {
-        if (mounted_)
-            ::umount2(where_.constData(), MNT_DETACH);
-    }
-    TmpfsMount(const TmpfsMount&) = delete;
-    TmpfsMount& operator=(const TmpfsMount&) = delete;
-
-    bool ok() const { return mounted_; }
-    const std::string& why() const { return why_; }
-    // Makes the mount read-only: nothing on it can be written or removed,
-    // not even by root.
-    bool makeReadOnly() {
-        if (::mount("tmpfs", where_.constData(), "tmpfs", MS_REMOUNT | MS_RDONLY, nullptr) == 0)
-            return true;
-        why_ = std::string("cannot remount read-only: ") + std::strerror(errno);
-        return false;
+// Every case works in a folder of its own, opened with a real double-click
+// in the source list from one game folder that the process starts in (the
+// program reads its current directory once), and has a trash of its own.
+// A fixture adds its files to `folder` after this SetUp.
+class CaseFolderWithTrash : public ::testing::Test {
+protected:
+    static GameFolder& games() {
+        static GameFolder folder;
+        static const bool entered = (enterFolder(folder.nativePath()), true);
+        (void)entered;
+        return folder;
     }
 
-private:
-    QByteArray where_;
-    bool mounted_ = false;
-    std::string why_;
+    void SetUp() override {
+        ASSERT_TRUE(dataHome.isValid());
+        if (const char* value = std::getenv("XDG_DATA_HOME"))
+            saved = value;
+        ::setenv("XDG_DATA_HOME", QFile::encodeName(dataHome.path()).constData(), 1);
+        static int cases = 0;
+        caseName = "case" + QByteArray::number(++cases);
+        folder = games().addFolder(caseName);
+        // The working folder goes back after each case.
+        enterFolder(games().nativePath());
+    }
+    void TearDown() override {
+        // The next case opens a window of its own.
+        if (Form1* form = Form1::existing())
+            form->discard();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        if (saved)
+            ::setenv("XDG_DATA_HOME", saved->c_str(), 1);
+        else
+            ::unsetenv("XDG_DATA_HOME");
+    }
+
+    // The window, showing this case's folder.
+    Form1& show() {
+        Form1& form = showForm1();
+        openEntry(form.Dir1, decodeName(caseName));
+        EXPECT_EQ(form.Text4.text(), decodeName(folder) + "/");
+        return form;
+    }
+
+    QByteArray trash() const { return QFile::encodeName(dataHome.path()) + "/Trash"; }
+
+    TempDir dataHome;
+    std::optional<std::string> saved;
+    QByteArray caseName, folder;
 };
 
 } // namespace lumiver::test

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "support/fixtures.h"
+#include "support/raw_files.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -55,32 +56,10 @@ void writeFile(const QByteArray& path, std::size_t size, mode_t mode = 0644) {
 }
 
 std::string contentsOf(const QByteArray& path) {
-    const int fd = ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return "<cannot open>";
-    std::string out;
-    char buffer[65536];
-    ssize_t n;
-    while ((n = ::read(fd, buffer, sizeof buffer)) > 0)
-        out.append(buffer, std::size_t(n));
-    ::close(fd);
-    return out;
+    return test::fileBytes(path).value_or("<cannot open>");
 }
 
-// Every entry of a folder, hidden ones too: a stray temporary shows here.
-std::set<std::string> entries(const QByteArray& folder) {
-    std::set<std::string> out;
-    DIR* dir = ::opendir(folder.constData());
-    if (!dir)
-        return out;
-    while (const dirent* e = ::readdir(dir)) {
-        const std::string name = e->d_name;
-        if (name != "." && name != "..")
-            out.insert(name);
-    }
-    ::closedir(dir);
-    return out;
-}
+using test::allEntries;
 
 // A source folder and a destination folder in a fresh temporary folder.
 struct Workspace {
@@ -222,7 +201,7 @@ TEST(CopyTool, ASizeLimitIsAFailedCopyWithTheReasonAndLeavesNothing) {
     EXPECT_EQ(WEXITSTATUS(run.status), 1) << run.errors;
     EXPECT_NE(run.errors.find(std::strerror(EFBIG)), std::string::npos) << run.errors;
     EXPECT_NE(run.errors.find("big.j2l"), std::string::npos) << run.errors;
-    EXPECT_EQ(entries(ws.dst), std::set<std::string>{});
+    EXPECT_EQ(allEntries(ws.dst), std::set<std::string>{});
 }
 
 // A loop-mounted FAT image: a file system without unnamed files, where the
@@ -320,7 +299,7 @@ TEST_P(EndedCopy, LeavesNothingInTheDestinationAndEndsByTheSignal) {
     const ToolRun run =
         runTool(ws.src + "/big.j2l", dst + "/big.j2l", std::nullopt, [&](pid_t pid) {
             // Inside the copy: no entry under the target's name yet.
-            const std::set<std::string> now = entries(dst);
+            const std::set<std::string> now = allEntries(dst);
             EXPECT_EQ(now.count("big.j2l"), 0u);
             temporarySeen = !now.empty();
             ::kill(pid, c.signal);
@@ -329,7 +308,7 @@ TEST_P(EndedCopy, LeavesNothingInTheDestinationAndEndsByTheSignal) {
     ASSERT_TRUE(WIFSIGNALED(run.status))
         << "status " << run.status << ": " << run.output << run.errors;
     EXPECT_EQ(WTERMSIG(run.status), c.signal);
-    EXPECT_EQ(entries(dst), std::set<std::string>{}) << "the ended copy left something behind";
+    EXPECT_EQ(allEntries(dst), std::set<std::string>{}) << "the ended copy left something behind";
     if (c.place == Place::Fat) {
         EXPECT_TRUE(temporarySeen) << "a FAT file system was expected to need a named temporary";
     } else {
@@ -388,7 +367,7 @@ TEST_P(ChangingSource, FailsSayingSoAndLeavesNothing) {
     ASSERT_TRUE(failure) << "a copy of a changing source was reported as done";
     EXPECT_EQ(failure->reason(), "The source changed while it was copied");
     EXPECT_NE(std::string(failure->what()).find("level.j2l"), std::string::npos);
-    EXPECT_EQ(entries(ws.dst), std::set<std::string>{});
+    EXPECT_EQ(allEntries(ws.dst), std::set<std::string>{});
 }
 
 void appendTo(const QByteArray& path, const char* text) {
@@ -450,7 +429,7 @@ TEST(CopyFile, ANameTooLongFailsWithTheReason) {
         EXPECT_EQ(e.reason(), std::strerror(ENAMETOOLONG));
         EXPECT_EQ(e.failure(), FileFailure::Other);
     }
-    EXPECT_EQ(entries(ws.dst), std::set<std::string>{});
+    EXPECT_EQ(allEntries(ws.dst), std::set<std::string>{});
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 
 #include "support/awkward_names.h"
 #include "support/fixtures.h"
+#include "support/raw_files.h"
 #include "support/tmpfs.h"
 
 #include <cerrno>
@@ -69,20 +70,7 @@ void writeBytes(const QByteArray& path, const std::string& content, mode_t mode 
     ASSERT_EQ(::close(fd), 0);
 }
 
-std::optional<std::string> readBytes(const QByteArray& path) {
-    const int fd = ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return std::nullopt;
-    std::string out;
-    char buffer[65536];
-    ssize_t n;
-    while ((n = ::read(fd, buffer, sizeof buffer)) > 0)
-        out.append(buffer, std::size_t(n));
-    ::close(fd);
-    if (n < 0)
-        return std::nullopt;
-    return out;
-}
+using test::fileBytes;
 
 std::string readAt(const QByteArray& path, off_t offset, std::size_t size) {
     const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
@@ -108,26 +96,12 @@ bool exists(const QByteArray& path) {
     return ::lstat(path.constData(), &st) == 0;
 }
 
-// Names in a folder as bytes, hidden ones included: a stray ".lumiver-..."
-// temporary must show up here.
-std::set<std::string> entries(const QByteArray& folder) {
-    std::set<std::string> out;
-    DIR* dir = ::opendir(folder.constData());
-    if (!dir)
-        return out;
-    while (dirent* entry = ::readdir(dir)) {
-        const std::string name = entry->d_name;
-        if (name != "." && name != "..")
-            out.insert(name);
-    }
-    ::closedir(dir);
-    return out;
-}
+using test::allEntries;
 
 // What a folder holds, deep enough to tell whether anything in it changed.
 std::map<std::string, std::string> snapshot(const QByteArray& folder) {
     std::map<std::string, std::string> out;
-    for (const std::string& name : entries(folder)) {
+    for (const std::string& name : allEntries(folder)) {
         const QByteArray path = folder + "/" + QByteArray::fromStdString(name);
         struct stat st;
         if (::lstat(path.constData(), &st) != 0) {
@@ -138,7 +112,7 @@ std::map<std::string, std::string> snapshot(const QByteArray& folder) {
             out[name] = "link:" + std::string(target, n < 0 ? 0 : std::size_t(n));
         } else if (S_ISREG(st.st_mode)) {
             out[name] = "file:" + std::to_string(st.st_mode & 07777) + ":" +
-                        readBytes(path).value_or("<unreadable>");
+                        fileBytes(path).value_or("<unreadable>");
         } else {
             out[name] = "other:" + std::to_string(st.st_mode);
         }
@@ -379,15 +353,15 @@ TEST(CopyFile, MakesAnIdenticalFileWithModeAndTime) {
         ASSERT_NO_THROW(fs::copyFile(from, to));
 
         const QByteArray copy = ws.at("dst/a.j2l");
-        EXPECT_EQ(readBytes(copy), c.content);
+        EXPECT_EQ(fileBytes(copy), c.content);
         struct stat st;
         ASSERT_EQ(::stat(copy.constData(), &st), 0);
         // The permission bits as the umask allows; never the special bits.
         EXPECT_EQ(st.st_mode & 07777, c.mode & 0777 & ~mask);
         EXPECT_EQ(st.st_mtim.tv_sec, c.mtime.tv_sec);
         EXPECT_EQ(st.st_mtim.tv_nsec, c.mtime.tv_nsec);
-        EXPECT_EQ(entries(ws.at("dst")), std::set<std::string>{"a.j2l"});
-        EXPECT_EQ(readBytes(source), c.content) << "source untouched";
+        EXPECT_EQ(allEntries(ws.at("dst")), std::set<std::string>{"a.j2l"});
+        EXPECT_EQ(fileBytes(source), c.content) << "source untouched";
     }
 }
 
@@ -422,7 +396,7 @@ TEST_P(CopyFileFailure, FailsAndLeavesBothFoldersAsTheyWere) {
     EXPECT_EQ(snapshot(ws.at("src")), srcBefore);
     EXPECT_EQ(snapshot(ws.at("dst")), dstBefore);
     ::chmod(ws.at("src/a.j2l").constData(), 0644); // one case locked it
-    EXPECT_EQ(readBytes(ws.at("src/a.j2l")), "level A\n");
+    EXPECT_EQ(fileBytes(ws.at("src/a.j2l")), "level A\n");
 }
 
 const CopyFailure copyFailures[] = {
@@ -581,7 +555,7 @@ TEST(CopyFile, FailsOnAFifoSourceWithoutWaitingForAWriter) {
     const auto [code, what] = copying.get();
     EXPECT_EQ(code, EINVAL);
     expectContains(what, "pipe");
-    EXPECT_EQ(entries(ws.at("dst")), std::set<std::string>{});
+    EXPECT_EQ(allEntries(ws.at("dst")), std::set<std::string>{});
 }
 
 // Names a shell or a lossy decoding would get wrong: each must be copied and
@@ -608,19 +582,19 @@ TEST(CopyFile, AndDeleteActOnExactlyTheNamedFile) {
         ASSERT_NO_THROW(fs::copyFile(pathOf(src), pathOf(dst)));
         std::set<std::string> expected = decoys;
         expected.insert(raw.toStdString());
-        EXPECT_EQ(entries(ws.at("dst")), expected);
-        EXPECT_EQ(readBytes(dst), content);
+        EXPECT_EQ(allEntries(ws.at("dst")), expected);
+        EXPECT_EQ(fileBytes(dst), content);
         EXPECT_EQ(fs::fileLength(pathOf(dst)), std::int64_t(content.size()));
 
         ASSERT_NO_THROW(fs::deleteFile(pathOf(dst)));
         ASSERT_NO_THROW(fs::deleteFile(pathOf(src)));
-        EXPECT_EQ(entries(ws.at("dst")), decoys);
+        EXPECT_EQ(allEntries(ws.at("dst")), decoys);
         std::set<std::string> sourceLeft = decoys;
         sourceLeft.insert("a.j2l");
-        EXPECT_EQ(entries(ws.at("src")), sourceLeft);
+        EXPECT_EQ(allEntries(ws.at("src")), sourceLeft);
         for (const std::string& decoy : decoys) {
-            EXPECT_EQ(readBytes(ws.at("src/") + QByteArray::fromStdString(decoy)), "decoy");
-            EXPECT_EQ(readBytes(ws.at("dst/") + QByteArray::fromStdString(decoy)), "decoy");
+            EXPECT_EQ(fileBytes(ws.at("src/") + QByteArray::fromStdString(decoy)), "decoy");
+            EXPECT_EQ(fileBytes(ws.at("dst/") + QByteArray::fromStdString(decoy)), "decoy");
         }
     }
 }
@@ -665,7 +639,7 @@ TEST(CopyFile, KeepsAThreeGiBSparseFileSparse) {
         for (const Piece& p : c.pieces)
             EXPECT_EQ(readAt(copy, p.offset, p.bytes.size()), p.bytes);
         EXPECT_EQ(readAt(copy, off_t(2 * kGiB), 8), std::string(8, '\0'));
-        EXPECT_EQ(entries(ws.at("dst")), std::set<std::string>{"big.j2l"});
+        EXPECT_EQ(allEntries(ws.at("dst")), std::set<std::string>{"big.j2l"});
     }
 }
 
@@ -766,7 +740,7 @@ TEST(CopyFile, FallsBackWhereTheFastCallsAreMissing) {
             GTEST_SKIP() << "cannot install a seccomp filter here";
 
         EXPECT_FALSE(copied) << copied->second;
-        EXPECT_EQ(readBytes(ws.at("dst/a.j2l")), content);
+        EXPECT_EQ(fileBytes(ws.at("dst/a.j2l")), content);
         struct stat st;
         ASSERT_EQ(::stat(ws.at("dst/a.j2l").constData(), &st), 0);
         EXPECT_EQ(st.st_mode & 07777, 0604u);
@@ -774,8 +748,8 @@ TEST(CopyFile, FallsBackWhereTheFastCallsAreMissing) {
         EXPECT_EQ(st.st_mtim.tv_nsec, 77);
         ASSERT_TRUE(refused);
         EXPECT_EQ(refused->first, EEXIST);
-        EXPECT_EQ(readBytes(ws.at("dst/taken.j2l")), "keep me");
-        EXPECT_EQ(entries(ws.at("dst")), (std::set<std::string>{"a.j2l", "taken.j2l"}));
+        EXPECT_EQ(fileBytes(ws.at("dst/taken.j2l")), "keep me");
+        EXPECT_EQ(allEntries(ws.at("dst")), (std::set<std::string>{"a.j2l", "taken.j2l"}));
     }
 }
 
@@ -792,7 +766,7 @@ TEST(CopyFile, OntoASmallFileSystemCopiesWhatFitsAndFailsCleanlyWhenFull) {
     const std::string fits = randomBytes(300 * 1024, 5);
     writeBytes(ws.at("src/fits.j2l"), fits, 0640);
     ASSERT_NO_THROW(fs::copyFile(ws.path("src/fits.j2l"), ws.path("small/fits.j2l")));
-    EXPECT_EQ(readBytes(small + "/fits.j2l"), fits);
+    EXPECT_EQ(fileBytes(small + "/fits.j2l"), fits);
     ASSERT_NO_THROW(fs::deleteFile(ws.path("small/fits.j2l")));
 
     writeBytes(ws.at("src/big.j2l"), randomBytes(4 << 20, 3));
@@ -802,7 +776,7 @@ TEST(CopyFile, OntoASmallFileSystemCopiesWhatFitsAndFailsCleanlyWhenFull) {
     expectContains(what, std::strerror(ENOSPC));
     expectContains(what, "small/big.j2l");
     // Only the trash of the small file system, which took the deleted file.
-    EXPECT_EQ(entries(small), std::set<std::string>{".Trash-" + std::to_string(::getuid())});
+    EXPECT_EQ(allEntries(small), std::set<std::string>{".Trash-" + std::to_string(::getuid())});
 }
 
 // ------------------------------------------------------- the folder read

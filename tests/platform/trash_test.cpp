@@ -423,6 +423,14 @@ protected:
     std::optional<test::TmpfsMount> mount;
 };
 
+// A folder at the volume's top with exactly `mode` (mkdir alone would be
+// narrowed by the umask).
+void makeFolder(const QByteArray& top, const char* name, mode_t mode) {
+    const QByteArray path = top + "/" + name;
+    ASSERT_EQ(::mkdir(path.constData(), 0700), 0);
+    ASSERT_EQ(::chmod(path.constData(), mode), 0);
+}
+
 struct VolumeCase {
     const char* name;
     std::function<void(const QByteArray& top)> arrange;
@@ -433,27 +441,20 @@ struct VolumeCase {
 const VolumeCase kVolumeCases[] = {
     {"OwnTrashMadeWhenMissing", [](const QByteArray&) {}, ".Trash-0", {".Trash-0", "sub"}},
     {"OwnTrashAlreadyThere",
-     [](const QByteArray& top) { ASSERT_EQ(::mkdir((top + "/.Trash-0").constData(), 0700), 0); },
+     [](const QByteArray& top) { makeFolder(top, ".Trash-0", 0700); },
      ".Trash-0",
      {".Trash-0", "sub"}},
     {"SharedStickyTrash",
-     [](const QByteArray& top) {
-         ASSERT_EQ(::mkdir((top + "/.Trash").constData(), 0777), 0);
-         ASSERT_EQ(::chmod((top + "/.Trash").constData(), 01777), 0);
-     },
+     [](const QByteArray& top) { makeFolder(top, ".Trash", 01777); },
      ".Trash/0",
      {".Trash", "sub"}},
     {"SharedTrashWithoutStickyBitIsPassedOver",
-     [](const QByteArray& top) {
-         ASSERT_EQ(::mkdir((top + "/.Trash").constData(), 0777), 0);
-         ASSERT_EQ(::chmod((top + "/.Trash").constData(), 0777), 0);
-     },
+     [](const QByteArray& top) { makeFolder(top, ".Trash", 0777); },
      ".Trash-0",
      {".Trash", ".Trash-0", "sub"}},
     {"SharedTrashThatIsALinkIsPassedOver",
      [](const QByteArray& top) {
-         ASSERT_EQ(::mkdir((top + "/elsewhere").constData(), 0777), 0);
-         ASSERT_EQ(::chmod((top + "/elsewhere").constData(), 01777), 0);
+         makeFolder(top, "elsewhere", 01777);
          ASSERT_EQ(::symlink("elsewhere", (top + "/.Trash").constData()), 0);
      },
      ".Trash-0",

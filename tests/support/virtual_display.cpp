@@ -87,7 +87,7 @@ std::vector<VirtualDisplay::Shown> VirtualDisplay::windowsOf(qint64 pid) const {
         return windows;
     for (const QString& id : ids->split('\n', Qt::SkipEmptyParts)) {
         const auto shape = tool("/usr/bin/xdotool", {"getwindowgeometry", "--shell", id});
-        const auto props = tool("/usr/bin/xprop", {"-id", id, "WM_NAME"});
+        const auto props = tool("/usr/bin/xprop", {"-id", id, "WM_NAME", "_NET_WM_WINDOW_TYPE"});
         if (!shape || !props)
             continue; // gone meanwhile
         auto value = [&](const char* key) {
@@ -97,7 +97,8 @@ std::vector<VirtualDisplay::Shown> VirtualDisplay::windowsOf(qint64 pid) const {
         };
         const QRegularExpression name("WM_NAME\\(\\w+\\) = \"(.*)\"");
         windows.push_back({id, QRect(value("X"), value("Y"), value("WIDTH"), value("HEIGHT")),
-                           name.match(*props).captured(1)});
+                           name.match(*props).captured(1),
+                           props->contains("_NET_WM_WINDOW_TYPE_SPLASH")});
     }
     return windows;
 }

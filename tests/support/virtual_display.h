@@ -26,6 +26,7 @@ public:
         QString id;
         QRect geometry;
         QString caption;
+        bool splashType = false; // the window manager is told it is a splash
     };
     // The visible top-level windows of process `pid` (needs xdotool, xprop).
     std::vector<Shown> windowsOf(qint64 pid) const;

@@ -7,17 +7,15 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <cstdlib>
-#include <fcntl.h>
 #include <functional>
 #include <gtest/gtest.h>
 #include <optional>
-#include <poll.h>
-#include <unistd.h>
 #include <vector>
+
+#include "support/virtual_display.h"
 
 namespace lumiver {
 namespace {
@@ -41,74 +39,14 @@ QString programPath() {
 #endif
 }
 
-bool installed(const char* path) { return QFileInfo(path).isExecutable(); }
-
-// An Xvfb server on a display number of its own choosing.
-class VirtualDisplay {
-public:
-    VirtualDisplay() {
-        int fds[2];
-        if (::pipe(fds) != 0)
-            return;
-        ::fcntl(fds[0], F_SETFD, FD_CLOEXEC);
-        // Xvfb writes the display number it took to the inherited pipe once
-        // it accepts clients.
-        server_.setProgram("/usr/bin/Xvfb");
-        server_.setArguments({"-displayfd", QString::number(fds[1]), "-screen", "0",
-                              QString("%1x%2x24").arg(kScreenWidth).arg(kScreenHeight), "-nolisten",
-                              "tcp", "-noreset"});
-        server_.setStandardOutputFile(QProcess::nullDevice());
-        server_.setStandardErrorFile(QProcess::nullDevice());
-        server_.start();
-        const bool started = server_.waitForStarted(10000);
-        ::close(fds[1]);
-        QByteArray number;
-        QElapsedTimer clock;
-        clock.start();
-        while (started && !number.endsWith('\n') && clock.elapsed() < 20000) {
-            pollfd p{fds[0], POLLIN, 0};
-            if (::poll(&p, 1, 100) <= 0)
-                continue;
-            char c;
-            if (::read(fds[0], &c, 1) != 1)
-                break;
-            number += c;
-        }
-        ::close(fds[0]);
-        if (number.endsWith('\n'))
-            name_ = ":" + QString::fromLatin1(number.trimmed());
-    }
-    ~VirtualDisplay() {
-        server_.terminate();
-        if (!server_.waitForFinished(5000))
-            server_.kill();
-        server_.waitForFinished(5000);
-    }
-    // ":N", or empty when the server did not come up.
-    const QString& name() const { return name_; }
-
-private:
-    QProcess server_;
-    QString name_;
-};
-
-// A shown top-level window, as the X server sees it.
-struct XWindow {
-    QString id;
-    QRect geometry;
-    QString caption;
-    bool splashType = false;
-};
+using XWindow = test::VirtualDisplay::Shown;
 
 class ProgramRun : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!installed("/usr/bin/Xvfb"))
-            GTEST_SKIP() << "Xvfb is not installed (Debian package xvfb)";
-        if (!installed("/usr/bin/xdotool"))
-            GTEST_SKIP() << "xdotool is not installed (Debian package xdotool)";
-        if (!installed("/usr/bin/xprop"))
-            GTEST_SKIP() << "xprop is not installed (Debian package x11-utils)";
+        const QString missing = test::VirtualDisplay::missingTools();
+        if (!missing.isEmpty())
+            GTEST_SKIP() << missing.toStdString();
         program_ = programPath();
         ASSERT_FALSE(program_.isEmpty())
             << "the program is not built next to the tests: build the lumiver target";
@@ -136,47 +74,11 @@ protected:
         }
     }
 
-    // Runs an X client tool on the display; its standard output, or nothing
-    // when it failed.
     std::optional<QString> tool(const QString& program, const QStringList& args) {
-        QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("DISPLAY", display_.name());
-        p.setProcessEnvironment(env);
-        p.start(program, args);
-        if (!p.waitForFinished(10000) || p.exitStatus() != QProcess::NormalExit ||
-            p.exitCode() != 0)
-            return std::nullopt;
-        return QString::fromLocal8Bit(p.readAllStandardOutput());
+        return display_.tool(program, args);
     }
 
-    std::vector<XWindow> shownWindows() {
-        std::vector<XWindow> windows;
-        const auto ids = tool("/usr/bin/xdotool", {"search", "--onlyvisible", "--pid",
-                                                   QString::number(app_.processId())});
-        if (!ids)
-            return windows;
-        for (const QString& id : ids->split('\n', Qt::SkipEmptyParts)) {
-            const auto shape = tool("/usr/bin/xdotool", {"getwindowgeometry", "--shell", id});
-            const auto props =
-                tool("/usr/bin/xprop", {"-id", id, "WM_NAME", "_NET_WM_WINDOW_TYPE"});
-            if (!shape || !props)
-                continue; // gone meanwhile
-            auto value = [&](const char* key) {
-                const QRegularExpression re(QString("^%1=(-?\\d+)$").arg(key),
-                                            QRegularExpression::MultilineOption);
-                return re.match(*shape).captured(1).toInt();
-            };
-            XWindow w;
-            w.id = id;
-            w.geometry = QRect(value("X"), value("Y"), value("WIDTH"), value("HEIGHT"));
-            const QRegularExpression name("WM_NAME\\(\\w+\\) = \"(.*)\"");
-            w.caption = name.match(*props).captured(1);
-            w.splashType = props->contains("_NET_WM_WINDOW_TYPE_SPLASH");
-            windows.push_back(w);
-        }
-        return windows;
-    }
+    std::vector<XWindow> shownWindows() { return display_.windowsOf(app_.processId()); }
 
     // Polls the display until `found` picks a window; false on time-out or
     // when the program has gone.
@@ -221,7 +123,7 @@ protected:
         return app_.exitCode();
     }
 
-    VirtualDisplay display_;
+    test::VirtualDisplay display_;
     QTemporaryDir gameFolder_;
     QTemporaryDir runtimeDir_;
     QString program_;

@@ -1,0 +1,38 @@
+#include "support/raw_files.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace lumiver::test {
+
+std::optional<std::string> fileBytes(const QByteArray& path) {
+    const int fd = ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return std::nullopt;
+    std::string out;
+    char buffer[65536];
+    ssize_t n;
+    while ((n = ::read(fd, buffer, sizeof buffer)) > 0)
+        out.append(buffer, std::size_t(n));
+    ::close(fd);
+    if (n < 0)
+        return std::nullopt;
+    return out;
+}
+
+std::set<std::string> allEntries(const QByteArray& folder) {
+    std::set<std::string> out;
+    DIR* dir = ::opendir(folder.constData());
+    if (!dir)
+        return out;
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (name != "." && name != "..")
+            out.insert(name);
+    }
+    ::closedir(dir);
+    return out;
+}
+
+} // namespace lumiver::test
