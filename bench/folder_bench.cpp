@@ -102,7 +102,7 @@ void benchFolders(Report& report, const Context& ctx, Form1& form) {
                       size == 1000    ? "1,000"
                       : size == 10000 ? "10,000"
                                       : "30,000");
-        Row row{figure, formatTime(l), formatTime(f), l / f, "<= 3", atMost(l / f, 3), {}};
+        Row row{figure, formatTime(l), formatTime(f), l / f, "<= 1.0", atMost(l / f, 1.0), {}};
         if (size == 1000)
             row.note = "Dir1.openFolder, median of " + std::to_string(p.lumiver.size()) +
                        " openings each, warm cache; a tenth are game files";

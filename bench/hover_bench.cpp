@@ -195,39 +195,42 @@ void benchHover(Report& report, const Context& ctx, Form1& form) {
     auto perEvent = [&](const std::function<void(int)>& one) {
         return [&, one] { return 1e9 / rate(events, one); };
     };
-    auto addRate = [&](const char* figure, const Paired& p) {
+    auto addRate = [&](const char* figure, const Paired& p, double limit, const char* target) {
         const double l = p.lumiverMedian(), f = p.floorMedian();
         report.add({figure,
                     formatRate(1e9 / l),
                     formatRate(1e9 / f),
                     l / f,
-                    "<= 3",
-                    atMost(l / f, 3),
+                    target,
+                    atMost(l / f, limit),
                     {}});
     };
 
     const Paired repointing = alternate(rounds, perEvent([&](int) { repoint(form); }), floor);
-    addRate(kRepoint, repointing);
+    addRate(kRepoint, repointing, 3, "<= 3");
     report.lastNote("repoint(form) at Dir1's folder; moves: a QMouseEvent sent with "
                     "QApplication::sendEvent; median of " +
                     std::to_string(rounds) + " batches of " + std::to_string(events) + " each");
 
     if (!hoverBuilt(form)) {
-        report.notBuilt(kBackground, "<= 3");
-        report.notBuilt(kLabel, "<= 3");
+        report.notBuilt(kBackground, "<= 1.3");
+        report.notBuilt(kLabel, "<= 1.3");
     } else {
         QWidget* surface = form.surface();
         const QPoint background = backgroundPoint(surface);
-        addRate(kBackground, alternate(rounds, perEvent([&](int i) {
-                                           sendMove(surface, background + QPoint(0, i & 1));
-                                       }),
-                                       floor));
+        addRate(kBackground,
+                alternate(rounds, perEvent([&](int i) {
+                              sendMove(surface, background + QPoint(0, i & 1));
+                          }),
+                          floor),
+                1.3, "<= 1.3");
         QWidget* label = form.Label1.widget();
         const QPoint onLabel = label->rect().center();
-        addRate(kLabel, alternate(rounds, perEvent([&](int i) {
-                                      sendMove(label, onLabel + QPoint(i & 1, 0));
-                                  }),
-                                  floor));
+        addRate(kLabel,
+                alternate(rounds,
+                          perEvent([&](int i) { sendMove(label, onLabel + QPoint(i & 1, 0)); }),
+                          floor),
+                1.3, "<= 1.3");
     }
     floorWindow.hide();
 

@@ -3,6 +3,7 @@
 // started through bench-spawn, on Xvfb when it is installed, else offscreen.
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
@@ -81,21 +82,19 @@ private:
 };
 
 struct Start {
-    double toSplash = 0;   // process start to the splash painted
-    double handOver = 0;   // splash hidden to the main window painted
-    double peakKib = 0;    // ru_maxrss
-    bool notBuilt = false; // the splash is not in the program yet
+    double toSplash = 0; // process start to the splash painted
+    double handOver = 0; // splash hidden to the main window painted
+    double peakKib = 0;  // ru_maxrss
 };
 
-Start startOnce(const Context& ctx, const std::string& program, const std::vector<std::string>& env,
-                const std::string& cwd) {
-    const ChildRun run = runChild({ctx.binDir + "/bench-spawn", program}, env, cwd, ctx.errorLog);
+Start startOnce(const Context& ctx, const std::vector<std::string>& command,
+                const std::vector<std::string>& env, const std::string& cwd) {
+    const std::string& program = command.front();
+    std::vector<std::string> argv = {ctx.binDir + "/bench-spawn"};
+    argv.insert(argv.end(), command.begin(), command.end());
+    const ChildRun run = runChild(argv, env, cwd, ctx.errorLog);
     auto kv = keyValues(run.out);
     Start s;
-    if (kv.count("not_built")) {
-        s.notBuilt = true;
-        return s;
-    }
     for (const char* key : {"spawn_ns", "splash_ns", "handover_start_ns", "main_ns", "maxrss_kib"})
         if (!kv.count(key))
             throw std::runtime_error(program + " printed no " + key + " (see " + ctx.errorLog +
@@ -108,11 +107,18 @@ Start startOnce(const Context& ctx, const std::string& program, const std::vecto
     return s;
 }
 
+std::string formatLimit(double limit) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%.1f", limit);
+    return text;
+}
+
 } // namespace
 
 void benchStartup(Report& report, const Context& ctx, bool offscreenOnly) {
     const char* kToSplash = "start-up: process start to splash painted";
     const char* kHandOver = "start-up: hand-over to main window painted";
+    const char* kHandOverEmpty = "  the same against empty windows";
     const char* kMemory = "start-up: peak memory (ru_maxrss)";
 
     // A small game folder as the working folder, as when started from one.
@@ -134,40 +140,53 @@ void benchStartup(Report& report, const Context& ctx, bool offscreenOnly) {
 
     const std::string lumiver = ctx.binDir + "/bench-startup-lumiver";
     const std::string floor = ctx.binDir + "/bench-startup-floor";
-    // A first run of each fills the page cache and the font cache.
-    if (startOnce(ctx, lumiver, env, game).notBuilt) {
-        report.notBuilt(kToSplash, "<= 1.5");
-        report.notBuilt(kHandOver, "<= 1.5");
-        report.notBuilt(kMemory, "<= 1.5");
-        return;
-    }
-    startOnce(ctx, floor, env, game);
+    const std::string controls = ctx.binDir + "/bench-handover-floor";
+    // A first run of each fills the page cache and the font cache; Lumiver's
+    // also describes its main window for the same-controls floor.
+    const std::string described = ctx.workDir + "/form-description";
+    makeFolder(described);
+    startOnce(ctx, {lumiver, "--describe", described}, env, game);
+    const std::vector<std::string> controlsCommand = {controls, described + "/form.txt"};
+    startOnce(ctx, {floor}, env, game);
+    startOnce(ctx, controlsCommand, env, game);
 
-    std::vector<double> handL, handF, memL, memF;
+    std::vector<double> handL, handF, handC, memL, memF;
     const Paired toSplash = alternate(
         ctx.quick ? 2 : 7,
         [&] {
-            const Start s = startOnce(ctx, lumiver, env, game);
+            const Start s = startOnce(ctx, {lumiver}, env, game);
             handL.push_back(s.handOver);
             memL.push_back(s.peakKib);
             return s.toSplash;
         },
         [&] {
-            const Start s = startOnce(ctx, floor, env, game);
+            const Start s = startOnce(ctx, {floor}, env, game);
             handF.push_back(s.handOver);
             memF.push_back(s.peakKib);
+            handC.push_back(startOnce(ctx, controlsCommand, env, game).handOver);
             return s.toSplash;
         });
 
-    auto timeRow = [&](const char* figure, double l, double f, const std::string& note) {
-        Row row{figure, formatTime(l), formatTime(f), l / f, "<= 1.5", atMost(l / f, 1.5), note};
+    auto timeRow = [&](const char* figure, double l, double f, double target,
+                       const std::string& note) {
+        Row row{figure,
+                formatTime(l),
+                formatTime(f),
+                l / f,
+                "<= " + formatLimit(target),
+                atMost(l / f, target),
+                note};
         report.add(row);
     };
-    timeRow(kToSplash, toSplash.lumiverMedian(), toSplash.floorMedian(),
+    timeRow(kToSplash, toSplash.lumiverMedian(), toSplash.floorMedian(), 1.3,
             "median of " + std::to_string(toSplash.lumiver.size()) + " starts each, on " + where);
-    timeRow(kHandOver, median(handL), median(handF), {});
+    timeRow(kHandOver, median(handL), median(handC), 1.0,
+            "floor: the same controls in plain Qt, made and filled at the hand-over");
+    const double e = median(handF);
+    report.add({kHandOverEmpty, formatTime(median(handL)), formatTime(e), median(handL) / e, "-",
+                Row::Verdict::Shown, "floor: one empty window"});
     const double l = median(memL), f = median(memF);
-    report.add({kMemory, formatMiB(l), formatMiB(f), l / f, "<= 1.5", atMost(l / f, 1.5), {}});
+    report.add({kMemory, formatMiB(l), formatMiB(f), l / f, "<= 1.3", atMost(l / f, 1.3), {}});
 }
 
 } // namespace lumiver::bench

@@ -14,6 +14,7 @@
 #include "platform/palette.h"
 #include "platform/services.h"
 #include "platform/volumes.h"
+#include "platform/window.h"
 
 namespace lumiver {
 
@@ -58,9 +59,13 @@ DirListBox::DirListBox(Container& parent) : Control(parent, new ListView) {
     view()->openOnEnter = true;
     view()->onOpen = [this](int row) { dispatch([this, row] { open(row); }); };
     adopt(view()->viewport());
-    path_ = normalizeDirectory(currentDirectory());
-    refresh();
-    tellOnceWhenTheStartFolderIsUnreadable();
+    // The list starts in the program's folder, taken and read when the
+    // window loads, not while it is being built.
+    window().whenLoading([this] {
+        path_ = normalizeDirectory(currentDirectory());
+        refresh();
+        tellOnceWhenTheStartFolderIsUnreadable();
+    });
 }
 
 void DirListBox::refresh() {

@@ -57,6 +57,22 @@ bool isListableDirectory(const QString& path);
 
 void sortCaseInsensitive(std::vector<QString>& names);
 
+// While one lives, the readFiles calls for one folder path share a single
+// pass over that folder (one open, one run of readdir), each call filtering
+// it with its own patterns. For a step that points several lists at a folder
+// at once, with nothing in between that could change it; a failed open is
+// not kept, so each call meets the failure for itself.
+class SharedFolderReading {
+public:
+    SharedFolderReading();
+    ~SharedFolderReading();
+    SharedFolderReading(const SharedFolderReading&) = delete;
+    SharedFolderReading& operator=(const SharedFolderReading&) = delete;
+
+private:
+    SharedFolderReading* outer_;
+};
+
 // Empty when the program's working folder can be found and listed; else a
 // sentence for the user saying which folder and why (deeper than the system
 // can name, no permission).

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <memory>
+#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -88,18 +90,68 @@ private:
 bool isDot(const char* n) { return n[0] == '.' && (n[1] == 0 || (n[1] == '.' && n[2] == 0)); }
 
 // Whether the entry is a folder, following a link; a dangling link is not.
-bool entryIsDirectory(int dirFd, const dirent* e) {
-    if (e->d_type == DT_DIR)
+bool entryIsDirectory(int dirFd, unsigned char type, const char* name) {
+    if (type == DT_DIR)
         return true;
-    if (e->d_type != DT_LNK && e->d_type != DT_UNKNOWN)
+    if (type != DT_LNK && type != DT_UNKNOWN)
         return false;
     struct stat st {};
-    return ::fstatat(dirFd, e->d_name, &st, 0) == 0 && S_ISDIR(st.st_mode);
+    return ::fstatat(dirFd, name, &st, 0) == 0 && S_ISDIR(st.st_mode);
 }
 
 } // namespace
 
+namespace {
+
+// "*.j2l", the common pattern: a star, then no wildcard.
+bool isSuffixPattern(const QByteArray& pattern) {
+    return !pattern.isEmpty() && pattern[0] == '*' && pattern.indexOf('*', 1) < 0 &&
+           pattern.indexOf('?') < 0;
+}
+
+// Whether the name ends in the suffix, ASCII case folded.
+bool endsWithFolded(const char* name, qsizetype length, const char* suffix, qsizetype n) {
+    if (length < n)
+        return false;
+    const char* tail = name + (length - n);
+    for (qsizetype i = 0; i < n; ++i) {
+        if (asciiLower(tail[i]) != asciiLower(suffix[i]))
+            return false;
+    }
+    return true;
+}
+
+// Patterns looked at once for a run over many names.
+class PatternSet {
+public:
+    explicit PatternSet(const std::vector<QByteArray>& patterns) : patterns_(patterns) {
+        for (const QByteArray& p : patterns)
+            suffix_.push_back(isSuffixPattern(p));
+    }
+    bool matches(const QByteArray& name) const {
+        for (std::size_t i = 0; i < patterns_.size(); ++i) {
+            const QByteArray& p = patterns_[i];
+            if (suffix_[i]
+                    ? endsWithFolded(name.constData(), name.size(), p.constData() + 1, p.size() - 1)
+                    : matchesPattern(name, p))
+                return true;
+        }
+        return false;
+    }
+
+private:
+    const std::vector<QByteArray>& patterns_;
+    std::vector<bool> suffix_;
+};
+
+} // namespace
+
 bool matchesPattern(const QByteArray& name, const QByteArray& pattern) {
+    // The common pattern: the name matches when it ends in the rest,
+    // compared from the end without backtracking.
+    if (isSuffixPattern(pattern))
+        return endsWithFolded(name.constData(), name.size(), pattern.constData() + 1,
+                              pattern.size() - 1);
     // Iterative wildcard match with one backtrack point: linear for the
     // patterns met here.
     qsizetype n = 0, p = 0, starP = -1, starN = 0;
@@ -144,7 +196,7 @@ std::vector<QString> readSubfolders(const QString& directory, FolderId* read, Pr
     ReadCount count(progress);
     while (const dirent* e = ::readdir(dir.get())) {
         count.entry();
-        if (!isDot(e->d_name) && entryIsDirectory(dir.fd(), e))
+        if (!isDot(e->d_name) && entryIsDirectory(dir.fd(), e->d_type, e->d_name))
             out.push_back(decodeName(QByteArray(e->d_name)));
     }
     count.end();
@@ -152,27 +204,127 @@ std::vector<QString> readSubfolders(const QString& directory, FolderId* read, Pr
     return out;
 }
 
+namespace {
+
+// One pass over a folder: the names that are not hidden, in one buffer, with
+// their entry types. The folder is closed once read; a descriptor that only
+// names it (it reads nothing) stays, so that a link or an entry of unknown
+// type can still be asked, later, whether it is a folder.
+class FolderPass {
+public:
+    FolderPass(const QString& directory, Progress* progress) : directory_(directory) {
+        DirHandle dir(directory);
+        dir.tell(&id_);
+        ReadCount count(progress);
+        while (const dirent* e = ::readdir(dir.get())) {
+            count.entry();
+            if (e->d_name[0] == '.')
+                continue;
+            const std::size_t length = std::strlen(e->d_name);
+            entries_.push_back(
+                {std::uint32_t(names_.size()), std::uint32_t(length), e->d_type, -1});
+            names_.append(e->d_name, length + 1);
+        }
+        count.end();
+        names_.shrink_to_fit();
+        at_ = ::openat(dir.fd(), ".", O_PATH | O_DIRECTORY | O_CLOEXEC);
+        if (at_ < 0) {
+            // No way to come back to the folder: answer every question now.
+            for (Entry& entry : entries_)
+                entry.directory = entryIsDirectory(dir.fd(), entry.type, nameOf(entry)) ? 1 : 0;
+        }
+    }
+    ~FolderPass() {
+        if (at_ >= 0)
+            ::close(at_);
+    }
+    FolderPass(const FolderPass&) = delete;
+    FolderPass& operator=(const FolderPass&) = delete;
+
+    const QString& directory() const { return directory_; }
+    // The identity of the folder the names came from.
+    const FolderId& id() const { return id_; }
+
+    // The entries' names matching one of the patterns that are not folders,
+    // sorted.
+    std::vector<QString> files(const std::vector<QByteArray>& patterns) {
+        std::vector<QString> out;
+        const PatternSet set(patterns);
+        for (Entry& entry : entries_) {
+            const QByteArray name = QByteArray::fromRawData(nameOf(entry), qsizetype(entry.length));
+            if (set.matches(name) && !isDirectory(entry))
+                out.push_back(decodeName(QByteArray(name.constData(), name.size())));
+        }
+        sortCaseInsensitive(out);
+        return out;
+    }
+
+private:
+    struct Entry {
+        std::uint32_t offset, length;
+        unsigned char type;
+        signed char directory; // -1 not asked yet
+    };
+
+    bool isDirectory(Entry& entry) {
+        if (entry.directory < 0) {
+            entry.directory = entryIsDirectory(at_, entry.type, nameOf(entry)) ? 1 : 0;
+        }
+        return entry.directory == 1;
+    }
+
+    const char* nameOf(const Entry& entry) const { return names_.data() + entry.offset; }
+
+    QString directory_;
+    FolderId id_;
+    int at_ = -1;
+    std::string names_;
+    std::vector<Entry> entries_;
+};
+
+// The passes kept by the SharedFolderReading scopes alive now.
+SharedFolderReading* currentSharing = nullptr;
+std::vector<std::unique_ptr<FolderPass>>& sharedPasses() {
+    static std::vector<std::unique_ptr<FolderPass>> passes;
+    return passes;
+}
+
+// The pass of a folder kept by the scope, or null.
+FolderPass* sharedPass(const QString& directory) {
+    if (!currentSharing)
+        return nullptr;
+    for (const std::unique_ptr<FolderPass>& pass : sharedPasses()) {
+        if (pass->directory() == directory)
+            return pass.get();
+    }
+    return nullptr;
+}
+
+} // namespace
+
+SharedFolderReading::SharedFolderReading() : outer_(currentSharing) { currentSharing = this; }
+
+SharedFolderReading::~SharedFolderReading() {
+    currentSharing = outer_;
+    if (!outer_)
+        sharedPasses().clear();
+}
+
 std::vector<QString> readFiles(const QString& directory, const std::vector<QByteArray>& patterns,
                                FolderId* read, Progress* progress) {
-    DirHandle dir(directory);
-    dir.tell(read);
-    std::vector<QString> out;
-    ReadCount count(progress);
-    while (const dirent* e = ::readdir(dir.get())) {
-        count.entry();
-        if (e->d_name[0] == '.')
-            continue;
-        const QByteArray name =
-            QByteArray::fromRawData(e->d_name, qsizetype(std::strlen(e->d_name)));
-        const bool match = std::any_of(patterns.begin(), patterns.end(), [&](const QByteArray& p) {
-            return matchesPattern(name, p);
-        });
-        if (match && !entryIsDirectory(dir.fd(), e))
-            out.push_back(decodeName(QByteArray(e->d_name)));
+    auto take = [&](FolderPass& pass) {
+        if (read)
+            *read = pass.id();
+        return pass.files(patterns);
+    };
+    if (!currentSharing) {
+        FolderPass own(directory, progress);
+        return take(own);
     }
-    count.end();
-    sortCaseInsensitive(out);
-    return out;
+    if (FolderPass* pass = sharedPass(directory))
+        return take(*pass);
+    sharedPasses().push_back(std::make_unique<FolderPass>(directory, progress));
+    return take(*sharedPasses().back());
 }
 
 std::vector<QString> readSubfoldersShowingProgress(const QString& directory, FolderId* read,
@@ -187,6 +339,9 @@ std::vector<QString> readSubfoldersShowingProgress(const QString& directory, Fol
 std::vector<QString> readFilesShowingProgress(const QString& directory,
                                               const std::vector<QByteArray>& patterns,
                                               FolderId* read) {
+    // A folder already read in this scope needs no reading, and no thread.
+    if (sharedPass(directory))
+        return readFiles(directory, patterns, read);
     std::vector<QString> out;
     runLongWork({"Reading the folder " + isolatedName(directory), LongWork::Unit::Entries, false},
                 [&](Progress& progress) { out = readFiles(directory, patterns, read, &progress); });

@@ -5,14 +5,19 @@
 
 #include "platform/file_names.h"
 #include "platform/palette.h"
+#include "platform/window.h"
 
 namespace lumiver {
 
 DriveListBox::DriveListBox(Container& parent) : Control(parent, new QComboBox) {
     combo()->setEditable(false);
     combo()->setFocusPolicy(Qt::StrongFocus);
-    volumes_ = volumeTable().volumes();
-    fill(volumeOf(currentDirectory(), volumes_).root, volumes_);
+    // The drives are read when the window loads, not while it is being built.
+    window().whenLoading([this] {
+        std::vector<Volume> volumes = volumeTable().volumes();
+        const QString root = volumeOf(currentDirectory(), volumes).root;
+        fill(root, std::move(volumes));
+    });
     // Change belongs to a change of the drive, whatever moved it (a pick in
     // the popup, the wheel, the keys); picking the drive shown changes
     // nothing. The program's own moves block the signal.

@@ -1,5 +1,7 @@
 #include "platform/file_list_box.h"
 
+#include <cerrno>
+
 #include "platform/directory_reader.h"
 #include "platform/error.h"
 #include "platform/file_names.h"
@@ -7,6 +9,7 @@
 #include "platform/list_view.h"
 #include "platform/palette.h"
 #include "platform/volumes.h"
+#include "platform/window.h"
 
 namespace lumiver {
 
@@ -16,7 +19,14 @@ FileListBox::FileListBox(Container& parent) : Control(parent, new ListView) {
     view()->onUserSelect = [this] { dispatch(Click); };
     adopt(view()->viewport());
     patterns_ = splitPatterns(pattern_);
-    path_ = normalizeDirectory(currentDirectory());
+    // The list starts in the program's folder, taken and read when the
+    // window loads, not while it is being built.
+    window().whenLoading([this] {
+        if (read_)
+            return;
+        path_ = normalizeDirectory(currentDirectory());
+        refresh();
+    });
 }
 
 ListView* FileListBox::view() const { return static_cast<ListView*>(widget()); }
@@ -24,12 +34,9 @@ ListView* FileListBox::view() const { return static_cast<ListView*>(widget()); }
 void FileListBox::setPattern(const QString& pattern) {
     pattern_ = pattern;
     patterns_ = splitPatterns(pattern);
-    try {
-        read(path_);
-    } catch (const Error&) {
-        model_->setRows({});
-        folder_ = {};
-    }
+    // Before the window loads, the first reading takes the pattern along.
+    if (read_)
+        refresh();
 }
 
 void FileListBox::read(const QString& directory) {
@@ -40,6 +47,7 @@ void FileListBox::read(const QString& directory) {
     for (QString& n : names)
         rows.push_back({std::move(n), 0, false});
     path_ = directory;
+    read_ = true;
     folder_ = folder;
     model_->setRows(std::move(rows));
     view()->setCurrentIndex(QModelIndex());
@@ -79,9 +87,14 @@ void FileListBox::setFileName(const QString& value) {
         }
         throw Error("File not found: '" + isolatedName(value).toStdString() + "'");
     }
-    if (!isListableDirectory(asFolder))
-        throw Error("File not found: '" + isolatedName(value).toStdString() + "'");
-    read(asFolder);
+    // The reading is the check: a path that is not a folder is not found.
+    try {
+        read(asFolder);
+    } catch (const Error& e) {
+        if (e.code() == ENOTDIR)
+            throw Error("File not found: '" + isolatedName(value).toStdString() + "'");
+        throw;
+    }
 }
 
 void FileListBox::setListIndex(int index) {
@@ -104,6 +117,7 @@ void FileListBox::refresh() {
         read(path_);
     } catch (const Error&) {
         // The folder went away: it holds nothing any more.
+        read_ = true;
         model_->setRows({});
         folder_ = {};
     }

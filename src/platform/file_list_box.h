@@ -52,6 +52,9 @@ private:
     ListView* view() const;
     ListRowModel* model_;
     QString path_;
+    // Whether the list has read a folder (or tried to): it reads none before
+    // its window loads.
+    bool read_ = false;
     FolderId folder_;
     QString pattern_ = "*.*";
     std::vector<QByteArray> patterns_;

@@ -94,12 +94,7 @@ FileFailure kindOf(int code) {
 // shows as an escape, so it cannot end the message early), isolated so that
 // it cannot reorder the words around it, in quotes.
 std::string quoted(const QString& path) {
-    // Appended rather than "'" + ...: g++ 12 at -O3 warns falsely (-Wrestrict)
-    // on inserting at the front of a temporary string.
-    std::string out(1, '\'');
-    out += isolatedName(decodeName(nativePath(path))).toStdString();
-    out += '\'';
-    return out;
+    return "'" + isolatedName(decodeName(nativePath(path))).toStdString() + "'";
 }
 
 std::string quotedFolder(const QByteArray& folder) {

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QPalette>
+#include <cstring>
 
 #include "platform/file_names.h"
 #include "platform/palette.h"
@@ -36,6 +37,13 @@ void Label::setForeColor(const QColor& color) {
     // the label already has costs a comparison, not a palette resolution.
     // The constructor gives every label its colour explicitly, so an equal
     // colour on a label with a palette of its own is its own, never inherited.
+    // The same bytes as last time are the same colour: the cheapest test,
+    // taken on nearly every move. Equal colours in other bytes (another spec)
+    // take the palette's comparison.
+    if (hasGiven_ && std::memcmp(&given_, &color, sizeof(QColor)) == 0)
+        return;
+    given_ = color;
+    hasGiven_ = true;
     if (label()->testAttribute(Qt::WA_SetPalette) &&
         label()->palette().color(QPalette::WindowText) == color)
         return;

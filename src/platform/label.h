@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QColor>
+
 #include "platform/control.h"
 
 class QLabel;
@@ -29,6 +31,11 @@ private:
     QLabel* label() const;
     QString caption_;
     bool autoSize_ = false;
+    // The colour last given with setForeColor, byte for byte: the one
+    // writer of the label's text colour, so an identical colour needs no
+    // look into the palette.
+    QColor given_;
+    bool hasGiven_ = false;
 };
 
 } // namespace lumiver

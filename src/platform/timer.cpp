@@ -3,6 +3,7 @@
 #include <QTimer>
 #include <algorithm>
 
+#include "platform/application.h"
 #include "platform/long_work.h"
 #include "platform/window.h"
 
@@ -26,6 +27,13 @@ void Timer::setEnabled(bool enabled) {
 }
 
 bool Timer::enabled() const { return timer_->isActive(); }
+
+void Timer::afterTick(std::function<void()> work) {
+    QTimer::singleShot(0, this, [this, work = std::move(work)] {
+        if (window_.loaded() && !Application::hasEnded())
+            work();
+    });
+}
 
 void Timer::tick() {
     if (!window_.loaded()) {

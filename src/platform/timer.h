@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <functional>
 
 #include "platform/handler.h"
 
@@ -24,6 +25,10 @@ public:
     bool enabled() const;
     // One tick, as the event loop would deliver it.
     void tick();
+    // Runs `work` once, when the event loop is next idle after the running
+    // tick: work that fits in the pause before the next tick. Dropped when
+    // the window has unloaded or the application ended by then.
+    void afterTick(std::function<void()> work);
 
     Handler Tick;
 

@@ -10,8 +10,10 @@
 #include <QScreen>
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "platform/application.h"
+#include "platform/directory_reader.h"
 #include "platform/palette.h"
 #include "platform/units.h"
 
@@ -104,13 +106,32 @@ void Window::initialize() {
     dispatch(Initialize);
 }
 
+void Window::prepareAhead() {
+    top_->ensurePolished();
+    top_->adjustSize();
+    (void)top_->winId();
+}
+
 void Window::load() {
     if (loaded_)
         return;
     loaded_ = true;
     unloaded_ = false;
     Application::windowLoaded(this);
+    {
+        // The file lists start in the same folder: one reading serves them.
+        SharedFolderReading oneReading;
+        for (const std::function<void()>& step : std::exchange(loading_, {}))
+            step();
+    }
     dispatch(Load);
+}
+
+void Window::whenLoading(std::function<void()> step) {
+    if (loaded_)
+        step();
+    else
+        loading_.push_back(std::move(step));
 }
 
 void Window::setVisible(bool visible) {

@@ -4,6 +4,7 @@
 #include <QIcon>
 #include <QObject>
 #include <QString>
+#include <functional>
 #include <vector>
 
 #include "platform/control.h"
@@ -51,7 +52,16 @@ public:
     // Lifetime. initialize() is the creation step: it loads the window first,
     // since every Initialize handler touches the window's controls.
     void initialize();
+    // The work of showing that can be done before the window loads: styles
+    // and fonts applied, sizes worked out, the native window made. Reads
+    // nothing and raises no event.
+    void prepareAhead();
     void load();
+    // Runs `step` as the window loads, before its Load handler (at once when
+    // it is loaded already): the controls' first readings of folders and
+    // drives, so that a window built ahead of its time reads nothing until
+    // it loads, and then reads what is there at that moment.
+    void whenLoading(std::function<void()> step);
     bool loaded() const { return loaded_; }
     bool unloaded() const { return unloaded_; }
     void setVisible(bool visible);
@@ -93,6 +103,7 @@ private:
     TopLevel* top_;
     QWidget* surface_;
     std::vector<Control*> controls_;
+    std::vector<std::function<void()>> loading_;
     bool loaded_ = false;
     bool unloaded_ = false;
     bool shownOnce_ = false;

@@ -5,9 +5,21 @@
 
 namespace lumiver {
 
+namespace {
+
+// The tick after which Form1's controls are built while the splash waits:
+// the splash has painted and the fonts have loaded by then, and the
+// building fits in the pause before the next tick. Form1 is created (its
+// Initialize and Load, with their folder readings) only at the hand-over.
+constexpr std::int16_t kPrebuildAfter = 5;
+
+} // namespace
+
 void Timer1_Timer(frmSplash& form) {
     if (form.HScroll1.value() < frmSplash::kCountTo) {
         form.HScroll1.setValue(std::int16_t(form.HScroll1.value() + 1));
+        if (form.HScroll1.value() == kPrebuildAfter)
+            form.Timer1.afterTick([] { Form1::prebuild(); });
         return;
     }
     // The hand-over, and the only place that creates or shows the main

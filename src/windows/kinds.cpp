@@ -1,9 +1,13 @@
 #include "windows/kinds.h"
 
+#include "platform/directory_reader.h"
+
 namespace lumiver {
 
 void repoint(Form1& form) {
     const QString& path = form.Dir1.path();
+    // Lists pointed at one new folder together read it once between them.
+    SharedFolderReading oneReading;
     for (const Kind kind : kRepointOrder)
         (form.*kindGroup(kind).list).setFileName(path);
 }

@@ -64,6 +64,7 @@
 #include "platform/list_view.h"
 #include "support/fixtures.h"
 #include "support/processes.h"
+#include "support/stand_ins.h"
 #include "support/tmpfs.h"
 #include "windows/form1.h"
 
@@ -873,25 +874,6 @@ void makeLink(const QByteArray& target, const QByteArray& path) {
     EXPECT_EQ(::symlink(target.constData(), path.constData()), 0) << shown(path);
 }
 
-void writeScript(const QByteArray& path, const QByteArray& text) {
-    QFile f(QFile::decodeName(path));
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(text);
-    f.close();
-    ::chmod(path.constData(), 0755);
-}
-
-// A program that records how it was started: its name, its working folder,
-// its argument count and each argument, NUL-separated, one file per start.
-QByteArray standIn(const QByteArray& name, const QByteArray& records) {
-    QByteArray script = "#!/bin/sh\n"
-                        "t='RECORDS/.writing.'$$\n"
-                        "{ printf '%s\\0' 'NAME' \"$(pwd -P)\" \"$#\"\n"
-                        "  for a in \"$@\"; do printf '%s\\0' \"$a\"; done; } > \"$t\"\n"
-                        "mv \"$t\" 'RECORDS/start.'$$\n";
-    return script.replace("RECORDS", records).replace("NAME", name);
-}
-
 QByteArray everyPrintableCharacter() {
     QByteArray all;
     for (char c = 0x20; c < 0x7F; ++c) {
@@ -984,9 +966,9 @@ public:
         }
 
         // The stand-in programs; their names are no game files.
-        writeScript(game + "/JCS", standIn("JCS", records));
-        writeScript(game + "/Jazz2", standIn("Jazz2", records));
-        writeScript(bin + "/xdg-open", standIn("xdg-open", records));
+        EXPECT_TRUE(test::writeStandIn(game + "/JCS", "JCS", records));
+        EXPECT_TRUE(test::writeStandIn(game + "/Jazz2", "Jazz2", records));
+        EXPECT_TRUE(test::writeStandIn(bin + "/xdg-open", "xdg-open", records));
 
         // Subfolders.
         makeFolder(game + "/locked-dir");
@@ -1118,15 +1100,10 @@ protected:
     // No step started a program it did not name: the stand-ins left no
     // record that a step did not take.
     void TearDown() override {
-        std::vector<QByteArray> left;
-        if (DIR* dir = ::opendir(tree.records.constData())) {
-            while (const dirent* e = ::readdir(dir)) {
-                if (QByteArray(e->d_name).startsWith("start."))
-                    left.push_back(e->d_name);
-            }
-            ::closedir(dir);
-        }
-        EXPECT_TRUE(left.empty()) << "programs were started that no step named:" << joined(left);
+        std::string left;
+        for (const test::ProgramRun& run : test::takeRuns(tree.records))
+            left += "\n  " + test::describe(run);
+        EXPECT_TRUE(left.empty()) << "programs were started that no step named:" << left;
     }
 
     Form1& show() {
@@ -1825,59 +1802,12 @@ INSTANTIATE_TEST_SUITE_P(Destinations, CopyingTo,
 // ---------------------------------------------------------------------------
 // Launching and playing.
 
-struct Start {
-    QByteArray program, folder;
-    QList<QByteArray> arguments;
-};
-
-std::string describe(const Start& s) {
-    std::string out = shown(s.program) + " in '" + shown(s.folder) + "' with";
-    for (const QByteArray& a : s.arguments)
-        out += " '" + shown(a) + "'";
-    return out;
-}
+using Start = test::ProgramRun;
 
 class Launching : public HostileFolder {
 protected:
     // The starts recorded since the last call, oldest first.
-    std::vector<Start> takeStarts() {
-        std::vector<std::pair<qint64, Start>> found;
-        DIR* dir = ::opendir(tree.records.constData());
-        if (!dir)
-            return {};
-        std::vector<QByteArray> names;
-        while (const dirent* e = ::readdir(dir)) {
-            if (QByteArray(e->d_name).startsWith("start."))
-                names.push_back(e->d_name);
-        }
-        ::closedir(dir);
-        for (const QByteArray& name : names) {
-            const QByteArray path = tree.records + "/" + name;
-            QFile f(QFile::decodeName(path));
-            if (!f.open(QIODevice::ReadOnly))
-                continue;
-            QList<QByteArray> fields = f.readAll().split('\0');
-            struct stat st {};
-            ::stat(path.constData(), &st);
-            ::unlink(path.constData());
-            if (!fields.isEmpty() && fields.back().isEmpty())
-                fields.removeLast();
-            Start s;
-            if (fields.size() >= 3) {
-                s.program = fields[0];
-                s.folder = fields[1];
-                EXPECT_EQ(fields[2].toInt(), fields.size() - 3) << "a garbled record";
-                s.arguments = fields.mid(3);
-            }
-            found.emplace_back(nanoseconds(st.st_mtim), s);
-        }
-        std::sort(found.begin(), found.end(),
-                  [](const auto& a, const auto& b) { return a.first < b.first; });
-        std::vector<Start> out;
-        for (auto& f : found)
-            out.push_back(std::move(f.second));
-        return out;
-    }
+    std::vector<Start> takeStarts() { return test::takeRuns(tree.records); }
 
     // Waits for the one start an action names, bounded: a program that never
     // starts fails here instead of hanging.
@@ -1909,7 +1839,7 @@ protected:
         EXPECT_TRUE(takeMessages(recorder).isEmpty());
         const std::optional<Start> start = awaitStart(what);
         if (start) {
-            EXPECT_EQ(start->program, program);
+            EXPECT_EQ(start->name, program);
             if (!folder.isEmpty()) {
                 EXPECT_EQ(start->folder, folder);
             }
@@ -1989,7 +1919,7 @@ TEST_F(Launching, StartsEachLevelInBothProgramsAndPlaysEachMusicFile) {
         EXPECT_TRUE(takeMessages(recorder).isEmpty());
         const std::optional<Start> start = awaitStart("opening an address");
         ASSERT_TRUE(start);
-        EXPECT_EQ(start->program, "xdg-open");
+        EXPECT_EQ(start->name, "xdg-open");
         ASSERT_EQ(start->arguments.size(), 1);
         const QByteArray address = start->arguments[0];
         EXPECT_TRUE(label == &form.Label6

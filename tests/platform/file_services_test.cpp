@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include "support/awkward_names.h"
 #include "support/fixtures.h"
 #include "support/raw_files.h"
 #include "support/tmpfs.h"
@@ -560,38 +561,19 @@ TEST(CopyFile, FailsOnAFifoSourceWithoutWaitingForAWriter) {
 // Names a shell or a lossy decoding would get wrong: each must be copied and
 // deleted as exactly that entry, never as a look-alike.
 TEST(CopyFile, AndDeleteActOnExactlyTheNamedFile) {
-    struct Case {
-        const char* name;
-        QByteArray raw;
-    };
-    const Case cases[] = {
-        {"blanks", "my best  level.j2l"},
-        {"quotes", "it's a \"level\".j2l"},
-        {"command substitution", "$(touch pwned).j2l"},
-        {"backticks and glob", "`id`*?.j2l"},
-        {"leading dash", "-rf.j2l"},
-        {"newline", "two\nlines.j2l"},
-        {"valid UTF-8", "B\xc3\xbchne \xe2\x9c\x93.j2l"},
-        {"Latin-1 byte", "caf\xe9.j2l"},
-        {"lone continuation bytes", "\x80\x81.j2l"},
-        {"truncated sequence", "snow\xe2\x98.j2l"},
-        {"overlong slash", "a\xc0\xaf"
-                           "b.j2l"},
-        {"encoded surrogate", "\xed\xa0\x80.j2l"},
-        {"bytes FE FF", "\xfe\xff.j2l"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
+    for (const test::AwkwardName& name : test::awkwardNames()) {
+        SCOPED_TRACE(name.row);
+        const QByteArray raw = name.stem + ".j2l";
         Workspace ws;
-        const QByteArray src = ws.at("src/") + c.raw;
-        const QByteArray dst = ws.at("dst/") + c.raw;
-        const std::string content = "level named " + c.raw.toStdString();
+        const QByteArray src = ws.at("src/") + raw;
+        const QByteArray dst = ws.at("dst/") + raw;
+        const std::string content = "level named " + raw.toStdString();
         writeBytes(src, content);
 
         // The look-alike that a lossy decoding (U+FFFD) would name instead.
-        const QByteArray lossy = QString::fromUtf8(c.raw).toUtf8();
+        const QByteArray lossy = QString::fromUtf8(raw).toUtf8();
         std::set<std::string> decoys;
-        if (lossy != c.raw) {
+        if (lossy != raw) {
             writeBytes(ws.at("src/") + lossy, "decoy");
             writeBytes(ws.at("dst/") + lossy, "decoy");
             decoys.insert(lossy.toStdString());
@@ -599,7 +581,7 @@ TEST(CopyFile, AndDeleteActOnExactlyTheNamedFile) {
 
         ASSERT_NO_THROW(fs::copyFile(pathOf(src), pathOf(dst)));
         std::set<std::string> expected = decoys;
-        expected.insert(c.raw.toStdString());
+        expected.insert(raw.toStdString());
         EXPECT_EQ(allEntries(ws.at("dst")), expected);
         EXPECT_EQ(fileBytes(dst), content);
         EXPECT_EQ(fs::fileLength(pathOf(dst)), std::int64_t(content.size()));

@@ -1,5 +1,7 @@
 #include "platform/error.h"
+#include "platform/file_error.h"
 #include "platform/file_names.h"
+#include "platform/folder_identity.h"
 #include "platform/launch_line.h"
 #include "platform/launcher.h"
 #include "platform/wine.h"
@@ -694,6 +696,80 @@ TEST_F(LauncherTest, ShellExecuteKeepsALeadingDashFromReadingAsAnOption) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return !runs().isEmpty(); }, kLiveness));
     EXPECT_EQ(runs()[0].args, QList<QByteArray>{"./-v.j2b"});
 }
+
+// --- The folder a launch looks in is the one whose identity it was given ---
+
+// How the game folder has changed since its identity was taken.
+enum class Change { None, SwappedForALink, Gone };
+
+struct IdentityCase {
+    const char* label;
+    bool document; // opens a file of the folder instead of starting its program
+    Change change;
+};
+
+void PrintTo(const IdentityCase& c, std::ostream* os) { *os << c.label; }
+
+class FolderIdentityCheck : public LauncherTest,
+                            public ::testing::WithParamInterface<IdentityCase> {};
+
+TEST_P(FolderIdentityCheck, StartsOnlyInTheFolderItWasGiven) {
+    const IdentityCase& c = GetParam();
+    const QByteArray other = root_ + "/other";
+    ASSERT_EQ(::mkdir(other.constData(), 0755), 0);
+    for (const QByteArray& folder : {game_, other}) {
+        ASSERT_TRUE(standIn(folder + "/JCS", folder == game_ ? "game JCS" : "other JCS"));
+        ASSERT_TRUE(writeFile(folder + "/boss.mod", "", 0644));
+    }
+    const FolderId shown = folderIdOf(text(game_));
+    ASSERT_TRUE(shown.known);
+    if (c.change != Change::None) {
+        ASSERT_EQ(::rename(game_.constData(), (root_ + "/moved").constData()), 0);
+    }
+    if (c.change == Change::SwappedForALink) {
+        ASSERT_EQ(::symlink(other.constData(), game_.constData()), 0);
+    }
+    const QByteArray music = game_ + "/boss.mod";
+
+    std::optional<FileFailure> failure;
+    try {
+        if (c.document) {
+            EXPECT_GT(shellExecute(nullptr, nullptr, music.constData(), nullptr, nullptr, 1, shown),
+                      32);
+        } else {
+            EXPECT_GT(launch(StartLine::of(text(game_) + "/JCS", "castle1.j2l"), 2, shown), 0);
+        }
+    } catch (const FileError& e) {
+        EXPECT_EQ(e.side(), FileSide::Source);
+        failure = e.failure();
+    }
+
+    if (c.change == Change::None) {
+        EXPECT_FALSE(failure.has_value());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return runs().size() == 1; }, kLiveness));
+        const ProgramRun run = runs()[0];
+        EXPECT_EQ(run.name, c.document ? "xdg-open" : "game JCS");
+        EXPECT_EQ(run.args,
+                  c.document ? QList<QByteArray>{music} : QList<QByteArray>{"castle1.j2l"});
+        if (!c.document) {
+            EXPECT_EQ(run.cwd, realPath(game_));
+        }
+        return;
+    }
+    EXPECT_EQ(failure,
+              c.change == Change::Gone ? FileFailure::FolderGone : FileFailure::FolderChanged);
+    EXPECT_TRUE(runs().isEmpty()) << runs()[0].name.constData() << " started";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, FolderIdentityCheck,
+    ::testing::Values(IdentityCase{"ProgramInTheSameFolder", false, Change::None},
+                      IdentityCase{"ProgramAfterASwap", false, Change::SwappedForALink},
+                      IdentityCase{"ProgramInAGoneFolder", false, Change::Gone},
+                      IdentityCase{"DocumentInTheSameFolder", true, Change::None},
+                      IdentityCase{"DocumentAfterASwap", true, Change::SwappedForALink},
+                      IdentityCase{"DocumentInAGoneFolder", true, Change::Gone}),
+    [](const auto& info) { return std::string(info.param.label); });
 
 } // namespace
 } // namespace lumiver

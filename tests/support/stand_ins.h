@@ -1,0 +1,38 @@
+#pragma once
+
+// Programs that stand in for JCS, Jazz2, wine and the desktop's opener. Each
+// records how it was started, in a file of its own in a folder of records
+// kept outside the folders a test watches, and the record appears whole or
+// not at all. Fields are NUL-separated: the one byte no argument can hold.
+
+#include <QByteArray>
+#include <QList>
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+namespace lumiver::test {
+
+// What one start of a stand-in saw.
+struct ProgramRun {
+    QByteArray name; // the stand-in's own name
+    pid_t pid = 0;
+    QByteArray folder;     // its working folder, links resolved
+    QByteArray winePrefix; // "(unset)" when it had none
+    QList<QByteArray> arguments;
+};
+
+// "JCS in '/games/jazz' with 'castle1.j2l'".
+std::string describe(const ProgramRun& run);
+
+// Writes an executable stand-in named `name` at `path` that records into
+// `records`; `afterRecord` holds shell lines it runs once its record is
+// written. False when the program could not be written.
+bool writeStandIn(const QByteArray& path, const QByteArray& name, const QByteArray& records,
+                  const QByteArray& afterRecord = {});
+
+// The starts recorded in `records` since the last call, oldest first; their
+// records are removed.
+std::vector<ProgramRun> takeRuns(const QByteArray& records);
+
+} // namespace lumiver::test
