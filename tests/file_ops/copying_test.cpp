@@ -20,6 +20,7 @@ namespace lumiver {
 namespace {
 
 using test::GameFolder;
+using test::showCopyMenu;
 
 const QString kFailed = "File Already Exists - Permission Denied";
 
@@ -62,8 +63,7 @@ void selectIn(Form1& form, const CopyRow& r, const QString& name) {
 // The window on the current folder, its "dest" folder chosen with real
 // double-clicks as the destination.
 Form1& showCopyingToDest() {
-    Form1& form = test::showForm1();
-    test::chooseMenu(form, "Copy Menu");
+    Form1& form = test::showCopyMenu();
     test::openEntry(form.Dir2, "dest");
     return form;
 }
@@ -89,13 +89,6 @@ protected:
         for (const CopyRow& r : kRows)
             test::addFileAt(full, r.file, 77);
         test::enterFolder(folder.nativePath());
-    }
-
-    Form1& showCopyMenu() {
-        Form1& form = test::showForm1();
-        test::chooseMenu(form, "Copy Menu");
-        EXPECT_TRUE(form.Picture1.visible());
-        return form;
     }
 
     GameFolder folder;

@@ -180,6 +180,14 @@ inline std::ostream& operator<<(std::ostream& os, const WindowView& v) {
               << "' Dir2 '" << displayName(v.dir2).toStdString() << "'";
 }
 
+// The window on the current folder, its Copy Menu panel opened from the menu.
+inline Form1& showCopyMenu() {
+    Form1& form = showForm1();
+    chooseMenu(form, "Copy Menu");
+    EXPECT_TRUE(form.Picture1.visible());
+    return form;
+}
+
 // Names a shell, a wildcard or a lossy decoding would get wrong, each with
 // the list of its kind; an action on one must reach exactly that file.
 struct OddName {
