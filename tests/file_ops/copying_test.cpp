@@ -342,10 +342,7 @@ INSTANTIATE_TEST_SUITE_P(Causes, CopyFailureTest, ::testing::ValuesIn(kFailures)
 // copied as the exact entry the list shows, and only it.
 TEST(CopyOddNames, EachNameCopiesExactlyItsOwnFile) {
     GameFolder folder;
-    for (const test::OddName& o : test::kOddNames)
-        folder.addFile(o.name, 200 + o.name.size());
-    for (const QByteArray& l : test::kOddNameLookAlikes)
-        folder.addFile(l, 10);
+    test::addOddNames(folder);
     const QByteArray dest = folder.addFolder("dest");
     test::enterFolder(folder.nativePath());
     test::RecordingServices recorder;

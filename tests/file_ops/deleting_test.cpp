@@ -265,10 +265,7 @@ INSTANTIATE_TEST_SUITE_P(Kinds, DeleteTest, ::testing::ValuesIn(kKinds),
 // deleted as the exact entry the list shows; its look-alikes stay.
 TEST(DeleteOddNames, EachNameDeletesExactlyItsOwnFile) {
     GameFolder folder;
-    for (const test::OddName& o : test::kOddNames)
-        folder.addFile(o.name, 100 + o.name.size());
-    for (const QByteArray& s : test::kOddNameLookAlikes)
-        folder.addFile(s, 50 + s.size());
+    test::addOddNames(folder);
     test::enterFolder(folder.nativePath());
     test::RecordingServices recorder;
     Form1& form = test::showForm1();

@@ -226,6 +226,15 @@ inline const QByteArray kOddNameLookAlikes[] = {
     "caf\xc3\xa9.s3m",
 };
 
+// Puts every odd name and every look-alike in `folder`, each of a size of
+// its own.
+inline void addOddNames(GameFolder& folder) {
+    for (const OddName& o : kOddNames)
+        folder.addFile(o.name, 100 + o.name.size());
+    for (const QByteArray& l : kOddNameLookAlikes)
+        folder.addFile(l, 50 + l.size());
+}
+
 // Every case works in a folder of its own, opened with a real double-click
 // in the source list from one game folder that the process starts in (the
 // program reads its current directory once), and has a trash of its own.
