@@ -12,6 +12,14 @@ bool primaryOnly(const QMouseEvent* e) {
            (e->button() == Qt::NoButton && !(e->buttons() & ~Qt::MouseButtons(Qt::LeftButton)));
 }
 
+// Takes an event of another button away from the list: true when it did.
+bool swallowOtherButtons(QMouseEvent* e) {
+    if (primaryOnly(e))
+        return false;
+    e->accept();
+    return true;
+}
+
 } // namespace
 
 ListView::ListView() {
@@ -79,10 +87,8 @@ QItemSelectionModel::SelectionFlags ListView::selectionCommand(const QModelIndex
 }
 
 void ListView::mousePressEvent(QMouseEvent* e) {
-    if (!primaryOnly(e)) {
-        e->accept();
+    if (swallowOtherButtons(e))
         return;
-    }
     const int before = selectedRow();
     QListView::mousePressEvent(e);
     if (indexAt(e->position().toPoint()).isValid() && selectedRow() >= 0) {
@@ -95,30 +101,24 @@ void ListView::mousePressEvent(QMouseEvent* e) {
 
 void ListView::mouseMoveEvent(QMouseEvent* e) {
     // A drag with another button held moves nothing; hovering still counts.
-    if (!primaryOnly(e)) {
-        e->accept();
+    if (swallowOtherButtons(e))
         return;
-    }
     const int before = selectedRow();
     QListView::mouseMoveEvent(e);
     settle(before);
 }
 
 void ListView::mouseReleaseEvent(QMouseEvent* e) {
-    if (!primaryOnly(e)) {
-        e->accept();
+    if (swallowOtherButtons(e))
         return;
-    }
     const int before = selectedRow();
     QListView::mouseReleaseEvent(e);
     settle(before);
 }
 
 void ListView::mouseDoubleClickEvent(QMouseEvent* e) {
-    if (!primaryOnly(e)) {
-        e->accept();
+    if (swallowOtherButtons(e))
         return;
-    }
     // Qt turns a double-click away from the pressed entry into a press, which
     // reports itself.
     QListView::mouseDoubleClickEvent(e);

@@ -20,6 +20,7 @@ namespace lumiver {
 namespace {
 
 using test::GameFolder;
+using test::showCopyMenu;
 
 const QString kFailed = "File Already Exists - Permission Denied";
 
@@ -48,6 +49,11 @@ const CopyRow kRows[] = {
      "Please Select A Level File First", "castle.j2l"},
 };
 
+const CopyRow& rowOf(FileListBox Form1::*list) {
+    return *std::find_if(std::begin(kRows), std::end(kRows),
+                         [&](const CopyRow& r) { return r.list == list; });
+}
+
 void PrintTo(const CopyRow& r, std::ostream* os) { *os << r.label; }
 
 void selectIn(Form1& form, const CopyRow& r, const QString& name) {
@@ -57,8 +63,7 @@ void selectIn(Form1& form, const CopyRow& r, const QString& name) {
 // The window on the current folder, its "dest" folder chosen with real
 // double-clicks as the destination.
 Form1& showCopyingToDest() {
-    Form1& form = test::showForm1();
-    test::chooseMenu(form, "Copy Menu");
+    Form1& form = test::showCopyMenu();
     test::openEntry(form.Dir2, "dest");
     return form;
 }
@@ -84,13 +89,6 @@ protected:
         for (const CopyRow& r : kRows)
             test::addFileAt(full, r.file, 77);
         test::enterFolder(folder.nativePath());
-    }
-
-    Form1& showCopyMenu() {
-        Form1& form = test::showForm1();
-        test::chooseMenu(form, "Copy Menu");
-        EXPECT_TRUE(form.Picture1.visible());
-        return form;
     }
 
     GameFolder folder;
@@ -343,26 +341,8 @@ INSTANTIATE_TEST_SUITE_P(Causes, CopyFailureTest, ::testing::ValuesIn(kFailures)
 // Names a shell, a wildcard or a lossy decoding would get wrong: each is
 // copied as the exact entry the list shows, and only it.
 TEST(CopyOddNames, EachNameCopiesExactlyItsOwnFile) {
-    struct Odd {
-        int row; // index into kRows
-        QByteArray name;
-    };
-    const Odd odd[] = {
-        {2, "two  blanks .j2l"}, {2, "it's \"quoted\".j2l"},
-        {2, "a;b;rm -rf x.j2l"}, {2, "$(touch pwned).j2l"},
-        {2, "-rf.j2l"},          {2, "*.j2l"},
-        {0, "bad\xff\xfe.xm"},   {0, "-- --.it"},
-        {1, "\xe9t\xe9.j2t"},    {1, " leading blank.j2t"},
-    };
-    const QByteArray lookAlikes[] = {"bad\xef\xbf\xbd\xef\xbf\xbd.xm",
-                                     "\xef\xbf\xbdt\xef\xbf\xbd.j2t", "x.j2l", "rf.j2l",
-                                     "leading blank.j2t"};
-
     GameFolder folder;
-    for (const Odd& o : odd)
-        folder.addFile(o.name, 200 + o.name.size());
-    for (const QByteArray& l : lookAlikes)
-        folder.addFile(l, 10);
+    test::addOddNames(folder);
     const QByteArray dest = folder.addFolder("dest");
     test::enterFolder(folder.nativePath());
     test::RecordingServices recorder;
@@ -371,9 +351,9 @@ TEST(CopyOddNames, EachNameCopiesExactlyItsOwnFile) {
     const auto source = test::folderContents(folder.nativePath());
 
     std::vector<QByteArray> copied;
-    for (const Odd& o : odd) {
+    for (const test::OddName& o : test::kOddNames) {
         SCOPED_TRACE(testing::Message() << "name " << o.name.toPercentEncoding().constData());
-        const CopyRow& r = kRows[o.row];
+        const CopyRow& r = rowOf(o.list);
         selectIn(form, r, decodeName(o.name));
         recorder.messages.clear();
         click(form, r);

@@ -53,6 +53,11 @@ void selectIn(Form1& form, const DeleteKind& k, const QString& name) {
     test::selectFile(form.*k.list, form.*k.name, name);
 }
 
+const DeleteKind& kindOf(FileListBox Form1::*list) {
+    return *std::find_if(std::begin(kKinds), std::end(kKinds),
+                         [&](const DeleteKind& k) { return k.list == list; });
+}
+
 void PrintTo(const DeleteKind& k, std::ostream* os) { *os << k.label; }
 
 // Clicks the action label for real, with the pointer already resting on it,
@@ -259,51 +264,17 @@ INSTANTIATE_TEST_SUITE_P(Kinds, DeleteTest, ::testing::ValuesIn(kKinds),
 // Names a shell, a wildcard or a lossy decoding would get wrong. Each is
 // deleted as the exact entry the list shows; its look-alikes stay.
 TEST(DeleteOddNames, EachNameDeletesExactlyItsOwnFile) {
-    struct Odd {
-        int kind; // index into kKinds
-        QByteArray name;
-    };
-    const Odd odd[] = {
-        {0, "two  blanks .j2l"},
-        {0, "it's \"quoted\".j2l"},
-        {0, "a;b;rm -rf x.j2l"},
-        {0, "$(touch pwned).j2l"},
-        {0, "`touch pwned`.j2l"},
-        {0, "-rf.j2l"},
-        {0, "*.j2l"},
-        {0, "what?.j2l"},
-        {0, "back\\slash.j2l"},
-        {1, "bad\xff\xfe.xm"},
-        {1, "-- --.it"},
-        {1, "caf\xc3\xa9 ; ls.s3m"},
-        {2, "\xe9t\xe9.j2t"},
-        {2, " leading blank.j2t"},
-        {2, "new\nline.j2t"},
-    };
-    // Look-alikes: what a lossy decoding, a shell or a wildcard would reach.
-    const QByteArray survivors[] = {"bad\xef\xbf\xbd\xef\xbf\xbd.xm",
-                                    "\xef\xbf\xbdt\xef\xbf\xbd.j2t",
-                                    "x.j2l",
-                                    "rf.j2l",
-                                    "whatX.j2l",
-                                    "a.j2l",
-                                    "leading blank.j2t",
-                                    "caf\xc3\xa9.s3m"};
-
     GameFolder folder;
-    for (const Odd& o : odd)
-        folder.addFile(o.name, 100 + o.name.size());
-    for (const QByteArray& s : survivors)
-        folder.addFile(s, 50 + s.size());
+    test::addOddNames(folder);
     test::enterFolder(folder.nativePath());
     test::RecordingServices recorder;
     Form1& form = test::showForm1();
 
     std::vector<QByteArray> expected = test::entriesOf(folder.nativePath());
     const auto survivorsBefore = test::folderContents(folder.nativePath());
-    for (const Odd& o : odd) {
+    for (const test::OddName& o : test::kOddNames) {
         SCOPED_TRACE(testing::Message() << "name " << o.name.toPercentEncoding().constData());
-        const DeleteKind& k = kKinds[o.kind];
+        const DeleteKind& k = kindOf(o.list);
         const int countBefore = (form.*k.list).listCount();
         selectIn(form, k, decodeName(o.name));
         clickAction(form, k);
@@ -316,8 +287,8 @@ TEST(DeleteOddNames, EachNameDeletesExactlyItsOwnFile) {
     }
     // The look-alikes are byte for byte what they were.
     for (const auto& [name, bytes] : survivorsBefore) {
-        const bool isOdd = std::any_of(std::begin(odd), std::end(odd),
-                                       [&](const Odd& o) { return o.name == name; });
+        const bool isOdd = std::any_of(std::begin(test::kOddNames), std::end(test::kOddNames),
+                                       [&](const test::OddName& o) { return o.name == name; });
         if (!isOdd) {
             EXPECT_EQ(test::readBytes(folder.nativePath() + "/" + name), bytes)
                 << name.toPercentEncoding().constData();

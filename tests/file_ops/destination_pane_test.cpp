@@ -16,6 +16,7 @@ namespace lumiver {
 namespace {
 
 using test::GameFolder;
+using test::showCopyMenu;
 
 QString driveMessage(const QString& drive) {
     return "Make sure your '" + drive + "' isn't empty, smart one.";
@@ -43,13 +44,6 @@ protected:
         home.addFolder("deep");
         home.addFolder("deep/er");
         test::enterFolder(home.nativePath());
-    }
-
-    Form1& showCopyMenu() {
-        Form1& form = test::showForm1();
-        test::chooseMenu(form, "Copy Menu");
-        EXPECT_TRUE(form.Picture1.visible());
-        return form;
     }
 
     GameFolder home;

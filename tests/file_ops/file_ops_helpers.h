@@ -180,6 +180,61 @@ inline std::ostream& operator<<(std::ostream& os, const WindowView& v) {
               << "' Dir2 '" << displayName(v.dir2).toStdString() << "'";
 }
 
+// The window on the current folder, its Copy Menu panel opened from the menu.
+inline Form1& showCopyMenu() {
+    Form1& form = showForm1();
+    chooseMenu(form, "Copy Menu");
+    EXPECT_TRUE(form.Picture1.visible());
+    return form;
+}
+
+// Names a shell, a wildcard or a lossy decoding would get wrong, each with
+// the list of its kind; an action on one must reach exactly that file.
+struct OddName {
+    FileListBox Form1::*list;
+    QByteArray name;
+};
+
+inline const OddName kOddNames[] = {
+    {&Form1::Level, "two  blanks .j2l"},
+    {&Form1::Level, "it's \"quoted\".j2l"},
+    {&Form1::Level, "a;b;rm -rf x.j2l"},
+    {&Form1::Level, "$(touch pwned).j2l"},
+    {&Form1::Level, "`touch pwned`.j2l"},
+    {&Form1::Level, "-rf.j2l"},
+    {&Form1::Level, "*.j2l"},
+    {&Form1::Level, "what?.j2l"},
+    {&Form1::Level, "back\\slash.j2l"},
+    {&Form1::Music, "bad\xff\xfe.xm"},
+    {&Form1::Music, "-- --.it"},
+    {&Form1::Music, "caf\xc3\xa9 ; ls.s3m"},
+    {&Form1::Tileset, "\xe9t\xe9.j2t"},
+    {&Form1::Tileset, " leading blank.j2t"},
+    {&Form1::Tileset, "new\nline.j2t"},
+};
+
+// What a lossy decoding, a shell or a wildcard would reach instead of an odd
+// name; these must stay byte for byte.
+inline const QByteArray kOddNameLookAlikes[] = {
+    "bad\xef\xbf\xbd\xef\xbf\xbd.xm",
+    "\xef\xbf\xbdt\xef\xbf\xbd.j2t",
+    "x.j2l",
+    "rf.j2l",
+    "whatX.j2l",
+    "a.j2l",
+    "leading blank.j2t",
+    "caf\xc3\xa9.s3m",
+};
+
+// Puts every odd name and every look-alike in `folder`, each of a size of
+// its own.
+inline void addOddNames(GameFolder& folder) {
+    for (const OddName& o : kOddNames)
+        folder.addFile(o.name, 100 + o.name.size());
+    for (const QByteArray& l : kOddNameLookAlikes)
+        folder.addFile(l, 50 + l.size());
+}
+
 // Every case works in a folder of its own, opened with a real double-click
 // in the source list from one game folder that the process starts in (the
 // program reads its current directory once), and has a trash of its own.
