@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Copying: services().copyFile against cp on the same file, in the same
 // folder, with the source in the page cache; and a sparse file that must copy
 // at once and stay sparse.

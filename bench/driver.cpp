@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // lumiver-bench: runs every benchmark and prints one table (bench/run builds
 // it in Release and starts it). Exits 1 when a figure misses its target.
 //   --work DIR     scratch folder (created, and removed at the end)

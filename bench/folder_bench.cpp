@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Opening a folder: the real Dir1 opening it (Dir1_Change fills the three
 // lists and writes the counts) against the readdir floor, at three sizes.
 #include <QCoreApplication>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // bench-handover-floor DESCRIPTION [DELAY_MS]: the least a plain Qt program
 // does for the hand-over, done the obvious way. It shows one empty window
 // the size of the splash, waits as the splash does, then hides it and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Re-pointing and mouse moves: how many the main window takes per second
 // against a bare QLabel with an empty mouse-move handler, and how many file
 // system calls they make (none), counted with strace between marker calls.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A launch click: from the click on Label1 to the return of its handler,
 // with a stand-in JCS that sleeps, against starting that program directly.
 #include <QApplication>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // bench-spawn PROGRAM [ARG...]: starts PROGRAM and reports, besides what it
 // prints, the clock reading taken just before starting it ("spawn_ns") and
 // its peak memory ("maxrss_kib", getrusage of the child). The kernel carries

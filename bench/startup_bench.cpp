@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Start-up: Lumiver's own start (bench-startup-lumiver) against a bare Qt
 // program with empty windows of the same sizes (bench-startup-floor), both
 // started through bench-spawn, on Xvfb when it is installed, else offscreen.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // bench-startup-floor [DELAY_MS]: the least a Qt program does to start the
 // way Lumiver does. It shows one empty window the size of the splash, waits
 // as the splash does, hides it and shows one empty window the size of the

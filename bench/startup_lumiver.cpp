@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // bench-startup-lumiver [--describe DIR]: Lumiver's own start (main.cpp's
 // steps) under the start-up probe: prints when the splash has first painted,
 // when the hand-over hides it, and when the main window has first painted,

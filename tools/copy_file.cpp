@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Copies one file with the program's own copy service, so that tests can
 // limit or end a copy from outside the process, as the system would:
 //

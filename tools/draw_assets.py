@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Draw Lumiver's pictures into src/assets/.
 
 Redraw them all with, from the repository root:

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Writes a small music file of the game's kind, of our own making.
 
 The game's music file is "MUSE", four magic bytes (DE AD BA BE for the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // lumiver-snapshot DIR [--ratio N] [--at FOLDER]: renders Lumiver's windows
 // offscreen to PNG files in DIR, over a small demo game folder, for the README
 // and the tests' reference pictures. The demo folder is made in a temporary

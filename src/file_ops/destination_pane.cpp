@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "file_ops/destination_pane.h"
 
 #include "windows/follow_drive.h"

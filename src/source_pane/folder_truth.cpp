@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "source_pane/folder_truth.h"
 
 #include "platform/file_error.h"

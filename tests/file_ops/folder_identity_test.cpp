@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The folder every action works in is the one whose contents the window
 // shows. A game folder or destination replaced by a link to another folder
 // after it was read must not lead an action into that other folder.

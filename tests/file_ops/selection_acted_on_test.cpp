@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the window shows selected is what every action acts on: after any
 // input a user can give the level list, "Delete Level", "Copy <Level> File"
 // and "Launch Level In Jazz2" take the file that the list highlights and the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A game folder built to break things, and the real window driven through
 // every action on it: opening each folder, selecting each file (clicks and
 // arrow keys), deleting, copying into four kinds of destination, launching

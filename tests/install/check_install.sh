@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # What an installation of Lumiver holds, checked in a temporary folder.
 #   check_install.sh files   BUILD_DIR CMAKE VERSION
 #     cmake --install into a temporary prefix: exactly the expected files, the

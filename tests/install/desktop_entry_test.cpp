@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The windows name the desktop entry that the installation puts in place, so
 // that a Wayland dock matches them to it by app id (on X11 the entry's
 // StartupWMClass matches the window class).

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The game's music as the desktop plays it, with the real player:
 #   j2b_player_test.sh SOURCE_DIR BUILD_DIR CMAKE
 # Music files of the game's two kinds made by tools/make_j2b.py are typed by

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // lumiver-snapshot at device pixel ratio 2 renders the same window with twice
 // the pixels each way: same layout, same colours, only finer.
 #include <QColor>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the launch actions start is the game folder's own: the folder the
 // lists read. A game folder replaced by a link to another folder (with its
 // own editor, game and a level of the same name) after it was read must not

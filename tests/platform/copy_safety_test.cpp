@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A copy gains no privilege, is never left half-done under any name, and is
 // refused when its source changes while it is read. Copies that must be
 // limited or ended from outside run in a process of their own (the copy

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the file, directory and drive lists do with every input a user can
 // give them: which entry ends up selected or opened, and which events they
 // raise. Each case builds a small window of its own over a game folder.

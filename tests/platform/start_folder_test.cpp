@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A program started in a folder it cannot read says so once, and shows what
 // it can.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Opening a folder in Dir1 points the three file lists at it together: they
 // read it in one pass between them, and each shows exactly the entries its
 // own pattern takes. Re-pointing at the folder shown reads nothing.

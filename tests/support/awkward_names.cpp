@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "support/awkward_names.h"
 
 namespace lumiver::test {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // Programs that stand in for JCS, Jazz2, wine and the desktop's opener. Each

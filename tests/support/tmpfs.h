@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // A small tmpfs mounted on an empty folder for the length of a test: a file

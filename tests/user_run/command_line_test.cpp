@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real program's command line: what it answers and refuses before any
 // window, the folder it starts in, and the one folder it keeps between runs.
 // Each run gets a home and a settings folder of its own. The folder a run

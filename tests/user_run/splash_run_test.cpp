@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real program on a virtual X display, met as a user meets it: the
 // splash comes up centred, hands over to the main window after its count,
 // and a key or a click on its panel ends the program cleanly. Needs Xvfb

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Form1 is built while the splash waits, and created only at the hand-over:
 // nothing reads the game folder before it, and what the folder holds at the
 // hand-over is what the window lists, with or without the building ahead.
