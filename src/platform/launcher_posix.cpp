@@ -5,6 +5,7 @@
 #include "platform/error.h"
 #include "platform/file_error.h"
 #include "platform/file_names.h"
+#include "platform/volumes.h"
 #include "platform/wine.h"
 
 #include <QByteArray>
@@ -34,21 +35,11 @@ namespace {
 // ---------------------------------------------------------------------------
 // Paths as bytes.
 
-QByteArray currentDirectory() {
-    std::vector<char> buf(4096);
-    for (;;) {
-        if (::getcwd(buf.data(), buf.size()))
-            return QByteArray(buf.data());
-        if (errno != ERANGE)
-            return QByteArray("/");
-        buf.resize(buf.size() * 2);
-    }
-}
-
 QByteArray absolute(const QByteArray& path) {
     if (path.startsWith('/'))
         return path;
-    return currentDirectory() + '/' + path;
+    // The program never changes its folder, so the one read at start serves.
+    return nativePath(currentDirectory()) + '/' + path;
 }
 
 bool isExecutableFile(const QByteArray& path) {
