@@ -14,4 +14,8 @@ void wireFeatures(Form1& form);
 // after Application::initialize(), before any window is made.
 void composeApplication();
 
+// Keeps the source folder the main window showed last, for the next
+// `--resume`, when the program has ended normally. Call after the event loop.
+void keepShownFolderIfEnded();
+
 } // namespace lumiver
