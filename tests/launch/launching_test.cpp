@@ -27,6 +27,8 @@
 #include "platform/file_names.h"
 #include "platform/launcher.h"
 #include "support/fixtures.h"
+#include "support/processes.h"
+#include "support/stand_ins.h"
 #include "windows/form1.h"
 
 // Bytes shown readably when an expectation fails.
@@ -65,36 +67,6 @@ bool waitUntil(const std::function<bool()>& done, int boundMs = kBoundMs) {
     return true;
 }
 
-// Our child processes, zombies included, from /proc.
-struct Child {
-    pid_t pid;
-    char state;
-};
-std::vector<Child> children() {
-    std::vector<Child> out;
-    const pid_t self = ::getpid();
-    QDirIterator it("/proc", QDir::Dirs | QDir::NoDotAndDotDot);
-    while (it.hasNext()) {
-        const QString name = QFileInfo(it.next()).fileName();
-        bool numeric = false;
-        const int pid = name.toInt(&numeric);
-        if (!numeric)
-            continue;
-        QFile stat("/proc/" + name + "/stat");
-        if (!stat.open(QIODevice::ReadOnly))
-            continue;
-        // "pid (comm) state ppid ...": comm may hold blanks and parentheses.
-        const QByteArray line = stat.readAll();
-        const qsizetype close = line.lastIndexOf(')');
-        if (close < 0)
-            continue;
-        const QList<QByteArray> rest = line.mid(close + 2).split(' ');
-        if (rest.size() >= 2 && rest[1].toInt() == self)
-            out.push_back({pid_t(pid), rest[0].isEmpty() ? '?' : rest[0][0]});
-    }
-    return out;
-}
-
 bool writeFile(const QByteArray& path, const QByteArray& content, mode_t mode) {
     const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC, mode);
     if (fd < 0)
@@ -127,15 +99,6 @@ void clickEntry(FileListBox& list, const QByteArray& name) {
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(index).center());
     ASSERT_EQ(list.fileName(), wanted);
 }
-
-// What one stand-in saw.
-struct ProgramRun {
-    QByteArray tag;
-    pid_t pid = 0;
-    QByteArray cwd;
-    QByteArray winePrefix; // "(unset)" when it had none
-    QList<QByteArray> args;
-};
 
 // How a stand-in behaves beyond recording itself: shell lines it runs after
 // the record (say, waiting on a FIFO the test opens), then its exit status.
@@ -195,63 +158,36 @@ protected:
         test::enterFolder(game);
     }
 
-    // A program that records its name, pid, working folder, WINEPREFIX and
-    // arguments in a file of its own, each field ended by a NUL (the one byte
-    // no argument can hold); the record appears whole or not at all.
+    // A stand-in (support/stand_ins.h) that, after its record, runs the
+    // behaviour's lines, leaves a "finished" mark and exits as told.
     bool standIn(const QByteArray& path, const Behaviour& behaviour = {}) {
-        const QByteArray tag = path.mid(path.lastIndexOf('/') + 1);
-        QByteArray script = "#!/bin/sh\n"
-                            "rec='" +
-                            records + "/" + tag +
-                            "'.$$\n"
-                            "printf '%s\\000' '" +
-                            tag +
-                            "' \"$$\" \"$(pwd -P)\" \"${WINEPREFIX-(unset)}\" \"$#\" \"$@\" "
-                            "> \"$rec.part\"\n" +
-                            "mv \"$rec.part\" \"$rec.rec\"\n";
-        script += behaviour.script;
-        script += ": > \"$rec.finished\"\n";
-        script += "exit " + QByteArray::number(behaviour.exitCode) + "\n";
-        return writeFile(path, script, 0755);
+        const QByteArray name = path.mid(path.lastIndexOf('/') + 1);
+        return test::writeStandIn(path, name, records,
+                                  behaviour.script + ": > '" + records + "/finished.'$$\n" +
+                                      "exit " + QByteArray::number(behaviour.exitCode) + "\n");
     }
 
-    QList<ProgramRun> runs() const {
-        QList<ProgramRun> out;
-        QDirIterator it(decodeName(records), {"*.rec"}, QDir::Files);
-        while (it.hasNext()) {
-            QFile file(it.next());
-            if (!file.open(QIODevice::ReadOnly))
-                continue;
-            const QList<QByteArray> fields = file.readAll().split('\0');
-            if (fields.size() < 5)
-                continue;
-            ProgramRun run{fields[0], pid_t(fields[1].toInt()), fields[2], fields[3], {}};
-            const int argc = fields[4].toInt();
-            for (int k = 0; k < argc && 5 + k < fields.size(); ++k)
-                run.args.append(fields[5 + k]);
-            out.append(run);
-        }
-        return out;
+    // Every start recorded since the case began or the last forgetRuns().
+    const std::vector<test::ProgramRun>& runs() {
+        for (test::ProgramRun& run : test::takeRuns(records))
+            seen.push_back(std::move(run));
+        return seen;
     }
 
-    bool finished(const ProgramRun& run) const {
-        return QFile::exists(
-            decodeName(records + "/" + run.tag + "." + QByteArray::number(run.pid) + ".finished"));
+    bool finished(const test::ProgramRun& run) const {
+        return QFile::exists(decodeName(records + "/finished." + QByteArray::number(run.pid)));
     }
 
     void forgetRuns() {
-        QDir(decodeName(records)).removeRecursively();
-        ASSERT_EQ(::mkdir(records.constData(), 0755), 0);
+        runs();
+        seen.clear();
     }
 
     // Waits until every started program has ended and been collected: then
     // every record is written, and no zombie is left behind.
     void settle() {
-        const bool settled = waitUntil([] { return children().empty(); });
-        std::string left;
-        for (const Child& child : children())
-            left += " " + std::to_string(child.pid) + " (state " + child.state + ")";
-        EXPECT_TRUE(settled) << "children left:" << left;
+        const bool settled = test::childrenGoneWithin(kBoundMs);
+        EXPECT_TRUE(settled) << "children left: " << test::describe(test::childProcesses());
     }
 
     // What is told later comes once no handler runs; waits for as many
@@ -274,6 +210,7 @@ protected:
     bool hadPath = false, hadPrefix = false;
     QByteArray savedPath, savedPrefix;
     test::RecordingServices recorder;
+    std::vector<test::ProgramRun> seen;
 };
 
 // The state a click must leave alone when it has nothing to say.
@@ -330,16 +267,16 @@ TEST_P(LevelLaunchTest, StartsTheProgramOnceInTheGameFolderWithTheBareLevelName)
     test::clickOn(form.*c.label);
     settle();
 
-    const QList<ProgramRun> started = runs();
-    ASSERT_EQ(started.size(), 1);
-    EXPECT_EQ(started[0].tag, c.startedTag);
-    EXPECT_EQ(started[0].cwd, game);
+    const std::vector<test::ProgramRun> started = runs();
+    ASSERT_EQ(started.size(), 1u);
+    EXPECT_EQ(started[0].name, c.startedTag);
+    EXPECT_EQ(started[0].folder, game);
     QList<QByteArray> expected;
     if (!c.windowsProgram.isEmpty())
         expected << "./" + c.windowsProgram; // from the game folder, its working folder
     if (!c.level.isEmpty())
         expected << c.level;
-    EXPECT_EQ(started[0].args, expected);
+    EXPECT_EQ(started[0].arguments, expected);
     EXPECT_TRUE(recorder.messages.isEmpty()) << recorder.messages.join(" | ").toStdString();
 }
 
@@ -398,11 +335,11 @@ TEST_P(AwkwardNameTest, OneProgramWithExactlyTheName) {
     test::clickOn(form.*c.label);
     settle();
 
-    const QList<ProgramRun> started = runs();
-    ASSERT_EQ(started.size(), 1);
-    EXPECT_EQ(started[0].tag, c.tag);
-    EXPECT_EQ(started[0].cwd, game);
-    EXPECT_EQ(started[0].args, QList<QByteArray>{c.level});
+    const std::vector<test::ProgramRun> started = runs();
+    ASSERT_EQ(started.size(), 1u);
+    EXPECT_EQ(started[0].name, c.tag);
+    EXPECT_EQ(started[0].folder, game);
+    EXPECT_EQ(started[0].arguments, QList<QByteArray>{c.level});
     EXPECT_TRUE(recorder.messages.isEmpty()) << recorder.messages.join(" | ").toStdString();
     expectNothingElseRan();
 }
@@ -479,15 +416,15 @@ TEST_P(PlantedFileTest, NeverStartsAndTheGamesOwnProgramDoes) {
     test::clickOn(form.*c.label);
     settle();
 
-    const QList<ProgramRun> started = runs();
+    const std::vector<test::ProgramRun> started = runs();
     if (c.gameHasProgram) {
-        ASSERT_EQ(started.size(), 1);
-        EXPECT_EQ(started[0].tag, c.program);
-        EXPECT_EQ(started[0].cwd, game);
-        EXPECT_EQ(started[0].args, QList<QByteArray>{"castle1.j2l"});
+        ASSERT_EQ(started.size(), 1u);
+        EXPECT_EQ(started[0].name, c.program);
+        EXPECT_EQ(started[0].folder, game);
+        EXPECT_EQ(started[0].arguments, QList<QByteArray>{"castle1.j2l"});
         EXPECT_TRUE(recorder.messages.isEmpty()) << recorder.messages.join(" | ").toStdString();
     } else {
-        EXPECT_TRUE(started.isEmpty()) << started[0].tag.toStdString() << " started";
+        EXPECT_TRUE(started.empty()) << started[0].name.toStdString() << " started";
         EXPECT_EQ(recorder.messages,
                   QStringList{"Cannot start '" + isolatedName(decodeName(game + "/" + c.program)) +
                               "': no such program."});
@@ -562,13 +499,13 @@ TEST_P(MusicTest, HandsTheFullPathToTheOpenerAndTellsWhenNoPlayerIsSetUp) {
     test::clickOn(form.Label2);
     settle();
 
-    const QList<ProgramRun> started = runs();
+    const std::vector<test::ProgramRun> started = runs();
     if (c.openerStarted) {
-        ASSERT_EQ(started.size(), 1);
-        EXPECT_EQ(started[0].tag, "xdg-open");
-        EXPECT_EQ(started[0].args, QList<QByteArray>{game + "/" + c.music});
+        ASSERT_EQ(started.size(), 1u);
+        EXPECT_EQ(started[0].name, "xdg-open");
+        EXPECT_EQ(started[0].arguments, QList<QByteArray>{game + "/" + c.music});
     } else if (!c.goneFirst) {
-        EXPECT_TRUE(started.isEmpty());
+        EXPECT_TRUE(started.empty());
     }
     QString message = c.message;
     message.replace("{file}", isolatedName(decodeName(game + "/" + c.music)));
@@ -632,10 +569,10 @@ TEST_F(LaunchingTest, SiteAndMailGoToTheOpenerWhateverIsSelected) {
             test::clickOn(form.*action.label);
             settle();
 
-            const QList<ProgramRun> started = runs();
-            ASSERT_EQ(started.size(), 1);
-            EXPECT_EQ(started[0].tag, "xdg-open");
-            EXPECT_EQ(started[0].args, QList<QByteArray>{action.address});
+            const std::vector<test::ProgramRun> started = runs();
+            ASSERT_EQ(started.size(), 1u);
+            EXPECT_EQ(started[0].name, "xdg-open");
+            EXPECT_EQ(started[0].arguments, QList<QByteArray>{action.address});
             EXPECT_EQ(form.Text4.text(), sourceText);
             EXPECT_EQ(form.LevelName.text(), decodeName(selection.level));
             EXPECT_EQ(form.MusicName.text(), decodeName(selection.music));
@@ -693,7 +630,7 @@ TEST_P(FailureTest, OneClearMessageAndTheProgramGoesOn) {
     test::clickOn(form.*c.label);
     settle();
 
-    EXPECT_TRUE(runs().isEmpty());
+    EXPECT_TRUE(runs().empty());
     ASSERT_EQ(recorder.messages.size(), 1);
     EXPECT_TRUE(recorder.messages[0].contains(c.says)) << recorder.messages[0].toStdString();
     expectNothingElseRan();
@@ -762,7 +699,7 @@ TEST_P(EarlyFailureTest, OneMessageNamingItWithItsLastWords) {
 
     test::clickOn(form.*c.label);
     settle();
-    ASSERT_EQ(runs().size(), 1);
+    ASSERT_EQ(runs().size(), 1u);
 
     if (c.head.isEmpty()) {
         expectMessages({});
@@ -829,7 +766,7 @@ TEST_F(LaunchingTest, AnEarlyFailureWaitsForTheRunningHandler) {
     Form1& form = showGame();
     ASSERT_NO_FATAL_FAILURE(clickEntry(form.Level, "castle1.j2l"));
     test::clickOn(form.Label1);
-    ASSERT_TRUE(waitUntil([this] { return runs().size() == 1; }));
+    ASSERT_TRUE(waitUntil([this] { return runs().size() == 1u; }));
 
     bool sawItWhileUp = false, released = false;
     recorder.whileShown = [&] {
@@ -953,12 +890,12 @@ TEST_P(WinePrefixTest, RunsInTheNearestPrefix) {
     test::clickOn(form.Label4);
     settle();
 
-    const QList<ProgramRun> started = runs();
-    ASSERT_EQ(started.size(), 1);
+    const std::vector<test::ProgramRun> started = runs();
+    ASSERT_EQ(started.size(), 1u);
     QByteArray expected = c.expected;
     expected.replace("{root}", root);
     EXPECT_EQ(started[0].winePrefix, expected);
-    EXPECT_EQ(started[0].args.value(started[0].args.size() - 1), "castle1.j2l");
+    EXPECT_EQ(started[0].arguments.value(started[0].arguments.size() - 1), "castle1.j2l");
     expectMessages({});
 }
 
@@ -1039,7 +976,7 @@ TEST_P(OpenerReportTest, TellsWhichProgramIsMissing) {
     test::clickOn(form.*c.label);
     settle();
 
-    EXPECT_EQ(runs().size(), c.openerExit < 0 ? 0 : 1);
+    EXPECT_EQ(runs().size(), c.openerExit < 0 ? 0u : 1u);
     expectMessages(c.message.isEmpty() ? QStringList() : QStringList{c.message});
 }
 
@@ -1083,8 +1020,8 @@ TEST_F(LaunchingTest, TheWindowAnswersWhileTheProgramRunsAndNoZombieIsLeft) {
     ASSERT_NO_FATAL_FAILURE(clickEntry(form.Level, "castle1.j2l"));
 
     test::clickOn(form.Label1);
-    ASSERT_TRUE(waitUntil([this] { return runs().size() == 1; }));
-    const ProgramRun run = runs()[0];
+    ASSERT_TRUE(waitUntil([this] { return runs().size() == 1u; }));
+    const test::ProgramRun run = runs()[0];
     EXPECT_FALSE(finished(run)) << "the click waited for the program";
 
     // Another click is handled while the program still runs.
@@ -1101,7 +1038,7 @@ TEST_F(LaunchingTest, TheWindowAnswersWhileTheProgramRunsAndNoZombieIsLeft) {
     EXPECT_TRUE(finished(run));
     EXPECT_FALSE(QFile::exists("/proc/" + QString::number(run.pid)))
         << "the ended program was left a zombie";
-    EXPECT_EQ(run.args, QList<QByteArray>{"castle1.j2l"});
+    EXPECT_EQ(run.arguments, QList<QByteArray>{"castle1.j2l"});
 }
 
 } // namespace

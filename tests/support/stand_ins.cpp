@@ -39,6 +39,13 @@ std::string describe(const ProgramRun& run) {
     return out;
 }
 
+std::vector<std::string> describe(const std::vector<ProgramRun>& runs) {
+    std::vector<std::string> out;
+    for (const ProgramRun& run : runs)
+        out.push_back(describe(run));
+    return out;
+}
+
 bool writeStandIn(const QByteArray& path, const QByteArray& name, const QByteArray& records,
                   const QByteArray& afterRecord) {
     QByteArray script = "#!/bin/sh\n"

@@ -26,6 +26,10 @@ struct ProgramRun {
 // "JCS in '/games/jazz' with 'castle1.j2l'".
 std::string describe(const ProgramRun& run);
 
+// Each run described as above, in order: what a test compares when a whole
+// list of starts must be exactly what it expects.
+std::vector<std::string> describe(const std::vector<ProgramRun>& runs);
+
 // Writes an executable stand-in named `name` at `path` that records into
 // `records`; `afterRecord` holds shell lines it runs once its record is
 // written. False when the program could not be written.
