@@ -34,6 +34,9 @@
 namespace lumiver {
 namespace {
 
+using test::realPath;
+using test::writeFile;
+
 // An upper bound for a stand-in to start, run and be collected; not a speed goal.
 constexpr int kBoundMs = 20000;
 
@@ -44,20 +47,6 @@ bool waitUntil(const std::function<bool()>& done) {
         QTest::qWait(10);
     }
     return true;
-}
-
-bool writeFile(const QByteArray& path, const QByteArray& content, mode_t mode) {
-    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC, mode);
-    if (fd < 0)
-        return false;
-    const bool ok = ::write(fd, content.constData(), size_t(content.size())) == content.size();
-    ::close(fd);
-    return ok && ::chmod(path.constData(), mode) == 0;
-}
-
-QByteArray realPath(const QByteArray& path) {
-    char buf[PATH_MAX];
-    return ::realpath(path.constData(), buf) ? QByteArray(buf) : QByteArray();
 }
 
 // Which action the user takes, and what it starts in an unchanged folder.

@@ -50,6 +50,9 @@ QT_END_NAMESPACE
 namespace lumiver {
 namespace {
 
+using test::realPath;
+using test::writeFile;
+
 // An upper bound for a stand-in to start, run and be collected; not a speed goal.
 constexpr int kBoundMs = 20000;
 
@@ -65,20 +68,6 @@ bool waitUntil(const std::function<bool()>& done, int boundMs = kBoundMs) {
         QTest::qWait(10);
     }
     return true;
-}
-
-bool writeFile(const QByteArray& path, const QByteArray& content, mode_t mode) {
-    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC, mode);
-    if (fd < 0)
-        return false;
-    const bool ok = ::write(fd, content.constData(), size_t(content.size())) == content.size();
-    ::close(fd);
-    return ok && ::chmod(path.constData(), mode) == 0;
-}
-
-QByteArray realPath(const QByteArray& path) {
-    char buf[PATH_MAX];
-    return ::realpath(path.constData(), buf) ? QByteArray(buf) : QByteArray();
 }
 
 QListView* viewOf(FileListBox& list) { return static_cast<QListView*>(list.widget()); }
@@ -190,6 +179,37 @@ protected:
         EXPECT_TRUE(settled) << "children left: " << test::describe(test::childProcesses());
     }
 
+    // A FIFO under the root: a stand-in whose behaviour reads a line from it
+    // runs until letGo().
+    void makeFifo() {
+        fifo = root + "/go";
+        ASSERT_EQ(::mkfifo(fifo.constData(), 0600), 0);
+    }
+
+    // Lets the stand-in waiting on the FIFO go on; false when none opened it
+    // within the bound or the line could not be written.
+    bool letGo() {
+        int fd = -1;
+        if (!waitUntil([&] { return (fd = ::open(fifo.constData(), O_WRONLY | O_NONBLOCK)) >= 0; }))
+            return false;
+        const bool wrote = ::write(fd, "\n", 1) == 1;
+        ::close(fd);
+        return wrote;
+    }
+
+    // JCS started by a click on castle1.j2l and held running until letGo();
+    // then it exits with `exitCode`.
+    void startHeldJcs(int exitCode) {
+        makeGame("game");
+        makeFifo();
+        ASSERT_TRUE(standIn(game + "/JCS", {exitCode, "read line < '" + fifo + "'\n"}));
+        ASSERT_TRUE(writeFile(game + "/castle1.j2l", "", 0644));
+        Form1& form = showGame();
+        ASSERT_NO_FATAL_FAILURE(clickEntry(form.Level, "castle1.j2l"));
+        test::clickOn(form.Label1);
+        ASSERT_TRUE(waitUntil([this] { return runs().size() == 1u; }));
+    }
+
     // What is told later comes once no handler runs; waits for as many
     // messages as expected, then compares.
     void expectMessages(const QStringList& expected) {
@@ -206,7 +226,7 @@ protected:
     }
 
     test::TempDir tmp;
-    QByteArray root, bin, records, game;
+    QByteArray root, bin, records, game, fifo;
     bool hadPath = false, hadPrefix = false;
     QByteArray savedPath, savedPrefix;
     test::RecordingServices recorder;
@@ -758,15 +778,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 // The failure is told once the handler that runs when it comes has ended.
 TEST_F(LaunchingTest, AnEarlyFailureWaitsForTheRunningHandler) {
-    makeGame("game");
-    const QByteArray fifo = root + "/go";
-    ASSERT_EQ(::mkfifo(fifo.constData(), 0600), 0);
-    ASSERT_TRUE(standIn(game + "/JCS", {5, "read line < '" + fifo + "'\n"}));
-    ASSERT_TRUE(writeFile(game + "/castle1.j2l", "", 0644));
+    ASSERT_NO_FATAL_FAILURE(startHeldJcs(5));
     Form1& form = showGame();
-    ASSERT_NO_FATAL_FAILURE(clickEntry(form.Level, "castle1.j2l"));
-    test::clickOn(form.Label1);
-    ASSERT_TRUE(waitUntil([this] { return runs().size() == 1u; }));
 
     bool sawItWhileUp = false, released = false;
     recorder.whileShown = [&] {
@@ -774,11 +787,7 @@ TEST_F(LaunchingTest, AnEarlyFailureWaitsForTheRunningHandler) {
             return;
         released = true;
         // JCS fails now, while "Select A Music File First" is up.
-        int fd = -1;
-        ASSERT_TRUE(
-            waitUntil([&] { return (fd = ::open(fifo.constData(), O_WRONLY | O_NONBLOCK)) >= 0; }));
-        ASSERT_EQ(::write(fd, "\n", 1), 1);
-        ::close(fd);
+        ASSERT_TRUE(letGo());
         settle();
         sawItWhileUp = recorder.messages.size() > 1;
     };
@@ -793,9 +802,8 @@ TEST_F(LaunchingTest, AnEarlyFailureWaitsForTheRunningHandler) {
 // a relay; the program never meets a closed pipe.
 TEST_F(LaunchingTest, ErrorOutputIsPassedOnWholeAndTheProgramNeverMeetsAClosedPipe) {
     makeGame("game");
-    const QByteArray fifo = root + "/go";
     const QByteArray status = root + "/write-status";
-    ASSERT_EQ(::mkfifo(fifo.constData(), 0600), 0);
+    ASSERT_NO_FATAL_FAILURE(makeFifo());
     // Writes a line at once, then, once let go, 300000 bytes more than any
     // pipe holds, and notes whether that write went through.
     ASSERT_TRUE(standIn(game + "/JCS", {0, "echo 'early words' >&2\n"
@@ -826,20 +834,14 @@ TEST_F(LaunchingTest, ErrorOutputIsPassedOnWholeAndTheProgramNeverMeetsAClosedPi
 
     // As before Lumiver ends: the relay takes over.
     launcher::handOverErrorOutput();
-    int fd = -1;
-    const bool letGo =
-        waitUntil([&] { return (fd = ::open(fifo.constData(), O_WRONLY | O_NONBLOCK)) >= 0; });
-    if (letGo) {
-        ::write(fd, "\n", 1);
-        ::close(fd);
-    }
+    const bool wentOn = letGo();
     settle();
     const QByteArray all = caughtText();
     ::dup2(ours, STDERR_FILENO);
     ::close(ours);
 
     EXPECT_TRUE(early) << "the first words were not passed on while it ran";
-    ASSERT_TRUE(letGo);
+    ASSERT_TRUE(wentOn);
     QFile written(decodeName(status));
     ASSERT_TRUE(written.open(QIODevice::ReadOnly));
     EXPECT_EQ(written.readAll().trimmed(), "0") << "the program's write failed (141: SIGPIPE)";
@@ -1010,17 +1012,8 @@ INSTANTIATE_TEST_SUITE_P(
 // Nothing started is waited for.
 
 TEST_F(LaunchingTest, TheWindowAnswersWhileTheProgramRunsAndNoZombieIsLeft) {
-    makeGame("game");
-    // It runs until the test opens the FIFO.
-    const QByteArray fifo = root + "/go";
-    ASSERT_EQ(::mkfifo(fifo.constData(), 0600), 0);
-    ASSERT_TRUE(standIn(game + "/JCS", {0, "read line < '" + fifo + "'\n"}));
-    ASSERT_TRUE(writeFile(game + "/castle1.j2l", "", 0644));
+    ASSERT_NO_FATAL_FAILURE(startHeldJcs(0));
     Form1& form = showGame();
-    ASSERT_NO_FATAL_FAILURE(clickEntry(form.Level, "castle1.j2l"));
-
-    test::clickOn(form.Label1);
-    ASSERT_TRUE(waitUntil([this] { return runs().size() == 1u; }));
     const test::ProgramRun run = runs()[0];
     EXPECT_FALSE(finished(run)) << "the click waited for the program";
 
@@ -1029,11 +1022,7 @@ TEST_F(LaunchingTest, TheWindowAnswersWhileTheProgramRunsAndNoZombieIsLeft) {
     EXPECT_EQ(recorder.messages, QStringList{"Select A Music File First"});
     EXPECT_FALSE(finished(run));
 
-    int fd = -1;
-    ASSERT_TRUE(
-        waitUntil([&] { return (fd = ::open(fifo.constData(), O_WRONLY | O_NONBLOCK)) >= 0; }));
-    ASSERT_EQ(::write(fd, "\n", 1), 1);
-    ::close(fd);
+    ASSERT_TRUE(letGo());
     settle();
     EXPECT_TRUE(finished(run));
     EXPECT_FALSE(QFile::exists("/proc/" + QString::number(run.pid)))

@@ -36,6 +36,14 @@ std::vector<std::string> describe(const std::vector<ProgramRun>& runs);
 bool writeStandIn(const QByteArray& path, const QByteArray& name, const QByteArray& records,
                   const QByteArray& afterRecord = {});
 
+// Writes `content` to `path` with exactly `mode` (a program file, a level a
+// stand-in is started on); false when it could not.
+bool writeFile(const QByteArray& path, const QByteArray& content, mode_t mode);
+
+// `path` with every link resolved, as a stand-in's working folder is recorded;
+// empty when it does not resolve.
+QByteArray realPath(const QByteArray& path);
+
 // The starts recorded in `records` since the last call, oldest first; their
 // records are removed.
 std::vector<ProgramRun> takeRuns(const QByteArray& records);
