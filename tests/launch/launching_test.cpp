@@ -26,6 +26,7 @@
 #include "platform/application.h"
 #include "platform/file_names.h"
 #include "platform/launcher.h"
+#include "support/awkward_names.h"
 #include "support/fixtures.h"
 #include "support/processes.h"
 #include "support/stand_ins.h"
@@ -210,6 +211,23 @@ protected:
         ASSERT_TRUE(waitUntil([this] { return runs().size() == 1u; }));
     }
 
+    // Exactly one program started: `name`, in the game folder, with exactly
+    // `arguments`; and nothing was told.
+    void expectOneStart(const QByteArray& name, const QList<QByteArray>& arguments) {
+        const std::vector<test::ProgramRun> started = runs();
+        ASSERT_EQ(started.size(), 1u);
+        EXPECT_EQ(started[0].name, name);
+        EXPECT_EQ(started[0].folder, game);
+        EXPECT_EQ(started[0].arguments, arguments);
+        EXPECT_TRUE(recorder.messages.isEmpty()) << recorder.messages.join(" | ").toStdString();
+    }
+
+    // Selects `level` in the window's level list by a click; its name box shows it.
+    void selectLevel(Form1& form, const QByteArray& level) {
+        ASSERT_NO_FATAL_FAILURE(clickEntry(form.Level, level));
+        ASSERT_EQ(form.LevelName.text(), decodeName(level));
+    }
+
     // What is told later comes once no handler runs; waits for as many
     // messages as expected, then compares.
     void expectMessages(const QStringList& expected) {
@@ -280,24 +298,18 @@ TEST_P(LevelLaunchTest, StartsTheProgramOnceInTheGameFolderWithTheBareLevelName)
     }
     Form1& form = showGame();
     if (!c.level.isEmpty()) {
-        ASSERT_NO_FATAL_FAILURE(clickEntry(form.Level, c.level));
-        ASSERT_EQ(form.LevelName.text(), decodeName(c.level));
+        ASSERT_NO_FATAL_FAILURE(selectLevel(form, c.level));
     }
 
     test::clickOn(form.*c.label);
     settle();
 
-    const std::vector<test::ProgramRun> started = runs();
-    ASSERT_EQ(started.size(), 1u);
-    EXPECT_EQ(started[0].name, c.startedTag);
-    EXPECT_EQ(started[0].folder, game);
     QList<QByteArray> expected;
     if (!c.windowsProgram.isEmpty())
         expected << "./" + c.windowsProgram; // from the game folder, its working folder
     if (!c.level.isEmpty())
         expected << c.level;
-    EXPECT_EQ(started[0].arguments, expected);
-    EXPECT_TRUE(recorder.messages.isEmpty()) << recorder.messages.join(" | ").toStdString();
+    expectOneStart(c.startedTag, expected);
 }
 
 const QList<QByteArray> kBoth = {"JCS", "Jazz2"};
@@ -349,44 +361,21 @@ TEST_P(AwkwardNameTest, OneProgramWithExactlyTheName) {
         ASSERT_TRUE(standIn(game + "/" + program));
     ASSERT_TRUE(writeFile(game + "/" + c.level, "", 0644));
     Form1& form = showGame();
-    ASSERT_NO_FATAL_FAILURE(clickEntry(form.Level, c.level));
-    ASSERT_EQ(form.LevelName.text(), decodeName(c.level));
+    ASSERT_NO_FATAL_FAILURE(selectLevel(form, c.level));
 
     test::clickOn(form.*c.label);
     settle();
 
-    const std::vector<test::ProgramRun> started = runs();
-    ASSERT_EQ(started.size(), 1u);
-    EXPECT_EQ(started[0].name, c.tag);
-    EXPECT_EQ(started[0].folder, game);
-    EXPECT_EQ(started[0].arguments, QList<QByteArray>{c.level});
-    EXPECT_TRUE(recorder.messages.isEmpty()) << recorder.messages.join(" | ").toStdString();
+    expectOneStart(c.tag, {c.level});
     expectNothingElseRan();
 }
 
 std::vector<AwkwardCase> awkwardCases() {
-    const struct {
-        const char* what;
-        QByteArray level;
-    } names[] = {
-        {"Blank", "castle 1.j2l"},
-        {"LeadingBlanks", "  leading blanks.j2l"},
-        {"Semicolons", "a;touch pwned;.j2l"},
-        {"Ampersands", "a & touch pwned &.j2l"},
-        {"Pipe", "a | touch pwned.j2l"},
-        {"CommandSubstitution", "$(touch pwned).j2l"},
-        {"Backquotes", "`touch pwned`.j2l"},
-        {"Quotes", "it's \"quoted\" '.j2l"},
-        {"LeadingDash", "-rf.j2l"},
-        {"LongOption", "--version.j2l"},
-        {"Newlines", "line\ntouch pwned\n.j2l"},
-        {"NotUtf8", "\xff\xfe not utf-8.j2l"},
-        {"ProgramNameAndLevel", "JCS castle1.j2l"},
-    };
     std::vector<AwkwardCase> out;
-    for (const auto& n : names) {
-        out.push_back({std::string("JcsWith") + n.what, &Form1::Label1, "JCS", n.level});
-        out.push_back({std::string("Jazz2With") + n.what, &Form1::Label4, "Jazz2", n.level});
+    for (const test::AwkwardName& n : test::awkwardNames()) {
+        const QByteArray level = n.stem + ".j2l";
+        out.push_back({std::string("JcsWith") + n.row, &Form1::Label1, "JCS", level});
+        out.push_back({std::string("Jazz2With") + n.row, &Form1::Label4, "Jazz2", level});
     }
     return out;
 }
@@ -436,14 +425,10 @@ TEST_P(PlantedFileTest, NeverStartsAndTheGamesOwnProgramDoes) {
     test::clickOn(form.*c.label);
     settle();
 
-    const std::vector<test::ProgramRun> started = runs();
     if (c.gameHasProgram) {
-        ASSERT_EQ(started.size(), 1u);
-        EXPECT_EQ(started[0].name, c.program);
-        EXPECT_EQ(started[0].folder, game);
-        EXPECT_EQ(started[0].arguments, QList<QByteArray>{"castle1.j2l"});
-        EXPECT_TRUE(recorder.messages.isEmpty()) << recorder.messages.join(" | ").toStdString();
+        expectOneStart(c.program, {"castle1.j2l"});
     } else {
+        const std::vector<test::ProgramRun> started = runs();
         EXPECT_TRUE(started.empty()) << started[0].name.toStdString() << " started";
         EXPECT_EQ(recorder.messages,
                   QStringList{"Cannot start '" + isolatedName(decodeName(game + "/" + c.program)) +
