@@ -6,7 +6,6 @@
 
 #include <QByteArray>
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QList>
 #include <QListView>
@@ -27,11 +26,16 @@
 
 #include "platform/file_names.h"
 #include "support/fixtures.h"
+#include "support/processes.h"
+#include "support/stand_ins.h"
 #include "support/user_input.h"
 #include "windows/form1.h"
 
 namespace lumiver {
 namespace {
+
+using test::realPath;
+using test::writeFile;
 
 // An upper bound for a stand-in to start, run and be collected; not a speed goal.
 constexpr int kBoundMs = 20000;
@@ -43,60 +47,6 @@ bool waitUntil(const std::function<bool()>& done) {
         QTest::qWait(10);
     }
     return true;
-}
-
-// How many of our child processes, zombies included, /proc lists.
-int childCount() {
-    int count = 0;
-    const pid_t self = ::getpid();
-    QDirIterator it("/proc", QDir::Dirs | QDir::NoDotAndDotDot);
-    while (it.hasNext()) {
-        const QString name = QFileInfo(it.next()).fileName();
-        bool numeric = false;
-        name.toInt(&numeric);
-        if (!numeric)
-            continue;
-        QFile stat("/proc/" + name + "/stat");
-        if (!stat.open(QIODevice::ReadOnly))
-            continue;
-        // "pid (comm) state ppid ...": comm may hold blanks and parentheses.
-        const QByteArray line = stat.readAll();
-        const qsizetype close = line.lastIndexOf(')');
-        if (close < 0)
-            continue;
-        const QList<QByteArray> rest = line.mid(close + 2).split(' ');
-        if (rest.size() >= 2 && rest[1].toInt() == self)
-            ++count;
-    }
-    return count;
-}
-
-bool writeFile(const QByteArray& path, const QByteArray& content, mode_t mode) {
-    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC, mode);
-    if (fd < 0)
-        return false;
-    const bool ok = ::write(fd, content.constData(), size_t(content.size())) == content.size();
-    ::close(fd);
-    return ok && ::chmod(path.constData(), mode) == 0;
-}
-
-QByteArray realPath(const QByteArray& path) {
-    char buf[PATH_MAX];
-    return ::realpath(path.constData(), buf) ? QByteArray(buf) : QByteArray();
-}
-
-// What one stand-in saw: who it is, its working folder, its arguments.
-struct ProgramRun {
-    QByteArray tag;
-    QByteArray cwd;
-    QList<QByteArray> args;
-    bool operator==(const ProgramRun&) const = default;
-};
-
-void PrintTo(const ProgramRun& r, std::ostream* os) {
-    *os << r.tag.constData() << " in " << r.cwd.constData() << " with";
-    for (const QByteArray& a : r.args)
-        *os << " [" << a.constData() << "]";
 }
 
 // Which action the user takes, and what it starts in an unchanged folder.
@@ -174,43 +124,20 @@ protected:
             qunsetenv("PATH");
     }
 
-    // A program that records its tag, working folder and arguments, each
-    // ended by a NUL; the record appears whole or not at all.
-    bool standIn(const QByteArray& path, const QByteArray& tag) {
-        const QByteArray script = "#!/bin/sh\n"
-                                  "rec='" +
-                                  records + "/" + tag +
-                                  "'.$$\n"
-                                  "printf '%s\\000' '" +
-                                  tag +
-                                  "' \"$(pwd -P)\" \"$#\" \"$@\" > \"$rec.part\"\n"
-                                  "mv \"$rec.part\" \"$rec.rec\"\n";
-        return writeFile(path, script, 0755);
+    bool standIn(const QByteArray& path, const QByteArray& name) {
+        return test::writeStandIn(path, name, records);
     }
 
-    QList<ProgramRun> runs() const {
-        QList<ProgramRun> out;
-        QDirIterator it(decodeName(records), {"*.rec"}, QDir::Files);
-        while (it.hasNext()) {
-            QFile file(it.next());
-            if (!file.open(QIODevice::ReadOnly))
-                continue;
-            const QList<QByteArray> fields = file.readAll().split('\0');
-            if (fields.size() < 3)
-                continue;
-            ProgramRun run{fields[0], fields[1], {}};
-            for (int k = 0; k < fields[2].toInt() && 3 + k < fields.size(); ++k)
-                run.args.append(fields[3 + k]);
-            out.append(run);
-        }
-        return out;
+    // Every start recorded since the case began, oldest first.
+    const std::vector<test::ProgramRun>& runs() {
+        for (test::ProgramRun& run : test::takeRuns(records))
+            seen.push_back(std::move(run));
+        return seen;
     }
 
     // Every started program has ended and been collected, so every record
     // there will be is written.
-    void settle() {
-        EXPECT_TRUE(waitUntil([] { return childCount() == 0; }));
-    }
+    void settle() { EXPECT_TRUE(test::childrenGoneWithin(kBoundMs)); }
 
     // The window on the game folder, opened as the user does: "/" first, then
     // each folder on the way down, each by a double-click.
@@ -236,6 +163,7 @@ protected:
     bool hadPath = false;
     QByteArray savedPath;
     test::RecordingServices recorder;
+    std::vector<test::ProgramRun> seen;
 };
 
 TEST_P(LaunchFolderIdentityTest, InTheFolderShownItsOwnProgramStartsWithExactlyTheName) {
@@ -244,16 +172,16 @@ TEST_P(LaunchFolderIdentityTest, InTheFolderShownItsOwnProgramStartsWithExactlyT
     test::selectFile(form.*r.list, decodeName(r.selected));
 
     test::clickOn(form.*r.label);
-    ASSERT_TRUE(waitUntil([&] { return !runs().isEmpty(); }));
+    ASSERT_TRUE(waitUntil([&] { return !runs().empty(); }));
     settle();
 
-    ProgramRun expected{r.startedTag, game, {}};
+    test::ProgramRun expected{r.startedTag, 0, game, {}, {}};
     if (!r.firstArgument.isEmpty())
-        expected.args << r.firstArgument;
-    expected.args << (r.namesTheFullPath ? game + "/" + r.selected : r.selected);
+        expected.arguments << r.firstArgument;
+    expected.arguments << (r.namesTheFullPath ? game + "/" + r.selected : r.selected);
     if (r.namesTheFullPath)
-        expected.cwd = realPath(QFile::encodeName(QDir::currentPath()));
-    EXPECT_EQ(runs(), QList<ProgramRun>{expected});
+        expected.folder = realPath(QFile::encodeName(QDir::currentPath()));
+    EXPECT_EQ(test::describe(runs()), std::vector<std::string>{test::describe(expected)});
     EXPECT_TRUE(recorder.messages.isEmpty()) << recorder.messages.join(" | ").toStdString();
 }
 
@@ -267,7 +195,8 @@ TEST_P(LaunchFolderIdentityTest, AfterTheFolderWasSwappedNothingStartsAndTheList
     test::clickOn(form.*r.label);
     settle();
 
-    EXPECT_EQ(runs(), QList<ProgramRun>{}) << "a program started after the folder changed";
+    EXPECT_EQ(test::describe(runs()), std::vector<std::string>{})
+        << "a program started after the folder changed";
     EXPECT_EQ(recorder.messages,
               QStringList{"The folder '" + isolatedName(folderText) +
                           "' has changed: another folder now stands under its name. Nothing was "
@@ -286,11 +215,11 @@ TEST_P(LaunchFolderIdentityTest, AfterTheFolderWasSwappedNothingStartsAndTheList
     if (r.list == &Form1::Level) {
         test::selectFile(form.Level, "only-here.j2l");
         test::clickOn(form.*r.label);
-        ASSERT_TRUE(waitUntil([&] { return !runs().isEmpty(); }));
+        ASSERT_TRUE(waitUntil([&] { return !runs().empty(); }));
         settle();
-        ASSERT_EQ(runs().size(), 1);
-        EXPECT_EQ(runs()[0].cwd, other);
-        EXPECT_EQ(runs()[0].args.back(), "only-here.j2l");
+        ASSERT_EQ(runs().size(), 1u);
+        EXPECT_EQ(runs()[0].folder, other);
+        EXPECT_EQ(runs()[0].arguments.back(), "only-here.j2l");
     }
 }
 
@@ -304,7 +233,7 @@ TEST_P(LaunchFolderIdentityTest, AfterTheFolderWentAwayNothingStartsAndTheListsA
     test::clickOn(form.*r.label);
     settle();
 
-    EXPECT_EQ(runs(), QList<ProgramRun>{});
+    EXPECT_EQ(test::describe(runs()), std::vector<std::string>{});
     ASSERT_EQ(recorder.messages.size(), 1);
     EXPECT_TRUE(
         recorder.messages[0].contains("the folder '" + isolatedName(folderText) + "' is gone"))

@@ -26,7 +26,10 @@
 #include "platform/application.h"
 #include "platform/file_names.h"
 #include "platform/launcher.h"
+#include "support/awkward_names.h"
 #include "support/fixtures.h"
+#include "support/processes.h"
+#include "support/stand_ins.h"
 #include "windows/form1.h"
 
 // Bytes shown readably when an expectation fails.
@@ -48,6 +51,9 @@ QT_END_NAMESPACE
 namespace lumiver {
 namespace {
 
+using test::realPath;
+using test::writeFile;
+
 // An upper bound for a stand-in to start, run and be collected; not a speed goal.
 constexpr int kBoundMs = 20000;
 
@@ -63,50 +69,6 @@ bool waitUntil(const std::function<bool()>& done, int boundMs = kBoundMs) {
         QTest::qWait(10);
     }
     return true;
-}
-
-// Our child processes, zombies included, from /proc.
-struct Child {
-    pid_t pid;
-    char state;
-};
-std::vector<Child> children() {
-    std::vector<Child> out;
-    const pid_t self = ::getpid();
-    QDirIterator it("/proc", QDir::Dirs | QDir::NoDotAndDotDot);
-    while (it.hasNext()) {
-        const QString name = QFileInfo(it.next()).fileName();
-        bool numeric = false;
-        const int pid = name.toInt(&numeric);
-        if (!numeric)
-            continue;
-        QFile stat("/proc/" + name + "/stat");
-        if (!stat.open(QIODevice::ReadOnly))
-            continue;
-        // "pid (comm) state ppid ...": comm may hold blanks and parentheses.
-        const QByteArray line = stat.readAll();
-        const qsizetype close = line.lastIndexOf(')');
-        if (close < 0)
-            continue;
-        const QList<QByteArray> rest = line.mid(close + 2).split(' ');
-        if (rest.size() >= 2 && rest[1].toInt() == self)
-            out.push_back({pid_t(pid), rest[0].isEmpty() ? '?' : rest[0][0]});
-    }
-    return out;
-}
-
-bool writeFile(const QByteArray& path, const QByteArray& content, mode_t mode) {
-    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC, mode);
-    if (fd < 0)
-        return false;
-    const bool ok = ::write(fd, content.constData(), size_t(content.size())) == content.size();
-    ::close(fd);
-    return ok && ::chmod(path.constData(), mode) == 0;
-}
-
-QByteArray realPath(const QByteArray& path) {
-    char buf[PATH_MAX];
-    return ::realpath(path.constData(), buf) ? QByteArray(buf) : QByteArray();
 }
 
 QListView* viewOf(FileListBox& list) { return static_cast<QListView*>(list.widget()); }
@@ -127,15 +89,6 @@ void clickEntry(FileListBox& list, const QByteArray& name) {
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(index).center());
     ASSERT_EQ(list.fileName(), wanted);
 }
-
-// What one stand-in saw.
-struct ProgramRun {
-    QByteArray tag;
-    pid_t pid = 0;
-    QByteArray cwd;
-    QByteArray winePrefix; // "(unset)" when it had none
-    QList<QByteArray> args;
-};
 
 // How a stand-in behaves beyond recording itself: shell lines it runs after
 // the record (say, waiting on a FIFO the test opens), then its exit status.
@@ -195,63 +148,84 @@ protected:
         test::enterFolder(game);
     }
 
-    // A program that records its name, pid, working folder, WINEPREFIX and
-    // arguments in a file of its own, each field ended by a NUL (the one byte
-    // no argument can hold); the record appears whole or not at all.
+    // A stand-in (support/stand_ins.h) that, after its record, runs the
+    // behaviour's lines, leaves a "finished" mark and exits as told.
     bool standIn(const QByteArray& path, const Behaviour& behaviour = {}) {
-        const QByteArray tag = path.mid(path.lastIndexOf('/') + 1);
-        QByteArray script = "#!/bin/sh\n"
-                            "rec='" +
-                            records + "/" + tag +
-                            "'.$$\n"
-                            "printf '%s\\000' '" +
-                            tag +
-                            "' \"$$\" \"$(pwd -P)\" \"${WINEPREFIX-(unset)}\" \"$#\" \"$@\" "
-                            "> \"$rec.part\"\n" +
-                            "mv \"$rec.part\" \"$rec.rec\"\n";
-        script += behaviour.script;
-        script += ": > \"$rec.finished\"\n";
-        script += "exit " + QByteArray::number(behaviour.exitCode) + "\n";
-        return writeFile(path, script, 0755);
+        const QByteArray name = path.mid(path.lastIndexOf('/') + 1);
+        return test::writeStandIn(path, name, records,
+                                  behaviour.script + ": > '" + records + "/finished.'$$\n" +
+                                      "exit " + QByteArray::number(behaviour.exitCode) + "\n");
     }
 
-    QList<ProgramRun> runs() const {
-        QList<ProgramRun> out;
-        QDirIterator it(decodeName(records), {"*.rec"}, QDir::Files);
-        while (it.hasNext()) {
-            QFile file(it.next());
-            if (!file.open(QIODevice::ReadOnly))
-                continue;
-            const QList<QByteArray> fields = file.readAll().split('\0');
-            if (fields.size() < 5)
-                continue;
-            ProgramRun run{fields[0], pid_t(fields[1].toInt()), fields[2], fields[3], {}};
-            const int argc = fields[4].toInt();
-            for (int k = 0; k < argc && 5 + k < fields.size(); ++k)
-                run.args.append(fields[5 + k]);
-            out.append(run);
-        }
-        return out;
+    // Every start recorded since the case began or the last forgetRuns().
+    const std::vector<test::ProgramRun>& runs() {
+        for (test::ProgramRun& run : test::takeRuns(records))
+            seen.push_back(std::move(run));
+        return seen;
     }
 
-    bool finished(const ProgramRun& run) const {
-        return QFile::exists(
-            decodeName(records + "/" + run.tag + "." + QByteArray::number(run.pid) + ".finished"));
+    bool finished(const test::ProgramRun& run) const {
+        return QFile::exists(decodeName(records + "/finished." + QByteArray::number(run.pid)));
     }
 
     void forgetRuns() {
-        QDir(decodeName(records)).removeRecursively();
-        ASSERT_EQ(::mkdir(records.constData(), 0755), 0);
+        runs();
+        seen.clear();
     }
 
     // Waits until every started program has ended and been collected: then
     // every record is written, and no zombie is left behind.
     void settle() {
-        const bool settled = waitUntil([] { return children().empty(); });
-        std::string left;
-        for (const Child& child : children())
-            left += " " + std::to_string(child.pid) + " (state " + child.state + ")";
-        EXPECT_TRUE(settled) << "children left:" << left;
+        const bool settled = test::childrenGoneWithin(kBoundMs);
+        EXPECT_TRUE(settled) << "children left: " << test::describe(test::childProcesses());
+    }
+
+    // A FIFO under the root: a stand-in whose behaviour reads a line from it
+    // runs until letGo().
+    void makeFifo() {
+        fifo = root + "/go";
+        ASSERT_EQ(::mkfifo(fifo.constData(), 0600), 0);
+    }
+
+    // Lets the stand-in waiting on the FIFO go on; false when none opened it
+    // within the bound or the line could not be written.
+    bool letGo() {
+        int fd = -1;
+        if (!waitUntil([&] { return (fd = ::open(fifo.constData(), O_WRONLY | O_NONBLOCK)) >= 0; }))
+            return false;
+        const bool wrote = ::write(fd, "\n", 1) == 1;
+        ::close(fd);
+        return wrote;
+    }
+
+    // JCS started by a click on castle1.j2l and held running until letGo();
+    // then it exits with `exitCode`.
+    void startHeldJcs(int exitCode) {
+        makeGame("game");
+        makeFifo();
+        ASSERT_TRUE(standIn(game + "/JCS", {exitCode, "read line < '" + fifo + "'\n"}));
+        ASSERT_TRUE(writeFile(game + "/castle1.j2l", "", 0644));
+        Form1& form = showGame();
+        ASSERT_NO_FATAL_FAILURE(clickEntry(form.Level, "castle1.j2l"));
+        test::clickOn(form.Label1);
+        ASSERT_TRUE(waitUntil([this] { return runs().size() == 1u; }));
+    }
+
+    // Exactly one program started: `name`, in the game folder, with exactly
+    // `arguments`; and nothing was told.
+    void expectOneStart(const QByteArray& name, const QList<QByteArray>& arguments) {
+        const std::vector<test::ProgramRun> started = runs();
+        ASSERT_EQ(started.size(), 1u);
+        EXPECT_EQ(started[0].name, name);
+        EXPECT_EQ(started[0].folder, game);
+        EXPECT_EQ(started[0].arguments, arguments);
+        EXPECT_TRUE(recorder.messages.isEmpty()) << recorder.messages.join(" | ").toStdString();
+    }
+
+    // Selects `level` in the window's level list by a click; its name box shows it.
+    void selectLevel(Form1& form, const QByteArray& level) {
+        ASSERT_NO_FATAL_FAILURE(clickEntry(form.Level, level));
+        ASSERT_EQ(form.LevelName.text(), decodeName(level));
     }
 
     // What is told later comes once no handler runs; waits for as many
@@ -270,10 +244,11 @@ protected:
     }
 
     test::TempDir tmp;
-    QByteArray root, bin, records, game;
+    QByteArray root, bin, records, game, fifo;
     bool hadPath = false, hadPrefix = false;
     QByteArray savedPath, savedPrefix;
     test::RecordingServices recorder;
+    std::vector<test::ProgramRun> seen;
 };
 
 // The state a click must leave alone when it has nothing to say.
@@ -323,24 +298,18 @@ TEST_P(LevelLaunchTest, StartsTheProgramOnceInTheGameFolderWithTheBareLevelName)
     }
     Form1& form = showGame();
     if (!c.level.isEmpty()) {
-        ASSERT_NO_FATAL_FAILURE(clickEntry(form.Level, c.level));
-        ASSERT_EQ(form.LevelName.text(), decodeName(c.level));
+        ASSERT_NO_FATAL_FAILURE(selectLevel(form, c.level));
     }
 
     test::clickOn(form.*c.label);
     settle();
 
-    const QList<ProgramRun> started = runs();
-    ASSERT_EQ(started.size(), 1);
-    EXPECT_EQ(started[0].tag, c.startedTag);
-    EXPECT_EQ(started[0].cwd, game);
     QList<QByteArray> expected;
     if (!c.windowsProgram.isEmpty())
         expected << "./" + c.windowsProgram; // from the game folder, its working folder
     if (!c.level.isEmpty())
         expected << c.level;
-    EXPECT_EQ(started[0].args, expected);
-    EXPECT_TRUE(recorder.messages.isEmpty()) << recorder.messages.join(" | ").toStdString();
+    expectOneStart(c.startedTag, expected);
 }
 
 const QList<QByteArray> kBoth = {"JCS", "Jazz2"};
@@ -392,44 +361,21 @@ TEST_P(AwkwardNameTest, OneProgramWithExactlyTheName) {
         ASSERT_TRUE(standIn(game + "/" + program));
     ASSERT_TRUE(writeFile(game + "/" + c.level, "", 0644));
     Form1& form = showGame();
-    ASSERT_NO_FATAL_FAILURE(clickEntry(form.Level, c.level));
-    ASSERT_EQ(form.LevelName.text(), decodeName(c.level));
+    ASSERT_NO_FATAL_FAILURE(selectLevel(form, c.level));
 
     test::clickOn(form.*c.label);
     settle();
 
-    const QList<ProgramRun> started = runs();
-    ASSERT_EQ(started.size(), 1);
-    EXPECT_EQ(started[0].tag, c.tag);
-    EXPECT_EQ(started[0].cwd, game);
-    EXPECT_EQ(started[0].args, QList<QByteArray>{c.level});
-    EXPECT_TRUE(recorder.messages.isEmpty()) << recorder.messages.join(" | ").toStdString();
+    expectOneStart(c.tag, {c.level});
     expectNothingElseRan();
 }
 
 std::vector<AwkwardCase> awkwardCases() {
-    const struct {
-        const char* what;
-        QByteArray level;
-    } names[] = {
-        {"Blank", "castle 1.j2l"},
-        {"LeadingBlanks", "  leading blanks.j2l"},
-        {"Semicolons", "a;touch pwned;.j2l"},
-        {"Ampersands", "a & touch pwned &.j2l"},
-        {"Pipe", "a | touch pwned.j2l"},
-        {"CommandSubstitution", "$(touch pwned).j2l"},
-        {"Backquotes", "`touch pwned`.j2l"},
-        {"Quotes", "it's \"quoted\" '.j2l"},
-        {"LeadingDash", "-rf.j2l"},
-        {"LongOption", "--version.j2l"},
-        {"Newlines", "line\ntouch pwned\n.j2l"},
-        {"NotUtf8", "\xff\xfe not utf-8.j2l"},
-        {"ProgramNameAndLevel", "JCS castle1.j2l"},
-    };
     std::vector<AwkwardCase> out;
-    for (const auto& n : names) {
-        out.push_back({std::string("JcsWith") + n.what, &Form1::Label1, "JCS", n.level});
-        out.push_back({std::string("Jazz2With") + n.what, &Form1::Label4, "Jazz2", n.level});
+    for (const test::AwkwardName& n : test::awkwardNames()) {
+        const QByteArray level = n.stem + ".j2l";
+        out.push_back({std::string("JcsWith") + n.row, &Form1::Label1, "JCS", level});
+        out.push_back({std::string("Jazz2With") + n.row, &Form1::Label4, "Jazz2", level});
     }
     return out;
 }
@@ -479,15 +425,11 @@ TEST_P(PlantedFileTest, NeverStartsAndTheGamesOwnProgramDoes) {
     test::clickOn(form.*c.label);
     settle();
 
-    const QList<ProgramRun> started = runs();
     if (c.gameHasProgram) {
-        ASSERT_EQ(started.size(), 1);
-        EXPECT_EQ(started[0].tag, c.program);
-        EXPECT_EQ(started[0].cwd, game);
-        EXPECT_EQ(started[0].args, QList<QByteArray>{"castle1.j2l"});
-        EXPECT_TRUE(recorder.messages.isEmpty()) << recorder.messages.join(" | ").toStdString();
+        expectOneStart(c.program, {"castle1.j2l"});
     } else {
-        EXPECT_TRUE(started.isEmpty()) << started[0].tag.toStdString() << " started";
+        const std::vector<test::ProgramRun> started = runs();
+        EXPECT_TRUE(started.empty()) << started[0].name.toStdString() << " started";
         EXPECT_EQ(recorder.messages,
                   QStringList{"Cannot start '" + isolatedName(decodeName(game + "/" + c.program)) +
                               "': no such program."});
@@ -562,13 +504,13 @@ TEST_P(MusicTest, HandsTheFullPathToTheOpenerAndTellsWhenNoPlayerIsSetUp) {
     test::clickOn(form.Label2);
     settle();
 
-    const QList<ProgramRun> started = runs();
+    const std::vector<test::ProgramRun> started = runs();
     if (c.openerStarted) {
-        ASSERT_EQ(started.size(), 1);
-        EXPECT_EQ(started[0].tag, "xdg-open");
-        EXPECT_EQ(started[0].args, QList<QByteArray>{game + "/" + c.music});
+        ASSERT_EQ(started.size(), 1u);
+        EXPECT_EQ(started[0].name, "xdg-open");
+        EXPECT_EQ(started[0].arguments, QList<QByteArray>{game + "/" + c.music});
     } else if (!c.goneFirst) {
-        EXPECT_TRUE(started.isEmpty());
+        EXPECT_TRUE(started.empty());
     }
     QString message = c.message;
     message.replace("{file}", isolatedName(decodeName(game + "/" + c.music)));
@@ -632,10 +574,10 @@ TEST_F(LaunchingTest, SiteAndMailGoToTheOpenerWhateverIsSelected) {
             test::clickOn(form.*action.label);
             settle();
 
-            const QList<ProgramRun> started = runs();
-            ASSERT_EQ(started.size(), 1);
-            EXPECT_EQ(started[0].tag, "xdg-open");
-            EXPECT_EQ(started[0].args, QList<QByteArray>{action.address});
+            const std::vector<test::ProgramRun> started = runs();
+            ASSERT_EQ(started.size(), 1u);
+            EXPECT_EQ(started[0].name, "xdg-open");
+            EXPECT_EQ(started[0].arguments, QList<QByteArray>{action.address});
             EXPECT_EQ(form.Text4.text(), sourceText);
             EXPECT_EQ(form.LevelName.text(), decodeName(selection.level));
             EXPECT_EQ(form.MusicName.text(), decodeName(selection.music));
@@ -693,7 +635,7 @@ TEST_P(FailureTest, OneClearMessageAndTheProgramGoesOn) {
     test::clickOn(form.*c.label);
     settle();
 
-    EXPECT_TRUE(runs().isEmpty());
+    EXPECT_TRUE(runs().empty());
     ASSERT_EQ(recorder.messages.size(), 1);
     EXPECT_TRUE(recorder.messages[0].contains(c.says)) << recorder.messages[0].toStdString();
     expectNothingElseRan();
@@ -762,7 +704,7 @@ TEST_P(EarlyFailureTest, OneMessageNamingItWithItsLastWords) {
 
     test::clickOn(form.*c.label);
     settle();
-    ASSERT_EQ(runs().size(), 1);
+    ASSERT_EQ(runs().size(), 1u);
 
     if (c.head.isEmpty()) {
         expectMessages({});
@@ -821,15 +763,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 // The failure is told once the handler that runs when it comes has ended.
 TEST_F(LaunchingTest, AnEarlyFailureWaitsForTheRunningHandler) {
-    makeGame("game");
-    const QByteArray fifo = root + "/go";
-    ASSERT_EQ(::mkfifo(fifo.constData(), 0600), 0);
-    ASSERT_TRUE(standIn(game + "/JCS", {5, "read line < '" + fifo + "'\n"}));
-    ASSERT_TRUE(writeFile(game + "/castle1.j2l", "", 0644));
+    ASSERT_NO_FATAL_FAILURE(startHeldJcs(5));
     Form1& form = showGame();
-    ASSERT_NO_FATAL_FAILURE(clickEntry(form.Level, "castle1.j2l"));
-    test::clickOn(form.Label1);
-    ASSERT_TRUE(waitUntil([this] { return runs().size() == 1; }));
 
     bool sawItWhileUp = false, released = false;
     recorder.whileShown = [&] {
@@ -837,11 +772,7 @@ TEST_F(LaunchingTest, AnEarlyFailureWaitsForTheRunningHandler) {
             return;
         released = true;
         // JCS fails now, while "Select A Music File First" is up.
-        int fd = -1;
-        ASSERT_TRUE(
-            waitUntil([&] { return (fd = ::open(fifo.constData(), O_WRONLY | O_NONBLOCK)) >= 0; }));
-        ASSERT_EQ(::write(fd, "\n", 1), 1);
-        ::close(fd);
+        ASSERT_TRUE(letGo());
         settle();
         sawItWhileUp = recorder.messages.size() > 1;
     };
@@ -856,9 +787,8 @@ TEST_F(LaunchingTest, AnEarlyFailureWaitsForTheRunningHandler) {
 // a relay; the program never meets a closed pipe.
 TEST_F(LaunchingTest, ErrorOutputIsPassedOnWholeAndTheProgramNeverMeetsAClosedPipe) {
     makeGame("game");
-    const QByteArray fifo = root + "/go";
     const QByteArray status = root + "/write-status";
-    ASSERT_EQ(::mkfifo(fifo.constData(), 0600), 0);
+    ASSERT_NO_FATAL_FAILURE(makeFifo());
     // Writes a line at once, then, once let go, 300000 bytes more than any
     // pipe holds, and notes whether that write went through.
     ASSERT_TRUE(standIn(game + "/JCS", {0, "echo 'early words' >&2\n"
@@ -889,20 +819,14 @@ TEST_F(LaunchingTest, ErrorOutputIsPassedOnWholeAndTheProgramNeverMeetsAClosedPi
 
     // As before Lumiver ends: the relay takes over.
     launcher::handOverErrorOutput();
-    int fd = -1;
-    const bool letGo =
-        waitUntil([&] { return (fd = ::open(fifo.constData(), O_WRONLY | O_NONBLOCK)) >= 0; });
-    if (letGo) {
-        ::write(fd, "\n", 1);
-        ::close(fd);
-    }
+    const bool wentOn = letGo();
     settle();
     const QByteArray all = caughtText();
     ::dup2(ours, STDERR_FILENO);
     ::close(ours);
 
     EXPECT_TRUE(early) << "the first words were not passed on while it ran";
-    ASSERT_TRUE(letGo);
+    ASSERT_TRUE(wentOn);
     QFile written(decodeName(status));
     ASSERT_TRUE(written.open(QIODevice::ReadOnly));
     EXPECT_EQ(written.readAll().trimmed(), "0") << "the program's write failed (141: SIGPIPE)";
@@ -953,12 +877,12 @@ TEST_P(WinePrefixTest, RunsInTheNearestPrefix) {
     test::clickOn(form.Label4);
     settle();
 
-    const QList<ProgramRun> started = runs();
-    ASSERT_EQ(started.size(), 1);
+    const std::vector<test::ProgramRun> started = runs();
+    ASSERT_EQ(started.size(), 1u);
     QByteArray expected = c.expected;
     expected.replace("{root}", root);
     EXPECT_EQ(started[0].winePrefix, expected);
-    EXPECT_EQ(started[0].args.value(started[0].args.size() - 1), "castle1.j2l");
+    EXPECT_EQ(started[0].arguments.value(started[0].arguments.size() - 1), "castle1.j2l");
     expectMessages({});
 }
 
@@ -1039,7 +963,7 @@ TEST_P(OpenerReportTest, TellsWhichProgramIsMissing) {
     test::clickOn(form.*c.label);
     settle();
 
-    EXPECT_EQ(runs().size(), c.openerExit < 0 ? 0 : 1);
+    EXPECT_EQ(runs().size(), c.openerExit < 0 ? 0u : 1u);
     expectMessages(c.message.isEmpty() ? QStringList() : QStringList{c.message});
 }
 
@@ -1073,18 +997,9 @@ INSTANTIATE_TEST_SUITE_P(
 // Nothing started is waited for.
 
 TEST_F(LaunchingTest, TheWindowAnswersWhileTheProgramRunsAndNoZombieIsLeft) {
-    makeGame("game");
-    // It runs until the test opens the FIFO.
-    const QByteArray fifo = root + "/go";
-    ASSERT_EQ(::mkfifo(fifo.constData(), 0600), 0);
-    ASSERT_TRUE(standIn(game + "/JCS", {0, "read line < '" + fifo + "'\n"}));
-    ASSERT_TRUE(writeFile(game + "/castle1.j2l", "", 0644));
+    ASSERT_NO_FATAL_FAILURE(startHeldJcs(0));
     Form1& form = showGame();
-    ASSERT_NO_FATAL_FAILURE(clickEntry(form.Level, "castle1.j2l"));
-
-    test::clickOn(form.Label1);
-    ASSERT_TRUE(waitUntil([this] { return runs().size() == 1; }));
-    const ProgramRun run = runs()[0];
+    const test::ProgramRun run = runs()[0];
     EXPECT_FALSE(finished(run)) << "the click waited for the program";
 
     // Another click is handled while the program still runs.
@@ -1092,16 +1007,12 @@ TEST_F(LaunchingTest, TheWindowAnswersWhileTheProgramRunsAndNoZombieIsLeft) {
     EXPECT_EQ(recorder.messages, QStringList{"Select A Music File First"});
     EXPECT_FALSE(finished(run));
 
-    int fd = -1;
-    ASSERT_TRUE(
-        waitUntil([&] { return (fd = ::open(fifo.constData(), O_WRONLY | O_NONBLOCK)) >= 0; }));
-    ASSERT_EQ(::write(fd, "\n", 1), 1);
-    ::close(fd);
+    ASSERT_TRUE(letGo());
     settle();
     EXPECT_TRUE(finished(run));
     EXPECT_FALSE(QFile::exists("/proc/" + QString::number(run.pid)))
         << "the ended program was left a zombie";
-    EXPECT_EQ(run.args, QList<QByteArray>{"castle1.j2l"});
+    EXPECT_EQ(run.arguments, QList<QByteArray>{"castle1.j2l"});
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "platform/file_names.h"
+#include "support/awkward_names.h"
 #include "support/fixtures.h"
 #include "support/user_input.h"
 #include "windows/form1.h"
@@ -146,10 +147,11 @@ TEST_F(BadFolderTest, SymlinkLoopOpensOneStepAtATime) {
 }
 
 TEST_F(BadFolderTest, AwkwardNamesAreListedAsTheExactFiles) {
-    const QByteArray names[] = {"with blank.j2l", "'quoted\".j2l",   "-leading.j2l",
-                                "new\nline.j2l",  " both ends .j2l", "latin1-\xe9t\xe9.j2l",
-                                "lone-\x80.j2l",  "UPPER.J2L",       "$(touch pwned).j2l"};
-    for (const QByteArray& n : names)
+    // The extension in capitals belongs with them: the pattern ignores case.
+    QList<QByteArray> expected{"UPPER.J2L"};
+    for (const test::AwkwardName& n : test::awkwardNames())
+        expected << n.stem + ".j2l";
+    for (const QByteArray& n : expected)
         folder.addFile(n, 1);
     ASSERT_EQ(::symlink("nowhere", (folder.nativePath() + "/dangling.j2l").constData()), 0);
     folder.addFolder("folder.j2l");
@@ -157,7 +159,6 @@ TEST_F(BadFolderTest, AwkwardNamesAreListedAsTheExactFiles) {
     QList<QByteArray> listed;
     for (int i = 0; i < form.Level.listCount(); ++i)
         listed << encodeName(form.Level.list(i));
-    QList<QByteArray> expected(std::begin(names), std::end(names));
     expected << "dangling.j2l";
     std::sort(listed.begin(), listed.end());
     std::sort(expected.begin(), expected.end());

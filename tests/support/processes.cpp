@@ -8,40 +8,77 @@
 #include <QString>
 #include <QTest>
 #include <dirent.h>
+#include <functional>
 #include <unistd.h>
 
 namespace lumiver::test {
 
-std::vector<pid_t> zombieChildren() {
-    std::vector<pid_t> out;
-    const QByteArray self = QByteArray::number(::getpid());
-    DIR* proc = ::opendir("/proc");
-    if (!proc)
-        return out;
-    while (const dirent* e = ::readdir(proc)) {
-        QFile stat("/proc/" + QString::fromLatin1(e->d_name) + "/stat");
-        if (!stat.open(QIODevice::ReadOnly))
-            continue;
-        // "pid (name) state ppid ...": the name may hold blanks and brackets.
-        const QByteArray line = stat.readAll();
-        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
-        if (fields.size() > 1 && fields[0] == "Z" && fields[1] == self)
-            out.push_back(pid_t(QByteArray(e->d_name).toInt()));
-    }
-    ::closedir(proc);
-    return out;
-}
+namespace {
 
-bool zombiesCollectedWithin(int boundMs) {
+bool turnEventsUntil(const std::function<bool()>& done, int boundMs) {
     QElapsedTimer waited;
     waited.start();
     for (;;) {
-        if (zombieChildren().empty())
+        if (done())
             return true;
         if (waited.elapsed() > boundMs)
             return false;
         QTest::qWait(50);
     }
+}
+
+} // namespace
+
+std::vector<ChildProcess> childProcesses() {
+    std::vector<ChildProcess> out;
+    const QByteArray self = QByteArray::number(::getpid());
+    DIR* proc = ::opendir("/proc");
+    if (!proc)
+        return out;
+    while (const dirent* e = ::readdir(proc)) {
+        bool numeric = false;
+        const int pid = QByteArray(e->d_name).toInt(&numeric);
+        if (!numeric)
+            continue;
+        QFile stat("/proc/" + QString::fromLatin1(e->d_name) + "/stat");
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        // "pid (name) state ppid ...": the name may hold blanks and brackets.
+        const QByteArray line = stat.readAll();
+        const qsizetype close = line.lastIndexOf(')');
+        if (close < 0)
+            continue;
+        const QList<QByteArray> fields = line.mid(close + 2).split(' ');
+        if (fields.size() > 1 && fields[1] == self)
+            out.push_back({pid_t(pid), fields[0].isEmpty() ? '?' : fields[0][0]});
+    }
+    ::closedir(proc);
+    return out;
+}
+
+std::string describe(const std::vector<ChildProcess>& children) {
+    std::string out;
+    for (const ChildProcess& child : children)
+        out +=
+            (out.empty() ? "" : " ") + std::to_string(child.pid) + " (state " + child.state + ")";
+    return out;
+}
+
+std::vector<pid_t> zombieChildren() {
+    std::vector<pid_t> out;
+    for (const ChildProcess& child : childProcesses()) {
+        if (child.state == 'Z')
+            out.push_back(child.pid);
+    }
+    return out;
+}
+
+bool zombiesCollectedWithin(int boundMs) {
+    return turnEventsUntil([] { return zombieChildren().empty(); }, boundMs);
+}
+
+bool childrenGoneWithin(int boundMs) {
+    return turnEventsUntil([] { return childProcesses().empty(); }, boundMs);
 }
 
 } // namespace lumiver::test

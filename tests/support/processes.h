@@ -1,12 +1,24 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-// Started programs the test process left uncollected.
+// Started programs the test process left running or uncollected.
 
+#include <string>
 #include <sys/types.h>
 #include <vector>
 
 namespace lumiver::test {
+
+struct ChildProcess {
+    pid_t pid = 0;
+    char state = '?'; // as /proc tells it: 'Z' for ended and not collected
+};
+
+// This process's children, running or ended and not collected, from /proc.
+std::vector<ChildProcess> childProcesses();
+
+// "1234 (state Z) 1240 (state S)", for a failure message.
+std::string describe(const std::vector<ChildProcess>& children);
 
 // This process's children that have ended and were not collected, from /proc.
 std::vector<pid_t> zombieChildren();
@@ -15,5 +27,9 @@ std::vector<pid_t> zombieChildren();
 // at most `boundMs` (a bound against hanging, not a speed goal); true when
 // none is left.
 bool zombiesCollectedWithin(int boundMs);
+
+// Turns the event loop until this process has no child at all, running or
+// uncollected, for at most `boundMs`; true when none is left.
+bool childrenGoneWithin(int boundMs);
 
 } // namespace lumiver::test

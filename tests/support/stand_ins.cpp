@@ -3,7 +3,10 @@
 
 #include <QFile>
 #include <algorithm>
+#include <climits>
+#include <cstdlib>
 #include <dirent.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -39,6 +42,13 @@ std::string describe(const ProgramRun& run) {
     return out;
 }
 
+std::vector<std::string> describe(const std::vector<ProgramRun>& runs) {
+    std::vector<std::string> out;
+    for (const ProgramRun& run : runs)
+        out.push_back(describe(run));
+    return out;
+}
+
 bool writeStandIn(const QByteArray& path, const QByteArray& name, const QByteArray& records,
                   const QByteArray& afterRecord) {
     QByteArray script = "#!/bin/sh\n"
@@ -54,6 +64,20 @@ bool writeStandIn(const QByteArray& path, const QByteArray& name, const QByteArr
         return false;
     f.close();
     return ::chmod(path.constData(), 0755) == 0;
+}
+
+bool writeFile(const QByteArray& path, const QByteArray& content, mode_t mode) {
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC, mode);
+    if (fd < 0)
+        return false;
+    const bool ok = ::write(fd, content.constData(), size_t(content.size())) == content.size();
+    ::close(fd);
+    return ok && ::chmod(path.constData(), mode) == 0;
+}
+
+QByteArray realPath(const QByteArray& path) {
+    char buf[PATH_MAX];
+    return ::realpath(path.constData(), buf) ? QByteArray(buf) : QByteArray();
 }
 
 std::vector<ProgramRun> takeRuns(const QByteArray& records) {

@@ -26,11 +26,23 @@ struct ProgramRun {
 // "JCS in '/games/jazz' with 'castle1.j2l'".
 std::string describe(const ProgramRun& run);
 
+// Each run described as above, in order: what a test compares when a whole
+// list of starts must be exactly what it expects.
+std::vector<std::string> describe(const std::vector<ProgramRun>& runs);
+
 // Writes an executable stand-in named `name` at `path` that records into
 // `records`; `afterRecord` holds shell lines it runs once its record is
 // written. False when the program could not be written.
 bool writeStandIn(const QByteArray& path, const QByteArray& name, const QByteArray& records,
                   const QByteArray& afterRecord = {});
+
+// Writes `content` to `path` with exactly `mode` (a program file, a level a
+// stand-in is started on); false when it could not.
+bool writeFile(const QByteArray& path, const QByteArray& content, mode_t mode);
+
+// `path` with every link resolved, as a stand-in's working folder is recorded;
+// empty when it does not resolve.
+QByteArray realPath(const QByteArray& path);
 
 // The starts recorded in `records` since the last call, oldest first; their
 // records are removed.
