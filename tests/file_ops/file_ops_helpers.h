@@ -34,8 +34,6 @@
 
 namespace lumiver::test {
 
-inline bool runningAsRoot() { return ::geteuid() == 0; }
-
 // Selects `name` in `list` by a real click on its entry and checks that the
 // window's own Click handler named it in the kind's name box.
 inline void selectFile(FileListBox& list, const TextBox& nameBox, const QString& name) {

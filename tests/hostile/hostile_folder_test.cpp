@@ -92,7 +92,7 @@ std::string shown(const QByteArray& bytes) {
 
 std::string shown(const QString& name) { return shown(encodeName(name)); }
 
-bool runningAsRoot() { return ::geteuid() == 0; }
+using test::runningAsRoot;
 
 // Facts of this run that change what a step shows (root reads everything).
 void note(const std::string& text) {
