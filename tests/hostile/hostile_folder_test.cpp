@@ -50,6 +50,7 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <dirent.h>
@@ -65,6 +66,7 @@
 #include "platform/list_view.h"
 #include "support/fixtures.h"
 #include "support/processes.h"
+#include "support/raw_files.h"
 #include "support/stand_ins.h"
 #include "support/tmpfs.h"
 #include "windows/form1.h"
@@ -111,16 +113,7 @@ void removeTree(const QByteArray& path) {
         return;
     }
     ::chmod(path.constData(), 0700);
-    std::vector<QByteArray> names;
-    if (DIR* dir = ::opendir(path.constData())) {
-        while (const dirent* e = ::readdir(dir)) {
-            const QByteArray name(e->d_name);
-            if (name != "." && name != "..")
-                names.push_back(name);
-        }
-        ::closedir(dir);
-    }
-    for (const QByteArray& name : names)
+    for (const QByteArray& name : test::entriesOf(path))
         removeTree(path + "/" + name);
     ::rmdir(path.constData());
 }
@@ -254,20 +247,14 @@ struct Node {
 };
 
 char typeOf(mode_t mode) {
-    if (S_ISREG(mode))
-        return 'f';
-    if (S_ISDIR(mode))
-        return 'd';
-    if (S_ISLNK(mode))
-        return 'l';
-    if (S_ISFIFO(mode))
-        return 'p';
-    if (S_ISSOCK(mode))
-        return 's';
-    if (S_ISCHR(mode))
-        return 'c';
-    if (S_ISBLK(mode))
-        return 'b';
+    static constexpr std::pair<mode_t, char> kTypes[] = {
+        {S_IFREG, 'f'},  {S_IFDIR, 'd'}, {S_IFLNK, 'l'}, {S_IFIFO, 'p'},
+        {S_IFSOCK, 's'}, {S_IFCHR, 'c'}, {S_IFBLK, 'b'},
+    };
+    for (const auto& [type, letter] : kTypes) {
+        if ((mode & S_IFMT) == type)
+            return letter;
+    }
     return '?';
 }
 
@@ -598,12 +585,8 @@ bool endsWithFolded(const QByteArray& name, const QByteArray& suffix) {
 // reader: visible names with the kind's extension in any case that are not
 // folders (a link counts by what it points to; a dangling one is a file).
 std::vector<QByteArray> gameFilesOnDisk(const QByteArray& folder, const Kind& kind) {
-    std::vector<QByteArray> out;
-    DIR* dir = ::opendir(folder.constData());
-    if (!dir)
-        return out;
-    while (const dirent* e = ::readdir(dir)) {
-        const QByteArray name(e->d_name);
+    std::vector<QByteArray> out; // sorted, as the names come
+    for (const QByteArray& name : test::entriesOf(folder)) {
         if (name.startsWith('.'))
             continue;
         if (std::none_of(kind.extensions.begin(), kind.extensions.end(),
@@ -614,8 +597,6 @@ std::vector<QByteArray> gameFilesOnDisk(const QByteArray& folder, const Kind& ki
             continue;
         out.push_back(name);
     }
-    ::closedir(dir);
-    std::sort(out.begin(), out.end());
     return out;
 }
 
