@@ -1120,6 +1120,18 @@ protected:
         }
     }
 
+    // Opens a folder holding one file of each kind ("gone.*"), then removes
+    // it and them while the window shows it.
+    void showAndRemove(Form1& form, const QByteArray& doomed) {
+        openSource(form, doomed);
+        for (const char* n : {"gone.j2l", "gone.xm", "gone.j2t"}) {
+            ASSERT_EQ(::unlink((doomed + "/" + n).constData()), 0);
+            disk.removed(rel(doomed + "/" + n));
+        }
+        ASSERT_EQ(::rmdir(doomed.constData()), 0);
+        disk.removed(rel(doomed));
+    }
+
     // Selects a row of a kind's list with a real click and checks what the
     // selection shows against the disk.
     void clickAndCheck(Form1& form, const Kind& kind, int row, bool checkDisk = true) {
@@ -1236,13 +1248,7 @@ TEST_F(HostileFolder, OpensEveryFolderAndSelectsEveryFile) {
     // A folder removed while it is shown: its lists keep what they read, a
     // selection shows the name and no size, nothing is said.
     const QByteArray doomed = tree.game + "/doomed";
-    openSource(form, doomed);
-    for (const char* n : {"gone.j2l", "gone.xm", "gone.j2t"}) {
-        ASSERT_EQ(::unlink((doomed + "/" + n).constData()), 0);
-        disk.removed(rel(doomed + "/" + n));
-    }
-    ASSERT_EQ(::rmdir(doomed.constData()), 0);
-    disk.removed(rel(doomed));
+    ASSERT_NO_FATAL_FAILURE(showAndRemove(form, doomed));
     for (const Kind& kind : kKinds) {
         ASSERT_EQ((form.*kind.list).listCount(), 1);
         clickAndCheck(form, kind, 0);
@@ -1715,13 +1721,7 @@ TEST_P(CopyingTo, CopiesEachFileOrSaysWhyNot) {
 
         // From a folder removed while shown.
         const QByteArray doomed = tree.game + "/doomed";
-        openSource(form, doomed);
-        for (const char* n : {"gone.j2l", "gone.xm", "gone.j2t"}) {
-            ASSERT_EQ(::unlink((doomed + "/" + n).constData()), 0);
-            disk.removed(rel(doomed + "/" + n));
-        }
-        ASSERT_EQ(::rmdir(doomed.constData()), 0);
-        disk.removed(rel(doomed));
+        ASSERT_NO_FATAL_FAILURE(showAndRemove(form, doomed));
         {
             // The copy finds the folder gone, says so, and every list shows it.
             const std::string what = "copying a level from a removed folder";
