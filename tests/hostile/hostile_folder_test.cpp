@@ -1456,13 +1456,7 @@ TEST_F(HostileFolder, DeletesEachFileAndOnlyIt) {
             disk = Disk(tree.root, {"records"});
             openSource(form, tree.game);
         }
-        openSource(form, doomed);
-        for (const char* n : {"gone.j2l", "gone.xm", "gone.j2t"}) {
-            ASSERT_EQ(::unlink((doomed + "/" + n).constData()), 0);
-            disk.removed(rel(doomed + "/" + n));
-        }
-        ASSERT_EQ(::rmdir(doomed.constData()), 0);
-        disk.removed(rel(doomed));
+        ASSERT_NO_FATAL_FAILURE(showAndRemove(form, doomed));
         clickAndCheck(form, kind, 0);
         const std::string what = std::string("deleting a ") + kind.name + " from a removed folder";
         within(what, [&] { test::clickOn(form.*kind.deleteLabel); });
