@@ -122,6 +122,12 @@ bool endsWithFolded(const char* name, qsizetype length, const char* suffix, qsiz
     return true;
 }
 
+// Whether the name ends in what follows the star of a suffix pattern.
+bool endsWithRestOf(const QByteArray& name, const QByteArray& pattern) {
+    return endsWithFolded(name.constData(), name.size(), pattern.constData() + 1,
+                          pattern.size() - 1);
+}
+
 // Patterns looked at once for a run over many names.
 class PatternSet {
 public:
@@ -132,9 +138,7 @@ public:
     bool matches(const QByteArray& name) const {
         for (std::size_t i = 0; i < patterns_.size(); ++i) {
             const QByteArray& p = patterns_[i];
-            if (suffix_[i]
-                    ? endsWithFolded(name.constData(), name.size(), p.constData() + 1, p.size() - 1)
-                    : matchesPattern(name, p))
+            if (suffix_[i] ? endsWithRestOf(name, p) : matchesPattern(name, p))
                 return true;
         }
         return false;
@@ -151,8 +155,7 @@ bool matchesPattern(const QByteArray& name, const QByteArray& pattern) {
     // The common pattern: the name matches when it ends in the rest,
     // compared from the end without backtracking.
     if (isSuffixPattern(pattern))
-        return endsWithFolded(name.constData(), name.size(), pattern.constData() + 1,
-                              pattern.size() - 1);
+        return endsWithRestOf(name, pattern);
     // Iterative wildcard match with one backtrack point: linear for the
     // patterns met here.
     qsizetype n = 0, p = 0, starP = -1, starN = 0;

@@ -28,13 +28,12 @@
 
 #include "platform/file_names.h"
 #include "support/fixtures.h"
+#include "support/raw_files.h"
 #include "support/tmpfs.h"
 #include "support/user_input.h"
 #include "windows/form1.h"
 
 namespace lumiver::test {
-
-inline bool runningAsRoot() { return ::geteuid() == 0; }
 
 // Selects `name` in `list` by a real click on its entry and checks that the
 // window's own Click handler named it in the kind's name box.
@@ -47,23 +46,6 @@ inline void selectFile(FileListBox& list, const TextBox& nameBox, const Label& s
                        const QString& name) {
     selectFile(list, nameBox, name);
     ASSERT_FALSE(sizeLabel.caption().isEmpty());
-}
-
-// Every entry of a folder, hidden ones too, as raw bytes, sorted. Empty when
-// the folder cannot be read.
-inline std::vector<QByteArray> entriesOf(const QByteArray& folder) {
-    std::vector<QByteArray> out;
-    DIR* dir = ::opendir(folder.constData());
-    if (!dir)
-        return out;
-    while (const dirent* e = ::readdir(dir)) {
-        const QByteArray name(e->d_name);
-        if (name != "." && name != "..")
-            out.push_back(name);
-    }
-    ::closedir(dir);
-    std::sort(out.begin(), out.end());
-    return out;
 }
 
 // Creates a file of `size` patterned bytes in any folder; returns its path.
@@ -82,43 +64,6 @@ inline QByteArray addFileAt(const QByteArray& folder, const QByteArray& name, qi
 inline bool folderExists(const QByteArray& path) {
     struct stat st {};
     return ::lstat(path.constData(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
-// The contents of a file read as bytes; `readable` says whether it is a
-// regular file that could be read. Never waits on a FIFO.
-struct FileBytes {
-    bool readable = false;
-    QByteArray bytes;
-    bool operator==(const FileBytes&) const = default;
-};
-
-inline std::ostream& operator<<(std::ostream& os, const FileBytes& f) {
-    return os << (f.readable ? "" : "(unreadable) ") << f.bytes.size() << " bytes";
-}
-
-inline FileBytes readBytes(const QByteArray& path) {
-    FileBytes out;
-    const int fd = ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return out;
-    struct stat st {};
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
-        char buffer[65536];
-        ssize_t n;
-        while ((n = ::read(fd, buffer, sizeof buffer)) > 0)
-            out.bytes.append(buffer, qsizetype(n));
-        out.readable = n == 0;
-    }
-    ::close(fd);
-    return out;
-}
-
-// Every file of a folder with its bytes: a whole folder compared at once.
-inline std::vector<std::pair<QByteArray, FileBytes>> folderContents(const QByteArray& folder) {
-    std::vector<std::pair<QByteArray, FileBytes>> out;
-    for (const QByteArray& name : entriesOf(folder))
-        out.emplace_back(name, readBytes(folder + "/" + name));
-    return out;
 }
 
 // What one kind shows: its list, count, name box and size label.

@@ -50,6 +50,7 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <dirent.h>
@@ -65,6 +66,7 @@
 #include "platform/list_view.h"
 #include "support/fixtures.h"
 #include "support/processes.h"
+#include "support/raw_files.h"
 #include "support/stand_ins.h"
 #include "support/tmpfs.h"
 #include "windows/form1.h"
@@ -92,7 +94,7 @@ std::string shown(const QByteArray& bytes) {
 
 std::string shown(const QString& name) { return shown(encodeName(name)); }
 
-bool runningAsRoot() { return ::geteuid() == 0; }
+using test::runningAsRoot;
 
 // Facts of this run that change what a step shows (root reads everything).
 void note(const std::string& text) {
@@ -111,16 +113,7 @@ void removeTree(const QByteArray& path) {
         return;
     }
     ::chmod(path.constData(), 0700);
-    std::vector<QByteArray> names;
-    if (DIR* dir = ::opendir(path.constData())) {
-        while (const dirent* e = ::readdir(dir)) {
-            const QByteArray name(e->d_name);
-            if (name != "." && name != "..")
-                names.push_back(name);
-        }
-        ::closedir(dir);
-    }
-    for (const QByteArray& name : names)
+    for (const QByteArray& name : test::entriesOf(path))
         removeTree(path + "/" + name);
     ::rmdir(path.constData());
 }
@@ -254,20 +247,14 @@ struct Node {
 };
 
 char typeOf(mode_t mode) {
-    if (S_ISREG(mode))
-        return 'f';
-    if (S_ISDIR(mode))
-        return 'd';
-    if (S_ISLNK(mode))
-        return 'l';
-    if (S_ISFIFO(mode))
-        return 'p';
-    if (S_ISSOCK(mode))
-        return 's';
-    if (S_ISCHR(mode))
-        return 'c';
-    if (S_ISBLK(mode))
-        return 'b';
+    static constexpr std::pair<mode_t, char> kTypes[] = {
+        {S_IFREG, 'f'},  {S_IFDIR, 'd'}, {S_IFLNK, 'l'}, {S_IFIFO, 'p'},
+        {S_IFSOCK, 's'}, {S_IFCHR, 'c'}, {S_IFBLK, 'b'},
+    };
+    for (const auto& [type, letter] : kTypes) {
+        if ((mode & S_IFMT) == type)
+            return letter;
+    }
     return '?';
 }
 
@@ -598,12 +585,8 @@ bool endsWithFolded(const QByteArray& name, const QByteArray& suffix) {
 // reader: visible names with the kind's extension in any case that are not
 // folders (a link counts by what it points to; a dangling one is a file).
 std::vector<QByteArray> gameFilesOnDisk(const QByteArray& folder, const Kind& kind) {
-    std::vector<QByteArray> out;
-    DIR* dir = ::opendir(folder.constData());
-    if (!dir)
-        return out;
-    while (const dirent* e = ::readdir(dir)) {
-        const QByteArray name(e->d_name);
+    std::vector<QByteArray> out; // sorted, as the names come
+    for (const QByteArray& name : test::entriesOf(folder)) {
         if (name.startsWith('.'))
             continue;
         if (std::none_of(kind.extensions.begin(), kind.extensions.end(),
@@ -614,8 +597,6 @@ std::vector<QByteArray> gameFilesOnDisk(const QByteArray& folder, const Kind& ki
             continue;
         out.push_back(name);
     }
-    ::closedir(dir);
-    std::sort(out.begin(), out.end());
     return out;
 }
 
@@ -1139,6 +1120,18 @@ protected:
         }
     }
 
+    // Opens a folder holding one file of each kind ("gone.*"), then removes
+    // it and them while the window shows it.
+    void showAndRemove(Form1& form, const QByteArray& doomed) {
+        openSource(form, doomed);
+        for (const char* n : {"gone.j2l", "gone.xm", "gone.j2t"}) {
+            ASSERT_EQ(::unlink((doomed + "/" + n).constData()), 0);
+            disk.removed(rel(doomed + "/" + n));
+        }
+        ASSERT_EQ(::rmdir(doomed.constData()), 0);
+        disk.removed(rel(doomed));
+    }
+
     // Selects a row of a kind's list with a real click and checks what the
     // selection shows against the disk.
     void clickAndCheck(Form1& form, const Kind& kind, int row, bool checkDisk = true) {
@@ -1255,13 +1248,7 @@ TEST_F(HostileFolder, OpensEveryFolderAndSelectsEveryFile) {
     // A folder removed while it is shown: its lists keep what they read, a
     // selection shows the name and no size, nothing is said.
     const QByteArray doomed = tree.game + "/doomed";
-    openSource(form, doomed);
-    for (const char* n : {"gone.j2l", "gone.xm", "gone.j2t"}) {
-        ASSERT_EQ(::unlink((doomed + "/" + n).constData()), 0);
-        disk.removed(rel(doomed + "/" + n));
-    }
-    ASSERT_EQ(::rmdir(doomed.constData()), 0);
-    disk.removed(rel(doomed));
+    ASSERT_NO_FATAL_FAILURE(showAndRemove(form, doomed));
     for (const Kind& kind : kKinds) {
         ASSERT_EQ((form.*kind.list).listCount(), 1);
         clickAndCheck(form, kind, 0);
@@ -1469,13 +1456,7 @@ TEST_F(HostileFolder, DeletesEachFileAndOnlyIt) {
             disk = Disk(tree.root, {"records"});
             openSource(form, tree.game);
         }
-        openSource(form, doomed);
-        for (const char* n : {"gone.j2l", "gone.xm", "gone.j2t"}) {
-            ASSERT_EQ(::unlink((doomed + "/" + n).constData()), 0);
-            disk.removed(rel(doomed + "/" + n));
-        }
-        ASSERT_EQ(::rmdir(doomed.constData()), 0);
-        disk.removed(rel(doomed));
+        ASSERT_NO_FATAL_FAILURE(showAndRemove(form, doomed));
         clickAndCheck(form, kind, 0);
         const std::string what = std::string("deleting a ") + kind.name + " from a removed folder";
         within(what, [&] { test::clickOn(form.*kind.deleteLabel); });
@@ -1734,13 +1715,7 @@ TEST_P(CopyingTo, CopiesEachFileOrSaysWhyNot) {
 
         // From a folder removed while shown.
         const QByteArray doomed = tree.game + "/doomed";
-        openSource(form, doomed);
-        for (const char* n : {"gone.j2l", "gone.xm", "gone.j2t"}) {
-            ASSERT_EQ(::unlink((doomed + "/" + n).constData()), 0);
-            disk.removed(rel(doomed + "/" + n));
-        }
-        ASSERT_EQ(::rmdir(doomed.constData()), 0);
-        disk.removed(rel(doomed));
+        ASSERT_NO_FATAL_FAILURE(showAndRemove(form, doomed));
         {
             // The copy finds the folder gone, says so, and every list shows it.
             const std::string what = "copying a level from a removed folder";

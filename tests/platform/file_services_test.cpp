@@ -50,7 +50,7 @@ namespace {
 
 constexpr std::int64_t kGiB = std::int64_t(1) << 30;
 
-bool runningAsRoot() { return ::geteuid() == 0; }
+using test::runningAsRoot;
 
 // The tests speak to the system in bytes, as the program must, so that a name
 // Qt would decode lossily is still created and checked exactly.

@@ -66,11 +66,6 @@ bool GameFolder::exists(const QByteArray& name) const {
     return ::lstat((nativePath() + "/" + name).constData(), &st) == 0;
 }
 
-QByteArray GameFolder::read(const QByteArray& name) const {
-    QFile f(QFile::decodeName(nativePath() + "/" + name));
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 void enterFolder(const QByteArray& folder) {
     setCurrentDirectory(decodeName(folder));
     // Programs the window starts inherit the process's folder, as they do

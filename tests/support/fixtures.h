@@ -46,7 +46,6 @@ public:
     QByteArray addFile(const QByteArray& name, qint64 size = 0);
     QByteArray addFolder(const QByteArray& name);
     bool exists(const QByteArray& name) const;
-    QByteArray read(const QByteArray& name) const;
 
 private:
     TempDir dir_;

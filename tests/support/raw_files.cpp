@@ -3,6 +3,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace lumiver::test {
@@ -22,6 +23,16 @@ std::optional<std::string> fileBytes(const QByteArray& path) {
     return out;
 }
 
+FileBytes readBytes(const QByteArray& path) {
+    struct stat st {};
+    if (::stat(path.constData(), &st) != 0 || !S_ISREG(st.st_mode))
+        return {};
+    const std::optional<std::string> bytes = fileBytes(path);
+    if (!bytes)
+        return {};
+    return {true, QByteArray::fromStdString(*bytes)};
+}
+
 std::set<std::string> allEntries(const QByteArray& folder) {
     std::set<std::string> out;
     DIR* dir = ::opendir(folder.constData());
@@ -33,6 +44,21 @@ std::set<std::string> allEntries(const QByteArray& folder) {
             out.insert(name);
     }
     ::closedir(dir);
+    return out;
+}
+
+std::vector<QByteArray> entriesOf(const QByteArray& folder) {
+    // A set of strings is already in byte order, as QByteArray sorts.
+    std::vector<QByteArray> out;
+    for (const std::string& name : allEntries(folder))
+        out.push_back(QByteArray::fromStdString(name));
+    return out;
+}
+
+std::vector<std::pair<QByteArray, FileBytes>> folderContents(const QByteArray& folder) {
+    std::vector<std::pair<QByteArray, FileBytes>> out;
+    for (const QByteArray& name : entriesOf(folder))
+        out.emplace_back(name, readBytes(folder + "/" + name));
     return out;
 }
 

@@ -6,8 +6,11 @@
 
 #include <QByteArray>
 #include <optional>
+#include <ostream>
 #include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace lumiver::test {
 
@@ -16,8 +19,29 @@ namespace lumiver::test {
 // hang the test.
 std::optional<std::string> fileBytes(const QByteArray& path);
 
+// A file's bytes as a value that whole folders are compared by: only a
+// regular file that could be read is `readable`; a folder, a FIFO or a file
+// closed to us compare alike, and nothing that is not a regular file is
+// ever opened.
+struct FileBytes {
+    bool readable = false;
+    QByteArray bytes;
+    bool operator==(const FileBytes&) const = default;
+};
+
+inline std::ostream& operator<<(std::ostream& os, const FileBytes& f) {
+    return os << (f.readable ? "" : "(unreadable) ") << f.bytes.size() << " bytes";
+}
+
+FileBytes readBytes(const QByteArray& path);
+
 // Every name in a folder, hidden ones too (a stray temporary shows here);
 // empty when the folder cannot be read.
 std::set<std::string> allEntries(const QByteArray& folder);
+// The same names as raw bytes, sorted.
+std::vector<QByteArray> entriesOf(const QByteArray& folder);
+
+// Every entry of a folder with its bytes: a whole folder compared at once.
+std::vector<std::pair<QByteArray, FileBytes>> folderContents(const QByteArray& folder);
 
 } // namespace lumiver::test

@@ -8,9 +8,7 @@
 
 namespace lumiver::test {
 
-namespace {
 bool runningAsRoot() { return ::geteuid() == 0; }
-} // namespace
 
 TmpfsMount::TmpfsMount(const QByteArray& where, const char* options) : where_(where) {
     if (!runningAsRoot()) {

@@ -11,6 +11,10 @@
 
 namespace lumiver::test {
 
+// Whether the tests run as root: root passes permission checks, so a test of
+// a closed file or folder skips, and mounting a tmpfs needs it.
+bool runningAsRoot();
+
 class TmpfsMount {
 public:
     // `options` as mount(8) takes them, e.g. "size=256k".
