@@ -51,13 +51,10 @@ inline void selectFile(FileListBox& list, const TextBox& nameBox, const Label& s
 // Creates a file of `size` patterned bytes in any folder; returns its path.
 inline QByteArray addFileAt(const QByteArray& folder, const QByteArray& name, qint64 size) {
     const QByteArray path = folder + "/" + name;
-    FILE* f = std::fopen(path.constData(), "wb");
-    EXPECT_NE(f, nullptr) << path.constData() << ": " << std::strerror(errno);
-    if (!f)
-        return path;
+    std::string data(std::size_t(size), '\0');
     for (qint64 i = 0; i < size; ++i)
-        std::fputc('A' + int((i * 31 + name.size()) % 26), f);
-    std::fclose(f);
+        data[std::size_t(i)] = char('A' + int((i * 31 + name.size()) % 26));
+    EXPECT_EQ(writeFileBytes(path, data), "") << path.constData();
     return path;
 }
 

@@ -836,15 +836,10 @@ constexpr qint64 kHugeSize = qint64(3) << 30;
 // Creates a file of patterned bytes (never zeros), returning its path.
 QByteArray makeFile(const QByteArray& folder, const QByteArray& name, qint64 size) {
     const QByteArray path = folder + "/" + name;
-    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    EXPECT_GE(fd, 0) << shown(path) << ": " << std::strerror(errno);
-    if (fd < 0)
-        return path;
-    QByteArray data(size, '\0');
+    std::string data(std::size_t(size), '\0');
     for (qint64 i = 0; i < size; ++i)
-        data[i] = char('A' + (i * 7 + name.size() * 13 + uchar(name.at(0))) % 26);
-    EXPECT_EQ(::write(fd, data.constData(), size_t(size)), size) << shown(path);
-    ::close(fd);
+        data[std::size_t(i)] = char('A' + (i * 7 + name.size() * 13 + uchar(name.at(0))) % 26);
+    EXPECT_EQ(test::writeFileBytes(path, data, 0644, true), "") << shown(path);
     return path;
 }
 

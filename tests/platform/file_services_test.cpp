@@ -59,16 +59,7 @@ QByteArray bytesOf(const QString& path) { return encodeName(path); }
 QString pathOf(const QByteArray& bytes) { return decodeName(bytes); }
 
 void writeBytes(const QByteArray& path, const std::string& content, mode_t mode = 0644) {
-    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
-    ASSERT_GE(fd, 0) << path.constData() << ": " << std::strerror(errno);
-    std::size_t done = 0;
-    while (done < content.size()) {
-        const ssize_t n = ::write(fd, content.data() + done, content.size() - done);
-        ASSERT_GT(n, 0) << std::strerror(errno);
-        done += std::size_t(n);
-    }
-    ASSERT_EQ(::fchmod(fd, mode), 0);
-    ASSERT_EQ(::close(fd), 0);
+    ASSERT_EQ(test::writeFileBytes(path, content, mode), "") << path.constData();
 }
 
 using test::fileBytes;

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "support/raw_files.h"
 
+#include <cerrno>
+#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -31,6 +33,28 @@ FileBytes readBytes(const QByteArray& path) {
     if (!bytes)
         return {};
     return {true, QByteArray::fromStdString(*bytes)};
+}
+
+std::string writeFileBytes(const QByteArray& path, std::string_view content, mode_t mode,
+                           bool mustBeNew) {
+    const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (mustBeNew ? O_EXCL : O_TRUNC);
+    const int fd = ::open(path.constData(), flags, mode);
+    if (fd < 0)
+        return std::string("cannot create: ") + std::strerror(errno);
+    std::string why;
+    std::size_t done = 0;
+    while (why.empty() && done < content.size()) {
+        const ssize_t n = ::write(fd, content.data() + done, content.size() - done);
+        if (n > 0)
+            done += std::size_t(n);
+        else
+            why = std::string("cannot write: ") + std::strerror(errno);
+    }
+    if (why.empty() && ::fchmod(fd, mode) != 0)
+        why = std::string("cannot set the mode: ") + std::strerror(errno);
+    if (::close(fd) != 0 && why.empty())
+        why = std::string("cannot close: ") + std::strerror(errno);
+    return why;
 }
 
 std::set<std::string> allEntries(const QByteArray& folder) {

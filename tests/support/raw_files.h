@@ -9,6 +9,8 @@
 #include <ostream>
 #include <set>
 #include <string>
+#include <string_view>
+#include <sys/types.h>
 #include <utility>
 #include <vector>
 
@@ -34,6 +36,12 @@ inline std::ostream& operator<<(std::ostream& os, const FileBytes& f) {
 }
 
 FileBytes readBytes(const QByteArray& path);
+
+// Writes `content` as the whole file at `path` with exactly `mode` (not the
+// umask's), made anew or over what is there; with `mustBeNew`, refuses a
+// name that exists. Empty when it worked, else why not.
+std::string writeFileBytes(const QByteArray& path, std::string_view content, mode_t mode = 0644,
+                           bool mustBeNew = false);
 
 // Every name in a folder, hidden ones too (a stray temporary shows here);
 // empty when the folder cannot be read.
