@@ -104,11 +104,11 @@ bool entryIsDirectory(int dirFd, unsigned char type, const char* name) {
 }
 
 // A read on the calling thread goes on for at most this long before the rest
-// of it is handed to long work: a folder of a few thousand entries costs no
+// of it is handed to long work: a folder of ten thousand entries costs no
 // thread hand-off, and a longer read still leaves the window painting. Well
-// inside the moment long work waits before it runs any event, so the two
+// inside the 20 ms long work waits before it runs any event, so the two
 // cannot be told apart from the window.
-constexpr std::int64_t kInPlaceNs = 2'000'000;
+std::int64_t inPlaceNs = 10'000'000;
 constexpr int kClockEvery = 256;
 
 std::int64_t monotonicNs() {
@@ -126,7 +126,7 @@ template <class Step, class Finish>
 void readInPlaceThenAsLongWork(const QString& directory, bool cancellable, ReadCount& count,
                                Step step, Finish finish) {
     if (!readHook()) {
-        const std::int64_t deadline = monotonicNs() + kInPlaceNs;
+        const std::int64_t deadline = monotonicNs() + inPlaceNs;
         for (int n = 1;; ++n) {
             if (!step()) {
                 finish();
@@ -447,6 +447,8 @@ std::vector<QString> readFilesShowingProgress(const QString& directory,
 }
 
 void setFolderReadHook(std::function<void(std::int64_t)> hook) { readHook() = std::move(hook); }
+
+void setFolderReadInPlaceTime(std::chrono::nanoseconds time) { inPlaceNs = time.count(); }
 
 bool isListableDirectory(const QString& path) {
     struct stat st {};
