@@ -2,13 +2,13 @@
 #include <QStringList>
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <memory>
 #include <string>
 #include <sys/stat.h>
-#include <time.h>
 #include <unistd.h>
 
 #include "platform/directory_reader.h"
@@ -105,17 +105,12 @@ bool entryIsDirectory(int dirFd, unsigned char type, const char* name) {
 
 // A read on the calling thread goes on for at most this long before the rest
 // of it is handed to long work: a folder of ten thousand entries costs no
-// thread hand-off, and a longer read still leaves the window painting. Well
-// inside the 20 ms long work waits before it runs any event, so the two
-// cannot be told apart from the window.
-std::int64_t inPlaceNs = 10'000'000;
+// thread hand-off, and a longer read still leaves the window painting. The
+// time spent here counts towards the moment long work waits before it runs
+// any event and towards its dialog's delay, so the window cannot tell the
+// two apart.
+std::chrono::nanoseconds inPlaceTime = std::chrono::milliseconds(10);
 constexpr int kClockEvery = 256;
-
-std::int64_t monotonicNs() {
-    timespec ts{};
-    ::clock_gettime(CLOCK_MONOTONIC, &ts);
-    return std::int64_t(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
-}
 
 // Runs the read loop `step` (one entry a call, false at the end) here for a
 // moment and then `finish`; a read still going on by then is continued, on
@@ -125,25 +120,26 @@ std::int64_t monotonicNs() {
 template <class Step, class Finish>
 void readInPlaceThenAsLongWork(const QString& directory, bool cancellable, ReadCount& count,
                                Step step, Finish finish) {
+    const auto begun = std::chrono::steady_clock::now();
     if (!readHook()) {
-        const std::int64_t deadline = monotonicNs() + inPlaceNs;
+        const auto deadline = begun + inPlaceTime;
         for (int n = 1;; ++n) {
             if (!step()) {
                 finish();
                 return;
             }
-            if (n % kClockEvery == 0 && monotonicNs() >= deadline)
+            if (n % kClockEvery == 0 && std::chrono::steady_clock::now() >= deadline)
                 break;
         }
     }
-    runLongWork(
-        {"Reading the folder " + isolatedName(directory), LongWork::Unit::Entries, cancellable},
-        [&](Progress& progress) {
-            count.follow(&progress);
-            while (step()) {
-            }
-            finish();
-        });
+    runLongWork({"Reading the folder " + isolatedName(directory), LongWork::Unit::Entries,
+                 cancellable, begun},
+                [&](Progress& progress) {
+                    count.follow(&progress);
+                    while (step()) {
+                    }
+                    finish();
+                });
 }
 
 // The rest of the folder's subfolders, one entry a step.
@@ -448,7 +444,7 @@ std::vector<QString> readFilesShowingProgress(const QString& directory,
 
 void setFolderReadHook(std::function<void(std::int64_t)> hook) { readHook() = std::move(hook); }
 
-void setFolderReadInPlaceTime(std::chrono::nanoseconds time) { inPlaceNs = time.count(); }
+void setFolderReadInPlaceTime(std::chrono::nanoseconds time) { inPlaceTime = time; }
 
 bool isListableDirectory(const QString& path) {
     struct stat st {};
