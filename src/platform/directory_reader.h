@@ -3,6 +3,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -45,6 +46,11 @@ std::vector<QString> readFilesShowingProgress(const QString& directory,
 // once after the last; empty by default. For tests that must act while a
 // folder is read.
 void setFolderReadHook(std::function<void(std::int64_t entries)> hook);
+
+// How long a ...ShowingProgress read goes on on the calling thread before
+// the rest of it moves to long work's thread (10 ms). For tests that must
+// see a read move halfway: 0 moves it after its first few hundred entries.
+void setFolderReadInPlaceTime(std::chrono::nanoseconds time);
 
 // "*.mod;*.s3m" -> {"*.mod", "*.s3m"}.
 std::vector<QByteArray> splitPatterns(const QString& pattern);

@@ -2,6 +2,7 @@
 #include <QStringList>
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
@@ -67,7 +68,9 @@ std::function<void(std::int64_t)>& readHook() {
 // every so many entries, and once more after the last.
 class ReadCount {
 public:
-    explicit ReadCount(Progress* progress) : progress_(progress) {}
+    explicit ReadCount(Progress* progress = nullptr) : progress_(progress) {}
+    // A read begun in place reports from here on to its long work.
+    void follow(Progress* progress) { progress_ = progress; }
     void entry() {
         if (++entries_ % kStep == 0)
             report();
@@ -99,6 +102,74 @@ bool entryIsDirectory(int dirFd, unsigned char type, const char* name) {
     struct stat st {};
     return ::fstatat(dirFd, name, &st, 0) == 0 && S_ISDIR(st.st_mode);
 }
+
+// A read on the calling thread goes on for at most this long before the rest
+// of it is handed to long work: a folder of ten thousand entries costs no
+// thread hand-off, and a longer read still leaves the window painting. The
+// time spent here counts towards the moment long work waits before it runs
+// any event and towards its dialog's delay, so the window cannot tell the
+// two apart.
+std::chrono::nanoseconds inPlaceTime = std::chrono::milliseconds(10);
+constexpr int kClockEvery = 256;
+
+// Runs the read loop `step` (one entry a call, false at the end) here for a
+// moment and then `finish`; a read still going on by then is continued, on
+// the same open folder, as long work, `finish` too. `count` reports to that
+// work's progress from then on. A test's read hook waits for the test: its
+// read is long work from the start, where the hook can wait.
+template <class Step, class Finish>
+void readInPlaceThenAsLongWork(const QString& directory, bool cancellable, ReadCount& count,
+                               Step step, Finish finish) {
+    const auto begun = std::chrono::steady_clock::now();
+    if (!readHook()) {
+        const auto deadline = begun + inPlaceTime;
+        for (int n = 1;; ++n) {
+            if (!step()) {
+                finish();
+                return;
+            }
+            if (n % kClockEvery == 0 && std::chrono::steady_clock::now() >= deadline)
+                break;
+        }
+    }
+    runLongWork({"Reading the folder " + isolatedName(directory), LongWork::Unit::Entries,
+                 cancellable, begun},
+                [&](Progress& progress) {
+                    count.follow(&progress);
+                    while (step()) {
+                    }
+                    finish();
+                });
+}
+
+// The rest of the folder's subfolders, one entry a step.
+class SubfolderRead {
+public:
+    SubfolderRead(const QString& directory, FolderId* read, Progress* progress)
+        : dir_(directory), count_(progress) {
+        dir_.tell(read);
+    }
+    bool step() {
+        const dirent* e = ::readdir(dir_.get());
+        if (!e)
+            return false;
+        count_.entry();
+        if (!isDot(e->d_name) && entryIsDirectory(dir_.fd(), e->d_type, e->d_name))
+            out_.push_back(decodeName(QByteArray(e->d_name)));
+        return true;
+    }
+    std::vector<QString> finish() {
+        count_.end();
+        sortCaseInsensitive(out_);
+        return std::move(out_);
+    }
+    ReadCount& count() { return count_; }
+
+private:
+    DirHandle dir_;
+    ReadCount count_;
+    std::vector<QString> out_;
+};
 
 } // namespace
 
@@ -194,18 +265,10 @@ void sortCaseInsensitive(std::vector<QString>& names) {
 }
 
 std::vector<QString> readSubfolders(const QString& directory, FolderId* read, Progress* progress) {
-    DirHandle dir(directory);
-    dir.tell(read);
-    std::vector<QString> out;
-    ReadCount count(progress);
-    while (const dirent* e = ::readdir(dir.get())) {
-        count.entry();
-        if (!isDot(e->d_name) && entryIsDirectory(dir.fd(), e->d_type, e->d_name))
-            out.push_back(decodeName(QByteArray(e->d_name)));
+    SubfolderRead reading(directory, read, progress);
+    while (reading.step()) {
     }
-    count.end();
-    sortCaseInsensitive(out);
-    return out;
+    return reading.finish();
 }
 
 namespace {
@@ -216,28 +279,37 @@ namespace {
 // type can still be asked, later, whether it is a folder.
 class FolderPass {
 public:
-    FolderPass(const QString& directory, Progress* progress) : directory_(directory) {
-        DirHandle dir(directory);
-        dir.tell(&id_);
-        ReadCount count(progress);
-        while (const dirent* e = ::readdir(dir.get())) {
-            count.entry();
-            if (e->d_name[0] == '.')
-                continue;
+    // Opens the folder; step() reads it, finish() ends the read.
+    FolderPass(const QString& directory, Progress* progress)
+        : directory_(directory), dir_(std::make_unique<DirHandle>(directory)), count_(progress) {
+        dir_->tell(&id_);
+    }
+    bool step() {
+        const dirent* e = ::readdir(dir_->get());
+        if (!e)
+            return false;
+        count_.entry();
+        if (e->d_name[0] != '.') {
             const std::size_t length = std::strlen(e->d_name);
             entries_.push_back(
                 {std::uint32_t(names_.size()), std::uint32_t(length), e->d_type, -1});
             names_.append(e->d_name, length + 1);
         }
-        count.end();
+        return true;
+    }
+    void finish() {
+        count_.end();
         names_.shrink_to_fit();
-        at_ = ::openat(dir.fd(), ".", O_PATH | O_DIRECTORY | O_CLOEXEC);
+        at_ = ::openat(dir_->fd(), ".", O_PATH | O_DIRECTORY | O_CLOEXEC);
         if (at_ < 0) {
             // No way to come back to the folder: answer every question now.
             for (Entry& entry : entries_)
-                entry.directory = entryIsDirectory(dir.fd(), entry.type, nameOf(entry)) ? 1 : 0;
+                entry.directory = entryIsDirectory(dir_->fd(), entry.type, nameOf(entry)) ? 1 : 0;
         }
+        dir_.reset();
     }
+    ReadCount& count() { return count_; }
+
     ~FolderPass() {
         if (at_ >= 0)
             ::close(at_);
@@ -280,6 +352,8 @@ private:
     const char* nameOf(const Entry& entry) const { return names_.data() + entry.offset; }
 
     QString directory_;
+    std::unique_ptr<DirHandle> dir_; // open while the folder is read
+    ReadCount count_;
     FolderId id_;
     int at_ = -1;
     std::string names_;
@@ -321,22 +395,31 @@ std::vector<QString> readFiles(const QString& directory, const std::vector<QByte
             *read = pass.id();
         return pass.files(patterns);
     };
+    auto readWhole = [&](FolderPass& pass) -> FolderPass& {
+        while (pass.step()) {
+        }
+        pass.finish();
+        return pass;
+    };
     if (!currentSharing) {
         FolderPass own(directory, progress);
-        return take(own);
+        return take(readWhole(own));
     }
     if (FolderPass* pass = sharedPass(directory))
         return take(*pass);
-    sharedPasses().push_back(std::make_unique<FolderPass>(directory, progress));
+    auto pass = std::make_unique<FolderPass>(directory, progress);
+    readWhole(*pass);
+    sharedPasses().push_back(std::move(pass));
     return take(*sharedPasses().back());
 }
 
 std::vector<QString> readSubfoldersShowingProgress(const QString& directory, FolderId* read,
                                                    ReadCancel cancel) {
+    SubfolderRead reading(directory, read, nullptr);
     std::vector<QString> out;
-    runLongWork({"Reading the folder " + isolatedName(directory), LongWork::Unit::Entries,
-                 cancel == ReadCancel::Offered},
-                [&](Progress& progress) { out = readSubfolders(directory, read, &progress); });
+    readInPlaceThenAsLongWork(
+        directory, cancel == ReadCancel::Offered, reading.count(), [&] { return reading.step(); },
+        [&] { out = reading.finish(); });
     return out;
 }
 
@@ -346,13 +429,25 @@ std::vector<QString> readFilesShowingProgress(const QString& directory,
     // A folder already read in this scope needs no reading, and no thread.
     if (sharedPass(directory))
         return readFiles(directory, patterns, read);
+    auto pass = std::make_unique<FolderPass>(directory, nullptr);
     std::vector<QString> out;
-    runLongWork({"Reading the folder " + isolatedName(directory), LongWork::Unit::Entries, false},
-                [&](Progress& progress) { out = readFiles(directory, patterns, read, &progress); });
+    readInPlaceThenAsLongWork(
+        directory, false, pass->count(), [&] { return pass->step(); },
+        [&] {
+            pass->finish();
+            if (read)
+                *read = pass->id();
+            out = pass->files(patterns);
+        });
+    // Kept for the other lists of the same step, as readFiles keeps it.
+    if (currentSharing)
+        sharedPasses().push_back(std::move(pass));
     return out;
 }
 
 void setFolderReadHook(std::function<void(std::int64_t)> hook) { readHook() = std::move(hook); }
+
+void setFolderReadInPlaceTime(std::chrono::nanoseconds time) { inPlaceTime = time; }
 
 bool isListableDirectory(const QString& path) {
     struct stat st {};

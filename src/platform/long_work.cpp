@@ -15,6 +15,7 @@
 #include <QThread>
 #include <QTimer>
 #include <QWindow>
+#include <algorithm>
 #include <chrono>
 #include <climits>
 #include <condition_variable>
@@ -308,7 +309,7 @@ QWidget* dialogParent() {
 // Runs the event loop until the work has ended: painting goes on, input is
 // held back, and the dialog shows once the work has taken a while.
 void waitShowingProgress(const LongWork& how, Progress& progress, const QElapsedTimer& clock,
-                         Outcome& outcome, QEventLoop& loop) {
+                         std::chrono::milliseconds alreadyRun, Outcome& outcome, QEventLoop& loop) {
     ProgressWindow dialog(how, progress, clock, dialogParent());
     InputBlocker blocker(&dialog);
 
@@ -318,7 +319,7 @@ void waitShowingProgress(const LongWork& how, Progress& progress, const QElapsed
         dialog.refresh();
         dialog.show();
     });
-    show.start(dialogDelayMs);
+    show.start(std::max(0, dialogDelayMs - int(alreadyRun.count())));
     QTimer refresh;
     QObject::connect(&refresh, &QTimer::timeout, &dialog, [&dialog] {
         if (dialog.isVisible())
@@ -348,6 +349,12 @@ void runLongWork(const LongWork& how, const std::function<void(Progress&)>& work
     }
 
     running = true;
+    // The part of the work that ran before this call counts towards the
+    // quiet wait and the dialog's delay.
+    const auto alreadyRun = how.begun == std::chrono::steady_clock::time_point{}
+                                ? std::chrono::milliseconds(0)
+                                : std::chrono::duration_cast<std::chrono::milliseconds>(
+                                      std::chrono::steady_clock::now() - how.begun);
     QElapsedTimer clock;
     clock.start();
     Outcome outcome;
@@ -369,9 +376,9 @@ void runLongWork(const LongWork& how, const std::function<void(Progress&)>& work
 
     // After the thread has started, which takes the mask it is made with.
     const EndingSignalsToTheWork signalsToTheWork;
-    if (!outcome.waitFor(kQuietWait)) {
+    if (!outcome.waitFor(std::max(kQuietWait - alreadyRun, std::chrono::milliseconds(0)))) {
         try {
-            waitShowingProgress(how, progress, clock, outcome, loop);
+            waitShowingProgress(how, progress, clock, alreadyRun, outcome, loop);
         } catch (...) {
             // Nothing that runs in the loop may leave the work behind.
             progress.cancel();

@@ -4,6 +4,7 @@
 #include <QString>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 
@@ -55,6 +56,10 @@ struct LongWork {
     // steps and undo what it did. One system call that cannot be taken back
     // (removing a file) runs to its end.
     bool cancellable = true;
+    // When the work began, if its first part already ran on the calling
+    // thread before this call: the wait before events run and the dialog's
+    // delay count from then. Unset: from the call.
+    std::chrono::steady_clock::time_point begun{};
 };
 
 // Runs `work` on a thread of its own and returns when it has ended, with
