@@ -22,6 +22,7 @@
 #include "file_ops/file_ops_helpers.h"
 #include "platform/file_names.h"
 #include "support/fixtures.h"
+#include "support/stand_ins.h"
 #include "support/user_input.h"
 #include "windows/form1.h"
 
@@ -55,18 +56,10 @@ struct Disk {
     QByteArray records() const { return root.nativePath() + "/records"; }
     QString rootName() const { return QDir(root.path()).dirName(); }
 
-    // A program that writes its one argument to a record outside the game
-    // folder; the record appears whole or not at all.
+    // A stand-in in the game folder (support/stand_ins.h) whose records stay
+    // outside it.
     void standIn(const char* name) {
-        const QByteArray script = "#!/bin/sh\nrec='" + records() + "/" + name +
-                                  "'\nprintf '%s' \"$1\" > \"$rec.part\"\nmv \"$rec.part\" "
-                                  "\"$rec.rec\"\n";
-        const QByteArray path = game() + "/" + name;
-        QFile f(decodeName(path));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(script);
-        f.close();
-        ASSERT_EQ(::chmod(path.constData(), 0755), 0);
+        ASSERT_TRUE(test::writeStandIn(game() + "/" + name, name, records()));
     }
 
     GameFolder root, other;
@@ -233,11 +226,14 @@ TEST_P(InputThenActionTest, ActsOnTheFileShownSelected) {
     }
     EXPECT_EQ(test::folderContents(disk().dest()), destAfter);
     if (action == Action::Launch) {
-        const QByteArray record = disk().records() + "/Jazz2.rec";
-        ASSERT_TRUE(waitUntil([&] { return test::readBytes(record).readable; }))
-            << "the game was not started";
-        EXPECT_EQ(test::readBytes(record).bytes, expected.toLatin1());
-        EXPECT_FALSE(test::readBytes(disk().records() + "/JCS.rec").readable);
+        std::vector<test::ProgramRun> started;
+        ASSERT_TRUE(waitUntil([&] {
+            started = test::takeRuns(disk().records());
+            return !started.empty();
+        })) << "the game was not started";
+        ASSERT_EQ(started.size(), 1u) << test::describe(started[1]) << " started too";
+        EXPECT_EQ(started[0].name, "Jazz2");
+        EXPECT_EQ(started[0].arguments, QList<QByteArray>{expected.toLatin1()});
     } else {
         EXPECT_TRUE(test::entriesOf(disk().records()).empty());
     }

@@ -157,6 +157,18 @@ protected:
                                       "exit " + QByteArray::number(behaviour.exitCode) + "\n");
     }
 
+    // The desktop's opener stand-in ends with `exitCode`; -1: there is none,
+    // and without the original PATH the machine's own opener must not run.
+    void useOpener(int exitCode) {
+        if (exitCode < 0) {
+            const QByteArray only = root + "/only";
+            ASSERT_EQ(::mkdir(only.constData(), 0755), 0);
+            qputenv("PATH", only);
+        } else {
+            ASSERT_TRUE(standIn(bin + "/xdg-open", {exitCode, {}}));
+        }
+    }
+
     // Every start recorded since the case began or the last forgetRuns().
     const std::vector<test::ProgramRun>& runs() {
         for (test::ProgramRun& run : test::takeRuns(records))
@@ -476,14 +488,7 @@ class MusicTest : public LaunchingTest, public ::testing::WithParamInterface<Mus
 
 TEST_P(MusicTest, HandsTheFullPathToTheOpenerAndTellsWhenNoPlayerIsSetUp) {
     const MusicCase& c = GetParam();
-    if (c.openerExit < 0) {
-        // Without the original PATH: the machine's own opener must not run.
-        const QByteArray only = root + "/only";
-        ASSERT_EQ(::mkdir(only.constData(), 0755), 0);
-        qputenv("PATH", only);
-    } else {
-        ASSERT_TRUE(standIn(bin + "/xdg-open", {c.openerExit, {}}));
-    }
+    ASSERT_NO_FATAL_FAILURE(useOpener(c.openerExit));
     makeGame(c.folder);
     ASSERT_TRUE(standIn(game + "/JCS"));
     ASSERT_TRUE(standIn(game + "/Jazz2"));
@@ -950,13 +955,7 @@ class OpenerReportTest : public LaunchingTest, public ::testing::WithParamInterf
 
 TEST_P(OpenerReportTest, TellsWhichProgramIsMissing) {
     const OpenerCase& c = GetParam();
-    if (c.openerExit < 0) {
-        const QByteArray only = root + "/only";
-        ASSERT_EQ(::mkdir(only.constData(), 0755), 0);
-        qputenv("PATH", only);
-    } else {
-        ASSERT_TRUE(standIn(bin + "/xdg-open", {c.openerExit, {}}));
-    }
+    ASSERT_NO_FATAL_FAILURE(useOpener(c.openerExit));
     makeGame("game");
     Form1& form = showGame();
 

@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include "support/fixtures.h"
+#include "support/stand_ins.h"
 
 #include <cerrno>
 #include <climits>
@@ -52,26 +53,8 @@ using launcher::shellExecute;
 
 constexpr int kLiveness = 20000; // ms; an upper bound for a child to run, not a speed goal
 
-// What one stand-in program saw: who it was, where it ran, its arguments.
-struct ProgramRun {
-    QByteArray name;
-    QByteArray cwd;
-    QList<QByteArray> args;
-};
-
-bool writeFile(const QByteArray& path, const QByteArray& content, mode_t mode) {
-    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC, mode);
-    if (fd < 0)
-        return false;
-    const bool ok = ::write(fd, content.constData(), content.size()) == content.size();
-    ::close(fd);
-    return ok && ::chmod(path.constData(), mode) == 0;
-}
-
-QByteArray realPath(const QByteArray& path) {
-    char buf[PATH_MAX];
-    return ::realpath(path.constData(), buf) ? QByteArray(buf) : QByteArray();
-}
+using test::realPath;
+using test::writeFile;
 
 // True once pid has been collected by its parent (us, through the launcher).
 bool reaped(pid_t pid) {
@@ -89,13 +72,13 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(tmp_.isValid());
         root_ = encodeName(tmp_.path());
-        record_ = root_ + "/record";
+        records_ = root_ + "/records";
         bin_ = root_ + "/bin";
         binWithoutWine_ = root_ + "/bin-without-wine";
         emptyBin_ = root_ + "/empty-bin";
         loaders_ = root_ + "/wine-loaders";
         game_ = root_ + "/Jazz Jackrabbit 2 & Co";
-        for (const QByteArray& dir : {bin_, binWithoutWine_, emptyBin_, loaders_, game_})
+        for (const QByteArray& dir : {records_, bin_, binWithoutWine_, emptyBin_, loaders_, game_})
             ASSERT_EQ(::mkdir(dir.constData(), 0755), 0) << dir.constData();
         ASSERT_TRUE(standIn(bin_ + "/xdg-open", "xdg-open"));
         ASSERT_TRUE(standIn(bin_ + "/wine", "wine"));
@@ -118,39 +101,23 @@ protected:
 
     void usePath(const QByteArray& path) { qputenv("PATH", path); }
 
-    // A program that appends its name, working folder and arguments to the
-    // record, each ended by a NUL (the one byte no argument can hold).
-    bool standIn(const QByteArray& path, const QByteArray& name, const QByteArray& before = {}) {
-        const QByteArray script = "#!/bin/sh\n" + before +
-                                  "{\n"
-                                  "printf '%s\\000' '" +
-                                  name +
-                                  "' \"$(pwd -P)\" \"$#\"\n"
-                                  "for a in \"$@\"; do printf '%s\\000' \"$a\"; done\n"
-                                  "} >> '" +
-                                  record_ + "'\n";
-        return writeFile(path, script, 0755);
+    // A stand-in (support/stand_ins.h); `after` holds shell lines it runs
+    // once its record is written.
+    bool standIn(const QByteArray& path, const QByteArray& name, const QByteArray& after = {}) {
+        return test::writeStandIn(path, name, records_, after);
     }
 
-    QList<ProgramRun> runs() const {
-        QFile file(decodeName(record_));
-        if (!file.open(QIODevice::ReadOnly))
-            return {};
-        const QList<QByteArray> fields = file.readAll().split('\0');
-        QList<ProgramRun> out;
-        qsizetype i = 0;
-        while (i + 2 < fields.size()) {
-            ProgramRun run{fields[i], fields[i + 1], {}};
-            const int argc = fields[i + 2].toInt();
-            for (int k = 0; k < argc && i + 3 + k < fields.size(); ++k)
-                run.args.append(fields[i + 3 + k]);
-            out.append(run);
-            i += 3 + argc;
-        }
-        return out;
+    // Every start recorded since the case began or the last clearRecord().
+    const std::vector<test::ProgramRun>& runs() {
+        for (test::ProgramRun& run : test::takeRuns(records_))
+            seen_.push_back(std::move(run));
+        return seen_;
     }
 
-    void clearRecord() { ::unlink(record_.constData()); }
+    void clearRecord() {
+        runs();
+        seen_.clear();
+    }
 
     // Launches, checks the task number, and waits until the child has ended
     // and the launcher has collected it.
@@ -177,10 +144,11 @@ protected:
 
     test::RecordingServices recorder_;
     test::TempDir tmp_;
-    QByteArray root_, record_, bin_, binWithoutWine_, emptyBin_, loaders_, game_;
+    QByteArray root_, records_, bin_, binWithoutWine_, emptyBin_, loaders_, game_;
     QByteArray savedLoaders_;
     bool hadPath_ = false;
     QByteArray savedPath_;
+    std::vector<test::ProgramRun> seen_;
 };
 
 // --- The rest of the line reaches the program as one untouched argument ---
@@ -200,12 +168,12 @@ TEST_P(LevelArgument, ReachesOneProgramAsOneArgumentInItsFolder) {
 
     launchAndWait(StartLine::of(text(game_) + "/JCS", text(level)));
 
-    const QList<ProgramRun> all = runs();
-    ASSERT_EQ(all.size(), 1);
+    const std::vector<test::ProgramRun> all = runs();
+    ASSERT_EQ(all.size(), 1u);
     EXPECT_EQ(all[0].name, "JCS");
-    EXPECT_EQ(all[0].cwd, realPath(game_));
+    EXPECT_EQ(all[0].folder, realPath(game_));
     const QList<QByteArray> expected = level.isEmpty() ? QList<QByteArray>{} : QList{level};
-    EXPECT_EQ(all[0].args, expected);
+    EXPECT_EQ(all[0].arguments, expected);
     expectNothingInjected();
 }
 
@@ -228,10 +196,10 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(LauncherTest, ALineEndingInTheProgramStartsItWithoutArgument) {
     ASSERT_TRUE(standIn(game_ + "/Jazz2", "Jazz2"));
     launchAndWait(StartLine::of(text(game_) + "/Jazz2"));
-    const QList<ProgramRun> all = runs();
-    ASSERT_EQ(all.size(), 1);
+    const std::vector<test::ProgramRun> all = runs();
+    ASSERT_EQ(all.size(), 1u);
     EXPECT_EQ(all[0].name, "Jazz2");
-    EXPECT_TRUE(all[0].args.isEmpty());
+    EXPECT_TRUE(all[0].arguments.isEmpty());
 }
 
 // --- Which entry a typed program name means ---
@@ -270,16 +238,16 @@ TEST_P(ProgramName, StartsTheMatchingEntry) {
 
     launchAndWait(StartLine::of(text(game_) + text(c.separator) + text(c.typed), "castle1.j2l"));
 
-    const QList<ProgramRun> all = runs();
-    ASSERT_EQ(all.size(), 1);
-    EXPECT_EQ(all[0].cwd, realPath(game_));
+    const std::vector<test::ProgramRun> all = runs();
+    ASSERT_EQ(all.size(), 1u);
+    EXPECT_EQ(all[0].folder, realPath(game_));
     if (c.throughWine) {
         EXPECT_EQ(all[0].name, "wine");
         // Wine is handed the program relative to its working folder, the game's.
-        EXPECT_EQ(all[0].args, (QList<QByteArray>{"./" + c.expected, "castle1.j2l"}));
+        EXPECT_EQ(all[0].arguments, (QList<QByteArray>{"./" + c.expected, "castle1.j2l"}));
     } else {
         EXPECT_EQ(all[0].name, c.expected);
-        EXPECT_EQ(all[0].args, QList<QByteArray>{"castle1.j2l"});
+        EXPECT_EQ(all[0].arguments, QList<QByteArray>{"castle1.j2l"});
     }
 }
 
@@ -358,11 +326,11 @@ TEST_F(LauncherTest, AProgramBesideTheFolderNeverTakesOver) {
             ASSERT_TRUE(standIn(x + "/a", "a"));
         }
         launchAndWait(line);
-        const QList<ProgramRun> all = runs();
-        ASSERT_EQ(all.size(), 1);
+        const std::vector<test::ProgramRun> all = runs();
+        ASSERT_EQ(all.size(), 1u);
         EXPECT_EQ(all[0].name, "JCS");
-        EXPECT_EQ(all[0].cwd, realPath(x + "/a b"));
-        EXPECT_EQ(all[0].args, QList<QByteArray>{"castle1.j2l"});
+        EXPECT_EQ(all[0].folder, realPath(x + "/a b"));
+        EXPECT_EQ(all[0].arguments, QList<QByteArray>{"castle1.j2l"});
     }
 }
 
@@ -429,7 +397,7 @@ TEST_F(LauncherTest, LinesThatNameNothingStartableFailWithAReason) {
         } catch (const Error& e) {
             EXPECT_NE(std::string(e.what()).find(c.reason), std::string::npos) << e.what();
         }
-        EXPECT_TRUE(runs().isEmpty());
+        EXPECT_TRUE(runs().empty());
     }
 }
 
@@ -477,10 +445,10 @@ TEST_P(WindowsProgramCheck, StartsOnlyWhatWineCanRunAndNamesWhatIsMissing) {
 
     if (c.starts) {
         launchAndWait(line);
-        const QList<ProgramRun> all = runs();
-        ASSERT_EQ(all.size(), 1);
+        const std::vector<test::ProgramRun> all = runs();
+        ASSERT_EQ(all.size(), 1u);
         EXPECT_EQ(all[0].name, "wine");
-        EXPECT_EQ(all[0].args, (QList<QByteArray>{"./Jazz2.exe", "castle1.j2l"}));
+        EXPECT_EQ(all[0].arguments, (QList<QByteArray>{"./Jazz2.exe", "castle1.j2l"}));
         return;
     }
     try {
@@ -494,7 +462,7 @@ TEST_P(WindowsProgramCheck, StartsOnlyWhatWineCanRunAndNamesWhatIsMissing) {
         for (const char* part : c.saysNot)
             EXPECT_FALSE(what.contains(QLatin1StringView(part))) << part << " in: " << e.what();
     }
-    EXPECT_TRUE(runs().isEmpty());
+    EXPECT_TRUE(runs().empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -539,10 +507,10 @@ TEST_F(LauncherTest, WebAndMailAddressesGoToTheOpener) {
         SCOPED_TRACE(address.constData());
         clearRecord();
         launchAndWait(StartLine::of(text(address)));
-        const QList<ProgramRun> all = runs();
-        ASSERT_EQ(all.size(), 1);
+        const std::vector<test::ProgramRun> all = runs();
+        ASSERT_EQ(all.size(), 1u);
         EXPECT_EQ(all[0].name, "xdg-open");
-        EXPECT_EQ(all[0].args, QList<QByteArray>{address});
+        EXPECT_EQ(all[0].arguments, QList<QByteArray>{address});
     }
     expectNothingInjected();
 }
@@ -570,7 +538,7 @@ TEST_F(LauncherTest, AnAddressWithoutOpenerFailsNamingTheMissingProgram) {
             EXPECT_NE(what.find(c.says), std::string::npos) << what;
         }
     }
-    EXPECT_TRUE(runs().isEmpty());
+    EXPECT_TRUE(runs().empty());
 }
 
 // --- Nothing is waited for, and nothing is left a zombie ---
@@ -593,9 +561,9 @@ TEST_F(LauncherTest, ReturnsWhileTheProgramRunsAndCollectsItWhenItEnds) {
     ::close(fd);
 
     EXPECT_TRUE(QTest::qWaitFor([&] { return reaped(pid); }, kLiveness));
-    const QList<ProgramRun> all = runs();
-    ASSERT_EQ(all.size(), 1);
-    EXPECT_EQ(all[0].args, QList<QByteArray>{"castle1.j2l"});
+    const std::vector<test::ProgramRun> all = runs();
+    ASSERT_EQ(all.size(), 1u);
+    EXPECT_EQ(all[0].arguments, QList<QByteArray>{"castle1.j2l"});
 }
 
 // --- Opening documents ---
@@ -667,14 +635,14 @@ TEST_F(LauncherTest, ShellExecuteFollowsTheOldResultConvention) {
             break;
         }
         if (c.want != Want::Opened) {
-            EXPECT_TRUE(runs().isEmpty());
+            EXPECT_TRUE(runs().empty());
             continue;
         }
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !runs().isEmpty(); }, kLiveness));
-        const QList<ProgramRun> all = runs();
-        ASSERT_EQ(all.size(), 1);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !runs().empty(); }, kLiveness));
+        const std::vector<test::ProgramRun> all = runs();
+        ASSERT_EQ(all.size(), 1u);
         EXPECT_EQ(all[0].name, "xdg-open");
-        EXPECT_EQ(all[0].args, QList<QByteArray>{c.opened});
+        EXPECT_EQ(all[0].arguments, QList<QByteArray>{c.opened});
     }
     expectNothingInjected();
     // The two calls that found no opener at all are told, once no handler runs.
@@ -694,8 +662,8 @@ TEST_F(LauncherTest, ShellExecuteKeepsALeadingDashFromReadingAsAnOption) {
     const std::intptr_t result = shellExecute(nullptr, nullptr, "-v.j2b", nullptr, nullptr, 1);
     QDir::setCurrent(saved);
     EXPECT_GT(result, 32);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !runs().isEmpty(); }, kLiveness));
-    EXPECT_EQ(runs()[0].args, QList<QByteArray>{"./-v.j2b"});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !runs().empty(); }, kLiveness));
+    EXPECT_EQ(runs()[0].arguments, QList<QByteArray>{"./-v.j2b"});
 }
 
 // --- The folder a launch looks in is the one whose identity it was given ---
@@ -747,19 +715,19 @@ TEST_P(FolderIdentityCheck, StartsOnlyInTheFolderItWasGiven) {
 
     if (c.change == Change::None) {
         EXPECT_FALSE(failure.has_value());
-        ASSERT_TRUE(QTest::qWaitFor([&] { return runs().size() == 1; }, kLiveness));
-        const ProgramRun run = runs()[0];
+        ASSERT_TRUE(QTest::qWaitFor([&] { return runs().size() == 1u; }, kLiveness));
+        const test::ProgramRun run = runs()[0];
         EXPECT_EQ(run.name, c.document ? "xdg-open" : "game JCS");
-        EXPECT_EQ(run.args,
+        EXPECT_EQ(run.arguments,
                   c.document ? QList<QByteArray>{music} : QList<QByteArray>{"castle1.j2l"});
         if (!c.document) {
-            EXPECT_EQ(run.cwd, realPath(game_));
+            EXPECT_EQ(run.folder, realPath(game_));
         }
         return;
     }
     EXPECT_EQ(failure,
               c.change == Change::Gone ? FileFailure::FolderGone : FileFailure::FolderChanged);
-    EXPECT_TRUE(runs().isEmpty()) << runs()[0].name.constData() << " started";
+    EXPECT_TRUE(runs().empty()) << runs()[0].name.constData() << " started";
 }
 
 INSTANTIATE_TEST_SUITE_P(

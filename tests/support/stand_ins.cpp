@@ -56,7 +56,7 @@ bool writeStandIn(const QByteArray& path, const QByteArray& name, const QByteArr
                         "{ printf '%s\\0' '@NAME@' \"$$\" \"$(pwd -P)\" \"${WINEPREFIX-(unset)}\" "
                         "\"$#\"\n"
                         "  for a in \"$@\"; do printf '%s\\0' \"$a\"; done; } > \"$t\"\n"
-                        "mv \"$t\" '@RECORDS@/@RUN@'$$\n";
+                        "command -p mv \"$t\" '@RECORDS@/@RUN@'$$\n";
     script.replace("@RECORDS@", records).replace("@NAME@", name).replace("@RUN@", kPrefix);
     script += afterRecord;
     QFile f(QFile::decodeName(path));

@@ -4,7 +4,8 @@
 // Programs that stand in for JCS, Jazz2, wine and the desktop's opener. Each
 // records how it was started, in a file of its own in a folder of records
 // kept outside the folders a test watches, and the record appears whole or
-// not at all. Fields are NUL-separated: the one byte no argument can hold.
+// not at all, whatever PATH the test gives it. Fields are NUL-separated: the one byte no argument
+// can hold.
 
 #include <QByteArray>
 #include <QList>
