@@ -12,31 +12,12 @@
 #include "platform/directory_reader.h"
 #include "support/fixtures.h"
 #include "support/folder_opens.h"
+#include "support/list_contents.h"
 #include "support/user_input.h"
 #include "windows/form1.h"
 
 namespace lumiver {
 namespace {
-
-QStringList entries(const FileListBox& list) {
-    QStringList out;
-    for (int i = 0; i < list.listCount(); ++i)
-        out << list.list(i);
-    return out;
-}
-
-QStringList rowsOf(DirListBox& dir) {
-    auto* view = qobject_cast<QListView*>(dir.widget());
-    if (!view)
-        view = dir.widget()->findChild<QListView*>();
-    QStringList out;
-    if (!view)
-        return out;
-    const QAbstractItemModel* model = view->model();
-    for (int row = 0; row < model->rowCount(); ++row)
-        out << model->index(row, 0).data().toString();
-    return out;
-}
 
 QString numbered(const char* stem, int n, const char* suffix) {
     return QString("%1%2%3").arg(stem).arg(n, 4, 10, QChar('0')).arg(suffix);
@@ -83,11 +64,11 @@ TEST_P(FolderReadHandOffTest, EveryEntryIsShownOnceAndTheListsShareOnePass) {
     test::openEntry(form.Dir1, "game");
     ASSERT_EQ(form.Dir1.path(), root.path() + "/game");
     EXPECT_EQ(opens.take(), 2);
-    EXPECT_EQ(entries(form.Level), levels);
-    EXPECT_EQ(entries(form.Music), music);
-    EXPECT_EQ(entries(form.Tileset), tilesets);
+    EXPECT_EQ(test::listedNames(form.Level), levels);
+    EXPECT_EQ(test::listedNames(form.Music), music);
+    EXPECT_EQ(test::listedNames(form.Tileset), tilesets);
     EXPECT_EQ(form.LevelCount.caption(), QString::number(kEach));
-    const QStringList rows = rowsOf(form.Dir1);
+    const QStringList rows = test::shownRows(form.Dir1);
     ASSERT_GE(rows.size(), kEach);
     EXPECT_EQ(rows.mid(rows.size() - kEach), folders);
     EXPECT_TRUE(recorder.messages.isEmpty());

@@ -8,18 +8,12 @@
 
 #include "support/fixtures.h"
 #include "support/folder_opens.h"
+#include "support/list_contents.h"
 #include "support/user_input.h"
 #include "windows/form1.h"
 
 namespace lumiver {
 namespace {
-
-QStringList entries(const FileListBox& list) {
-    QStringList out;
-    for (int i = 0; i < list.listCount(); ++i)
-        out << list.list(i);
-    return out;
-}
 
 // One folder's content, made in "game" beside the starting folder.
 struct FolderCase {
@@ -65,9 +59,9 @@ TEST_P(SharedReadingTest, OneReadingGivesEachListItsOwnEntries) {
     Form1& form = openGame();
     // Dir1 lists the new folder's subfolders; the three lists share one pass.
     EXPECT_EQ(opens.take(), 2);
-    EXPECT_EQ(entries(form.Level), c.levels);
-    EXPECT_EQ(entries(form.Music), c.music);
-    EXPECT_EQ(entries(form.Tileset), c.tilesets);
+    EXPECT_EQ(test::listedNames(form.Level), c.levels);
+    EXPECT_EQ(test::listedNames(form.Music), c.music);
+    EXPECT_EQ(test::listedNames(form.Tileset), c.tilesets);
     EXPECT_EQ(form.LevelCount.caption(), QString::number(c.levels.size()));
     EXPECT_EQ(form.MusicCount.caption(), QString::number(c.music.size()));
     EXPECT_EQ(form.TileCount.caption(), QString::number(c.tilesets.size()));
@@ -122,13 +116,13 @@ class SharedReadingFixture : public SharedReadingTest {};
 TEST_F(SharedReadingFixture, ReadingIsNotKeptFromOneOpeningToTheNext) {
     root.addFile("game/first.j2l");
     Form1& form = openGame();
-    ASSERT_EQ(entries(form.Level), QStringList{"first.j2l"});
+    ASSERT_EQ(test::listedNames(form.Level), QStringList{"first.j2l"});
     root.addFile("game/second.j2l");
     root.addFile("game/second.it");
     test::openEntry(form.Dir1, rootName());
     test::openEntry(form.Dir1, "game");
-    EXPECT_EQ(entries(form.Level), (QStringList{"first.j2l", "second.j2l"}));
-    EXPECT_EQ(entries(form.Music), QStringList{"second.it"});
+    EXPECT_EQ(test::listedNames(form.Level), (QStringList{"first.j2l", "second.j2l"}));
+    EXPECT_EQ(test::listedNames(form.Music), QStringList{"second.it"});
     EXPECT_EQ(form.LevelCount.caption(), "2");
 }
 
@@ -147,7 +141,7 @@ TEST_F(SharedReadingFixture, RepointingAtTheFolderShownReadsNothing) {
     test::pressKey(form.Dir1, Qt::Key_Down);
     test::focusOn(form.Level);
     EXPECT_EQ(opens.take(), 0);
-    EXPECT_EQ(entries(form.Level), QStringList{"castle.j2l"});
+    EXPECT_EQ(test::listedNames(form.Level), QStringList{"castle.j2l"});
     EXPECT_EQ(form.Level.fileName(), "castle.j2l");
     EXPECT_EQ(form.LevelName.text(), "castle.j2l");
 }
@@ -162,7 +156,7 @@ TEST_F(SharedReadingFixture, TheFolderGoneItsParentOpensWithItsOwnFiles) {
     ASSERT_EQ(::rmdir(game.constData()), 0);
     test::openEntry(form.Dir1, rootName());
     EXPECT_EQ(form.Dir1.path(), root.path());
-    EXPECT_EQ(entries(form.Level), QStringList{"start.j2l"});
+    EXPECT_EQ(test::listedNames(form.Level), QStringList{"start.j2l"});
     EXPECT_TRUE(recorder.messages.isEmpty());
 }
 
