@@ -2,6 +2,7 @@
 
 #include "launch/open_document.h"
 #include "platform/error.h"
+#include "platform/launch_line.h"
 #include "platform/services.h"
 #include "windows/form1.h"
 
@@ -24,35 +25,37 @@ const LevelLaunch kLevelLaunches[] = {
 };
 enum LevelLaunchIndex { kInJcs, kInJazz2 };
 
-// The community's site and the author's address, each kept whole as the line
-// that starts it.
+// The community's site and the project's contact address, each the whole item
+// of the line that starts it.
 struct FixedLaunch {
     Label Form1::*label;
-    const char* commandLine;
+    const char* address;
     void (*click)(Form1&);
 };
 const FixedLaunch kFixedLaunches[] = {
-    {&Form1::Label6, "start https://www.jazz2online.com/", Label6_Click},
-    {&Form1::Label7, "start mailto:orvid@jazz2online.com", Label7_Click},
+    {&Form1::Label6, "https://www.jazz2online.com/", Label6_Click},
+    {&Form1::Label7, "mailto:" LUMIVER_CONTACT, Label7_Click},
 };
 enum FixedLaunchIndex { kSite, kMail };
 
 // A line that cannot be started (no such program in the folder, no wine for a
 // Windows program, no desktop opener) is told to the user; the program goes on.
-void launchLine(const QString& commandLine) {
+void launchLine(const StartLine& line) {
     try {
-        services().launch(commandLine, kMinimizedWithFocus);
+        services().launch(line, kMinimizedWithFocus);
     } catch (const Error& e) {
         services().messageBox(QString::fromStdString(e.what()));
     }
 }
 
-// Plain concatenation: the launcher takes the program from the front of the
-// line and hands it the rest, the level's bare name, as one argument (none
-// when no level is selected).
+// "start " + the source directory text + the program + " " + the level's
+// bare name. The line keeps where the program ends, so the launcher starts
+// exactly that program in the source folder, whatever blanks the folder or
+// the name hold, and hands it the name as one argument (none when no level is
+// selected).
 void launchLevel(Form1& form, const LevelLaunch& launch) {
-    launchLine("start " + form.Text4.text() + QLatin1StringView(launch.program) + " " +
-               form.LevelName.text());
+    launchLine(StartLine::of(form.Text4.text() + QLatin1StringView(launch.program),
+                             form.LevelName.text()));
 }
 
 } // namespace
@@ -69,9 +72,13 @@ void Label2_Click(Form1& form) {
     OpenDocument(form.Text4.text() + form.MusicName.text());
 }
 
-void Label6_Click(Form1&) { launchLine(QLatin1StringView(kFixedLaunches[kSite].commandLine)); }
+void Label6_Click(Form1&) {
+    launchLine(StartLine::of(QLatin1StringView(kFixedLaunches[kSite].address)));
+}
 
-void Label7_Click(Form1&) { launchLine(QLatin1StringView(kFixedLaunches[kMail].commandLine)); }
+void Label7_Click(Form1&) {
+    launchLine(StartLine::of(QLatin1StringView(kFixedLaunches[kMail].address)));
+}
 
 void wireLaunching(Form1& form) {
     for (const LevelLaunch& launch : kLevelLaunches)

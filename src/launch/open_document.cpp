@@ -18,8 +18,8 @@ void OpenDocument(const QString& path) {
     const QByteArray bytes = encodeName(path);
     [[maybe_unused]] const std::intptr_t result =
         services().shellExecute(nullptr, nullptr, bytes.constData(), nullptr, nullptr, kShowNormal);
-    // Above 32 means the opener started; what it then does is its own
-    // business, so the result goes no further.
+    // Above 32 means the opener started; what it reports later is told by
+    // the services themselves, so the result goes no further.
 }
 
 } // namespace lumiver

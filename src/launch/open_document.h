@@ -5,8 +5,8 @@
 namespace lumiver {
 
 // Opens a document with the program the desktop has registered for its type,
-// as the shell's default action would. Nothing is reported, whatever happens:
-// a file that cannot be opened is simply not opened.
+// as the shell's default action would. Nothing is returned; when the desktop
+// has no program for the file, the system services tell the user.
 void OpenDocument(const QString& path);
 
 } // namespace lumiver

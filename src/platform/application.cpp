@@ -8,6 +8,7 @@
 #include <exception>
 #include <vector>
 
+#include "platform/command_line.h"
 #include "platform/control.h"
 #include "platform/font_prefetch.h"
 #include "platform/handler.h"
@@ -24,6 +25,7 @@ struct State {
     int depth = 0;
     bool ended = false;
     bool hadWindow = false;
+    std::function<void(Window&)> windowGoing;
 };
 
 State& state() {
@@ -45,6 +47,7 @@ constexpr int kPreloadAfterMs = 150;
 void Application::prepare() { startFontPrefetch(); }
 
 void Application::initialize() {
+    windowSystemOpened();
     finishFontPrefetch();
     // The design names its fonts; free look-alike faces stand in for them.
     QFont::insertSubstitution("Comic Sans MS", "Comic Neue");
@@ -71,6 +74,10 @@ void Application::end() {
     // Unloading would raise events; after End no handler runs, so the windows
     // just go away.
     const std::vector<Window*> windows = s.loaded;
+    if (s.windowGoing) {
+        for (Window* w : windows)
+            s.windowGoing(*w);
+    }
     for (Window* w : windows)
         w->discard();
     s.loaded.clear();
@@ -87,8 +94,14 @@ void Application::windowLoaded(Window* window) {
     s.hadWindow = true;
 }
 
+void Application::setWindowGoing(std::function<void(Window&)> hook) {
+    state().windowGoing = std::move(hook);
+}
+
 void Application::windowUnloaded(Window* window) {
     State& s = state();
+    if (s.windowGoing)
+        s.windowGoing(*window);
     s.loaded.erase(std::remove(s.loaded.begin(), s.loaded.end(), window), s.loaded.end());
     if (s.active == window)
         s.active = nullptr;
@@ -97,6 +110,8 @@ void Application::windowUnloaded(Window* window) {
 
 Window* Application::activeWindow() { return state().active; }
 void Application::setActiveWindow(Window* window) { state().active = window; }
+
+int Application::handlerDepth() { return state().depth; }
 
 void Application::enterHandler() { ++state().depth; }
 

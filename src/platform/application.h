@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 
 namespace lumiver {
 
@@ -17,6 +18,10 @@ public:
     static void initialize();
 
     static void end();
+    // Called with each window as it goes: when it unloads, and for every
+    // window still loaded when the application ends. What outlives a run is
+    // taken from the windows here, while their controls still exist.
+    static void setWindowGoing(std::function<void(Window&)> hook);
     static bool hasEnded();
 
     // Bookkeeping of the toolkit's windows.
@@ -26,6 +31,9 @@ public:
     // The window of this application that was active last; Activate fires only
     // when this changes, not when the user comes back from another program.
     static Window* activeWindow();
+    // How many handlers are running now; work that must not interleave with
+    // one (a message from a started program) waits for 0.
+    static int handlerDepth();
     static void setActiveWindow(Window* window);
 
 private:

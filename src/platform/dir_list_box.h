@@ -9,7 +9,8 @@ class ListRowModel;
 
 // A directory list: the chain of folders from "/" down to the current one,
 // then the current folder's subfolders. A single click or the arrow keys only
-// move the highlight; a double-click or Enter opens the entry and raises
+// move the highlight; the other mouse buttons not even that. A primary
+// double-click or Enter opens the entry and raises
 // Change. A folder that cannot be opened leaves the list as it was and says why.
 class DirListBox : public Control {
 public:

@@ -13,7 +13,11 @@ DriveListBox::DriveListBox(Container& parent) : Control(parent, new QComboBox) {
     combo()->setFocusPolicy(Qt::StrongFocus);
     volumes_ = volumeTable().volumes();
     fill(volumeOf(currentDirectory(), volumes_).root, volumes_);
-    QObject::connect(combo(), &QComboBox::activated, this, [this](int) { dispatch(Change); });
+    // Change belongs to a change of the drive, whatever moved it (a pick in
+    // the popup, the wheel, the keys); picking the drive shown changes
+    // nothing. The program's own moves block the signal.
+    QObject::connect(combo(), &QComboBox::currentIndexChanged, this,
+                     [this](int) { dispatch(Change); });
 }
 
 QComboBox* DriveListBox::combo() const { return static_cast<QComboBox*>(widget()); }

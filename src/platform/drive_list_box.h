@@ -10,7 +10,8 @@ class QComboBox;
 namespace lumiver {
 
 // A drop-down list of drive texts. Each entry keeps its volume's root path;
-// the text is only shown, never parsed back.
+// the text is only shown, never parsed back. Change comes when, and only
+// when, the user moves the list to another drive.
 class DriveListBox : public Control {
 public:
     explicit DriveListBox(Container& parent);

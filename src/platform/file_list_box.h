@@ -11,7 +11,9 @@ class ListView;
 class ListRowModel;
 
 // A file list: the names in one folder that match its pattern, no folders,
-// no hidden names. A click or an arrow key selects an entry and raises Click.
+// no hidden names. A primary click on an entry, or a key that moves the
+// selection (arrows, pages, Home, End, a typed first letter), selects and
+// raises Click; the other mouse buttons and the wheel select nothing.
 class FileListBox : public Control {
 public:
     explicit FileListBox(Container& parent);

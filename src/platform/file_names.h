@@ -13,8 +13,32 @@ namespace lumiver {
 QString decodeName(const QByteArray& bytes);
 QByteArray encodeName(const QString& name);
 
-// A copy of a decoded name fit to show: escaped bytes become U+FFFD.
+// The copy of a decoded name that the window shows. One to one: names that
+// differ never show alike, and nothing in a name can hide, break or reorder
+// the text. Printable characters and the blank show as they are; the rest
+// shows as an escape that begins with a backslash:
+//   \n \t \r       newline, tab, carriage return
+//   \x01 .. \x1f    the other controls below U+0020, and \x7f for DEL
+//   \x80 .. \xff    a byte that is not UTF-8 (a real U+FFFD shows as itself)
+//   \u{202E}       an invisible or direction-changing character: format
+//                  characters (U+202E, U+200B, U+FEFF ...), blanks other than
+//                  U+0020, line and paragraph separators, the controls
+//                  U+0080 to U+009F, a lone surrogate
+//   \\ (doubled)   a backslash that would otherwise read as the start of an
+//                  escape, being followed by what shows as a backslash, n, t,
+//                  r, x or u; any other backslash shows as itself
+// Only the shown copy changes: the program acts on the name itself.
 QString displayName(const QString& name);
+
+// A name as it stands inside a sentence: its shown copy between U+2068 FIRST
+// STRONG ISOLATE and U+2069 POP DIRECTIONAL ISOLATE, so that even a name in a
+// right-to-left script cannot reorder the words around it.
+QString isolatedName(const QString& name);
+
+// A sentence of the program's fit to show (a message, a caption): names put
+// in with isolatedName() keep their isolation and line breaks stay; every
+// other control or invisible character shows as displayName() shows it.
+QString displayText(const QString& text);
 
 // Every run of separators collapsed to one (a directory text at "/" is "//").
 QByteArray collapseSeparators(const QByteArray& path);

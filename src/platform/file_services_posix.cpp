@@ -2,6 +2,7 @@
 
 #include "platform/error.h"
 #include "platform/file_names.h"
+#include "platform/trash.h"
 
 #include <QByteArray>
 
@@ -81,18 +82,14 @@ struct Failure {
     throw Failure{code, std::move(reason)};
 }
 
-// The path as a user reads it; a NUL would end the message early.
-std::string shown(const QString& path) {
-    return displayName(decodeName(nativePath(path)))
-        .replace(QChar(0), QChar(QChar::ReplacementCharacter))
-        .toStdString();
-}
-
+// The path as a user reads it inside a sentence: its shown copy (a NUL
+// shows as an escape, so it cannot end the message early), isolated so that
+// it cannot reorder the words around it, in quotes.
 std::string quoted(const QString& path) {
     // Appended rather than "'" + ...: g++ 12 at -O3 warns falsely (-Wrestrict)
     // on inserting at the front of a temporary string.
     std::string out(1, '\'');
-    out += shown(path);
+    out += isolatedName(decodeName(nativePath(path))).toStdString();
     out += '\'';
     return out;
 }
@@ -315,7 +312,7 @@ void copyBytes(const QByteArray& source, const QByteArray& target) {
     Fd dir(::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!dir.valid()) {
         const int code = errno;
-        fail(code, "The folder '" + displayName(decodeName(folder)).toStdString() +
+        fail(code, "The folder '" + isolatedName(decodeName(folder)).toStdString() +
                        "' cannot be opened: " + reasonFor(code));
     }
 
@@ -374,9 +371,10 @@ void deleteFile(const QString& path) {
     }
     if (S_ISDIR(st.st_mode))
         refuse(EISDIR, "It is a folder, not a file");
-    if (::unlink(bytes.constData()) != 0) {
-        const int code = errno;
-        refuse(code, reasonFor(code));
+    try {
+        trash::moveToTrashOrDelete(bytes);
+    } catch (const Error& e) {
+        refuse(e.code(), e.what());
     }
 }
 

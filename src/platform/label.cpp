@@ -24,7 +24,7 @@ QColor Label::defaultForeColor() { return QApplication::palette().color(QPalette
 
 void Label::setCaption(const QString& caption) {
     caption_ = caption;
-    label()->setText(displayName(caption));
+    label()->setText(displayText(caption));
     // Screen readers speak what the label shows, kept in step with it.
     setAccessibleName(label()->text());
     if (autoSize_)

@@ -1,173 +1,32 @@
 #include "platform/launcher.h"
 
+#include "platform/child_processes.h"
 #include "platform/error.h"
 #include "platform/file_names.h"
+#include "platform/wine.h"
 
-#include <QBasicTimer>
 #include <QByteArray>
-#include <QCoreApplication>
 #include <QList>
-#include <QObject>
-#include <QPointer>
-#include <QThread>
-#include <QTimerEvent>
+#include <QMimeDatabase>
+#include <QMimeType>
 
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include <dirent.h>
-#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-extern char** environ;
-
 namespace lumiver::launcher {
 
 namespace {
-
-// ---------------------------------------------------------------------------
-// Reaping. posix_spawn leaves its children to us. We keep their pids and a
-// coarse timer, owned by a small object living in the application, collects
-// the ones that have ended with waitpid(pid, WNOHANG) and stops once none are
-// left. A timer rather than a pidfd per child keeps one code path on every
-// kernel and sandbox; a few wakeups a second while a game runs cost nothing,
-// and a finished child stays a zombie for at most one tick. SIGCHLD is left
-// alone, since ignoring it would break QProcess. Every spawn also sweeps, so
-// children are collected even when no event loop runs.
-
-constexpr int kReapIntervalMs = 250;
-
-struct Children {
-    std::mutex mutex;
-    std::vector<pid_t> pids;
-};
-
-Children& children() {
-    static Children c;
-    return c;
-}
-
-// Collects every ended child; returns how many are still running.
-std::size_t reapEnded() {
-    Children& c = children();
-    std::lock_guard lock(c.mutex);
-    auto ended = [](pid_t pid) {
-        for (;;) {
-            int status = 0;
-            const pid_t r = ::waitpid(pid, &status, WNOHANG);
-            if (r == pid)
-                return true;
-            if (r == 0)
-                return false;
-            if (errno == EINTR)
-                continue;
-            return true; // ECHILD: someone else collected it; forget it.
-        }
-    };
-    c.pids.erase(std::remove_if(c.pids.begin(), c.pids.end(), ended), c.pids.end());
-    return c.pids.size();
-}
-
-class ChildReaper final : public QObject {
-public:
-    using QObject::QObject;
-
-    void arm() {
-        if (!timer_.isActive())
-            timer_.start(kReapIntervalMs, Qt::CoarseTimer, this);
-    }
-
-protected:
-    void timerEvent(QTimerEvent* event) override {
-        if (event->timerId() != timer_.timerId()) {
-            QObject::timerEvent(event);
-            return;
-        }
-        if (reapEnded() == 0)
-            timer_.stop();
-    }
-
-private:
-    QBasicTimer timer_;
-};
-
-// Touched only on the application's thread.
-QPointer<ChildReaper> reaper;
-
-void armReaper() {
-    if (!reaper)
-        reaper = new ChildReaper(QCoreApplication::instance());
-    reaper->arm();
-}
-
-void keepChild(pid_t pid) {
-    {
-        Children& c = children();
-        std::lock_guard lock(c.mutex);
-        c.pids.push_back(pid);
-    }
-    QCoreApplication* app = QCoreApplication::instance();
-    if (!app)
-        return; // swept by the next spawn
-    if (QThread::currentThread() == app->thread())
-        armReaper();
-    else
-        QMetaObject::invokeMethod(app, &armReaper, Qt::QueuedConnection);
-}
-
-// ---------------------------------------------------------------------------
-// Spawning, from bytes: names that are not UTF-8 reach the program unchanged.
-
-// Starts path with argv (argv[0] included) in workdir (empty: ours); returns
-// the pid, or 0 with errno set when the program could not be started.
-pid_t spawn(const QByteArray& path, const QList<QByteArray>& args, const QByteArray& workdir) {
-    reapEnded();
-
-    std::vector<char*> argv;
-    argv.reserve(args.size() + 1);
-    for (const QByteArray& a : args)
-        argv.push_back(const_cast<char*>(a.constData()));
-    argv.push_back(nullptr);
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    if (!workdir.isEmpty())
-        posix_spawn_file_actions_addchdir_np(&actions, workdir.constData());
-    // Our own descriptors (event pipes, open files) are none of its business.
-    posix_spawn_file_actions_addclosefrom_np(&actions, 3);
-
-    posix_spawnattr_t attr;
-    posix_spawnattr_init(&attr);
-    sigset_t none;
-    sigemptyset(&none);
-    posix_spawnattr_setsigmask(&attr, &none);
-    sigset_t all;
-    sigfillset(&all);
-    posix_spawnattr_setsigdefault(&attr, &all);
-    // A session of its own: the game outlives a terminal we were started from.
-    posix_spawnattr_setflags(&attr,
-                             POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSID);
-
-    pid_t pid = 0;
-    const int rc = ::posix_spawn(&pid, path.constData(), &actions, &attr, argv.data(), environ);
-    posix_spawnattr_destroy(&attr);
-    posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0) {
-        errno = rc;
-        return 0;
-    }
-    keepChild(pid);
-    return pid;
-}
 
 // ---------------------------------------------------------------------------
 // Paths as bytes.
@@ -219,6 +78,13 @@ QByteArray findOnPath(const char* name) {
 
 QString shown(const QByteArray& bytes) { return displayName(decodeName(bytes)); }
 
+// 'name', as the messages set names apart.
+QString quoted(const QByteArray& bytes) { return u'\'' + shown(bytes) + u'\''; }
+
+[[noreturn]] void fail(const QString& sentence, int code = 0) {
+    throw Error(sentence.toStdString(), code);
+}
+
 bool equalsIgnoringCase(const QByteArray& a, const QByteArray& b) {
     if (a.size() != b.size())
         return false;
@@ -233,14 +99,72 @@ bool endsWithIgnoringCase(const QByteArray& name, const char* suffix) {
     return name.size() > s.size() && equalsIgnoringCase(name.right(s.size()), s);
 }
 
-bool isWebOrMail(const QString& item) {
-    return item.startsWith(u"http://", Qt::CaseInsensitive) ||
-           item.startsWith(u"https://", Qt::CaseInsensitive) ||
-           item.startsWith(u"mailto:", Qt::CaseInsensitive);
+bool startsWithIgnoringCase(const QByteArray& text, const char* prefix) {
+    const QByteArray p(prefix);
+    return text.size() >= p.size() && equalsIgnoringCase(text.left(p.size()), p);
+}
+
+bool isMail(const QByteArray& item) { return startsWithIgnoringCase(item, "mailto:"); }
+
+bool isWeb(const QByteArray& item) {
+    return startsWithIgnoringCase(item, "http://") || startsWithIgnoringCase(item, "https://");
 }
 
 // ---------------------------------------------------------------------------
-// Resolving "start <item> <rest>".
+// The desktop's opener, and what it reports.
+
+// The kind of program the desktop needs for an item, as the user would name it.
+QString programNeededFor(const QByteArray& item, bool isFile) {
+    if (!isFile)
+        return isMail(item) ? QStringLiteral("mail program") : QStringLiteral("web browser");
+    const QMimeType type = QMimeDatabase().mimeTypeForFile(decodeName(item));
+    const QStringList kinds = QStringList{type.name()} + type.allAncestors();
+    const bool music = std::any_of(kinds.begin(), kinds.end(),
+                                   [](const QString& k) { return k.startsWith(u"audio/"); });
+    return music ? QStringLiteral("player for this music file")
+                 : QStringLiteral("program for this type of file");
+}
+
+QString nothingSetUp(const QByteArray& item, bool isFile) {
+    return "Cannot open " + quoted(item) + ": no " + programNeededFor(item, isFile) +
+           " is set up on this desktop.";
+}
+
+QString noOpener(const QByteArray& item, bool isFile) {
+    return "Cannot open " + quoted(item) + ": no " + programNeededFor(item, isFile) +
+           " is set up on this desktop (its opener, xdg-open, is not installed).";
+}
+
+// Starts the opener on a file or an address. Its exit status 3 (no program
+// for the item) or 4 (the action failed) is told when it comes.
+pid_t startOpener(const QByteArray& opener, const QByteArray& item, bool isFile) {
+    SpawnRequest request;
+    request.program = opener;
+    request.argv = {opener, item};
+    request.onEnd = [item, isFile](const Ending& e) {
+        const bool noProgram =
+            WIFEXITED(e.status) && (WEXITSTATUS(e.status) == 3 || WEXITSTATUS(e.status) == 4);
+        return noProgram ? nothingSetUp(item, isFile) : QString();
+    };
+    return spawn(request);
+}
+
+long openAddress(const QByteArray& item) {
+    const QByteArray opener = findOnPath("xdg-open");
+    if (opener.isEmpty())
+        fail(noOpener(item, false));
+    const pid_t pid = startOpener(opener, item, false);
+    if (pid == 0) {
+        const int err = errno;
+        fail("Cannot open " + quoted(item) + ": " + QString::fromLocal8Bit(std::strerror(err)) +
+                 ".",
+             err);
+    }
+    return long(pid);
+}
+
+// ---------------------------------------------------------------------------
+// The program a level launch names: item = folder + "/" + name.
 
 enum class Kind { Native, Windows, Batch };
 
@@ -252,9 +176,9 @@ Kind kindOf(const QByteArray& entryName) {
     return Kind::Native;
 }
 
-// Entries of folder that the typed name may mean, best first: the exact name,
-// then the name in another case, then with a Windows extension in the order
-// below (an exact-case stem first within each).
+// Entries of folder that the name may mean, best first: the exact name, then
+// the name in another case, then with a Windows extension in the order below
+// (an exact-case stem first within each).
 QList<QByteArray> matchingEntries(const QByteArray& folder, const QByteArray& name) {
     static const char* const kExtensions[] = {".exe", ".com", ".bat", ".cmd"};
     struct Match {
@@ -297,150 +221,153 @@ QList<QByteArray> matchingEntries(const QByteArray& folder, const QByteArray& na
 }
 
 struct Plan {
-    QByteArray program; // what posix_spawn executes
-    QList<QByteArray> argv;
-    QByteArray workdir;
-    QByteArray shownPath; // the started file, for messages
+    SpawnRequest request;
+    QByteArray started; // the program file, for messages
 };
 
-struct Resolution {
-    std::optional<Plan> plan;
-    std::string problem; // why nothing started, when something was found
-    QByteArray deepestFolder;
-    QByteArray nameInDeepestFolder; // the shortest prefix in that folder
-};
+const char kAddI386[] = "'dpkg --add-architecture i386'";
 
-// Tries one prefix; argument is the rest of the line (empty: none).
-std::optional<Plan> tryPrefix(const QByteArray& prefix, const QByteArray& argument,
-                              Resolution& res) {
-    const qsizetype slash = prefix.lastIndexOf('/');
-    if (slash < 0)
-        return std::nullopt; // a bare name names no folder; we search no PATH for it
-    const QByteArray name = prefix.mid(slash + 1);
-    if (name.isEmpty())
-        return std::nullopt;
-    const QByteArray folder = absolute(slash == 0 ? QByteArray("/") : prefix.left(slash));
+// Why a Windows program cannot run here, or nothing.
+std::optional<QString> windowsProgramProblem(const QByteArray& path, bool haveWine) {
+    const bool is32 = isWindows32BitProgram(path);
+    if (!haveWine && is32)
+        return "Cannot start " + quoted(path) +
+               ": it is a 32-bit Windows program, and wine is not installed. Install the Debian "
+               "packages 'wine' and 'wine32:i386' (the latter after " +
+               kAddI386 + ").";
+    if (!haveWine)
+        return "Cannot start " + quoted(path) +
+               ": it is a Windows program, and wine is not installed. Install the Debian "
+               "package 'wine'.";
+    if (is32 && wine32BitLoaderMissing())
+        return "Cannot start " + quoted(path) +
+               ": it is a 32-bit Windows program, and wine's 32-bit part is not installed. "
+               "Install the Debian package 'wine32:i386' (after " +
+               kAddI386 + ").";
+    return std::nullopt;
+}
 
-    struct stat fst {};
-    if (::stat(folder.constData(), &fst) != 0 || !S_ISDIR(fst.st_mode))
-        return std::nullopt;
-    if (folder.size() > res.deepestFolder.size()) {
-        res.deepestFolder = folder;
-        res.nameInDeepestFolder = prefix;
-    }
+// A started program, or wine, that gives up in its first seconds is told,
+// with the last of what it said on its error output.
+std::function<QString(const Ending&)> earlyFailureTold(const QByteArray& path, bool throughWine) {
+    return [path, throughWine](const Ending& e) -> QString {
+        if (!e.early || (WIFEXITED(e.status) && WEXITSTATUS(e.status) == 0))
+            return {};
+        const QString how = WIFEXITED(e.status)
+                                ? "exit status " + QString::number(WEXITSTATUS(e.status))
+                                : "signal " + QString::number(WTERMSIG(e.status)) + " (" +
+                                      QString::fromLocal8Bit(::strsignal(WTERMSIG(e.status))) + ")";
+        QString text =
+            throughWine ? "Wine ended with " + how + " right after starting " + quoted(path) + "."
+                        : quoted(path) + " ended with " + how + " right after it started.";
+        if (!e.tail.isEmpty())
+            text += "\n\nThe last it wrote on its error output:\n" + decodeName(e.tail);
+        return text;
+    };
+}
 
+// The entry of folder that name means, ready to start with argument.
+Plan planFor(const QByteArray& folder, const QByteArray& name, const QByteArray& argument) {
+    std::optional<QString> problem;
+    auto note = [&](const QString& why) {
+        if (!problem)
+            problem = why;
+    };
     const QByteArray workdir = collapseSeparators(folder);
     for (const QByteArray& entry : matchingEntries(folder, name)) {
         const QByteArray path = collapseSeparators(folder + '/' + entry);
         struct stat st {};
         if (::stat(path.constData(), &st) != 0 || !S_ISREG(st.st_mode))
             continue;
-        auto note = [&](const std::string& why) {
-            if (res.problem.empty())
-                res.problem = why;
-        };
-        // Joined as a QString: "'" + std::string trips g++ 12's -Wrestrict at -O3.
-        const std::string quoted = (u'\'' + shown(path) + u'\'').toStdString();
+        Plan plan;
+        plan.started = path;
+        plan.request.workdir = workdir;
+        plan.request.watchErrorOutput = true;
         switch (kindOf(entry)) {
-        case Kind::Native: {
+        case Kind::Native:
             if (!(st.st_mode & (S_IXUSR | S_IXGRP | S_IXOTH))) {
-                note("Cannot start " + quoted + ": the file is not marked as a program.");
+                note("Cannot start " + quoted(path) + ": the file is not marked as a program.");
                 continue;
             }
-            Plan plan{path, {path}, workdir, path};
-            if (!argument.isEmpty())
-                plan.argv.append(argument);
-            return plan;
-        }
+            plan.request.program = path;
+            plan.request.argv = {path};
+            plan.request.onEnd = earlyFailureTold(path, false);
+            break;
         case Kind::Windows: {
             const QByteArray wine = findOnPath("wine");
-            if (wine.isEmpty()) {
-                note("Cannot start " + quoted +
-                     ": wine is needed to start this Windows program, and it was not found.");
+            if (const std::optional<QString> why = windowsProgramProblem(path, !wine.isEmpty())) {
+                note(*why);
                 continue;
             }
-            Plan plan{wine, {wine, path}, workdir, path};
-            if (!argument.isEmpty())
-                plan.argv.append(argument);
-            return plan;
+            plan.request.program = wine;
+            plan.request.argv = {wine, path};
+            plan.request.onEnd = earlyFailureTold(path, true);
+            // A game installed inside a Wine prefix runs in that prefix.
+            const QByteArray prefix = winePrefixOf(workdir);
+            if (!prefix.isEmpty())
+                plan.request.environment.push_back({"WINEPREFIX", prefix});
+            break;
         }
         case Kind::Batch:
             // Its command interpreter would read a level name as commands, and
             // without one it would still run under a command interpreter we
             // cannot vouch for; batch files are not started.
-            note("Cannot start " + quoted + ": batch files are not started.");
+            note("Cannot start " + quoted(path) + ": batch files are not started.");
             continue;
         }
+        if (!argument.isEmpty())
+            plan.request.argv.append(argument);
+        return plan;
     }
-    return std::nullopt;
-}
-
-long startWithOpener(const QByteArray& item) {
-    const QByteArray opener = findOnPath("xdg-open");
-    if (opener.isEmpty())
-        throw Error("Cannot open '" + shown(item).toStdString() +
-                    "': no desktop opener (xdg-open) was found.");
-    const pid_t pid = spawn(opener, {opener, item}, {});
-    if (pid == 0) {
-        const int err = errno;
-        throw Error("Cannot open '" + shown(item).toStdString() + "': " + std::strerror(err) + ".",
-                    err);
-    }
-    return long(pid);
+    fail(problem.value_or("Cannot start " + quoted(collapseSeparators(folder + '/' + name)) +
+                          ": no such program."));
 }
 
 } // namespace
 
 // windowStyle: a Linux desktop has no portable way to ask a program to start
 // minimized, so the style is accepted and not used.
-long launch(const QString& commandLine, int /*windowStyle*/) {
-    if (!commandLine.startsWith(u"start ", Qt::CaseInsensitive))
-        throw Error("Cannot start '" + displayName(commandLine).toStdString() +
-                    "': the line is no start command.");
-    const QString item = commandLine.mid(6);
-    if (item.isEmpty())
-        throw Error("Cannot start: the start command names nothing.");
-    const QByteArray line = encodeName(item);
-    if (line.contains('\0'))
-        throw Error("Cannot start '" + displayName(item).toStdString() +
-                    "': the line holds a NUL character.");
+long launch(const StartLine& line, int /*windowStyle*/) {
+    const std::optional<StartLine::Parts> parts = line.parts();
+    if (!parts)
+        fail("Cannot start: the start command names nothing.");
+    const QByteArray item = encodeName(parts->item);
+    const QByteArray rest = encodeName(parts->rest);
+    if (item.contains('\0') || rest.contains('\0'))
+        fail("Cannot start " + quoted(item) + ": the line holds a NUL character.");
 
-    if (isWebOrMail(item))
-        return startWithOpener(line);
-
-    // As the old start command does for an unquoted path with blanks: cut at
-    // each blank in turn, shortest first, and finally take the whole line.
-    Resolution res;
-    std::optional<Plan> plan;
-    for (qsizetype cut = line.indexOf(' '); !plan; cut = line.indexOf(' ', cut + 1)) {
-        if (cut < 0) {
-            plan = tryPrefix(line, {}, res);
-            break;
-        }
-        plan = tryPrefix(line.left(cut), line.mid(cut + 1), res);
+    if (isWeb(item) || isMail(item)) {
+        // The opener takes one address; anything more would be a second one.
+        if (!rest.isEmpty())
+            fail("Cannot open " + quoted(item) + ": an address takes nothing after it.");
+        return openAddress(item);
     }
 
-    if (!plan) {
-        if (!res.problem.empty())
-            throw Error(res.problem);
-        QByteArray named = res.nameInDeepestFolder;
-        if (named.isEmpty())
-            named = line.left(line.indexOf(' ') < 0 ? line.size() : line.indexOf(' '));
-        throw Error("Cannot start '" + shown(named).toStdString() + "': no such program.");
-    }
+    // The item ends where the handler joined it: its last separator parts
+    // the folder from the program's name, whatever blanks either holds.
+    const qsizetype slash = item.lastIndexOf('/');
+    const QByteArray name = slash < 0 ? QByteArray() : item.mid(slash + 1);
+    if (name.isEmpty()) // a bare name names no folder; we search no PATH for it
+        fail("Cannot start " + quoted(item) + ": no such program.");
+    const QByteArray folder = absolute(slash == 0 ? QByteArray("/") : item.left(slash));
+    struct stat fst {};
+    if (::stat(folder.constData(), &fst) != 0 || !S_ISDIR(fst.st_mode))
+        fail("Cannot start " + quoted(item) + ": no such program.");
 
-    const pid_t pid = spawn(plan->program, plan->argv, plan->workdir);
+    const Plan plan = planFor(folder, name, rest);
+    const pid_t pid = spawn(plan.request);
     if (pid == 0) {
         const int err = errno;
-        throw Error("Cannot start '" + shown(plan->shownPath).toStdString() +
-                        "': " + std::strerror(err) + ".",
-                    err);
+        fail("Cannot start " + quoted(plan.started) + ": " +
+                 QString::fromLocal8Bit(std::strerror(err)) + ".",
+             err);
     }
     return long(pid);
 }
 
 // Documents go to the desktop's opener. The opener is not waited for: a started
-// opener counts as success, and what it then fails to do is its own business.
+// opener counts as success; when it reports later that no program is set up
+// for the file, or when there is no opener at all, the user is told.
 // owner and showCommand have no meaning here; parameters apply only to
 // programs, which this call does not start; directory, when given, is the
 // folder a relative file is taken from.
@@ -467,9 +394,11 @@ std::intptr_t shellExecute(void* /*owner*/, const char* operation, const char* f
     if (::lstat(path.constData(), &st) != 0)
         return kFileNotFound;
     const QByteArray opener = findOnPath("xdg-open");
-    if (opener.isEmpty())
+    if (opener.isEmpty()) {
+        tellLater(noOpener(path, true));
         return kNoAssociation;
-    if (spawn(opener, {opener, path}, {}) == 0)
+    }
+    if (startOpener(opener, path, true) == 0)
         return kNoAssociation;
     return kStarted;
 }

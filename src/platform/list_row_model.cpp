@@ -60,11 +60,8 @@ QVariant ListRowModel::data(const QModelIndex& index, int role) const {
         return {};
     const ListRow& row = rows_[size_t(index.row())];
     switch (role) {
-    case Qt::DisplayRole: {
-        QString shown = displayName(row.name);
-        shown.replace(QChar(u'\n'), QChar(u' ')).replace(QChar(u'\t'), QChar(u' '));
-        return shown;
-    }
+    case Qt::DisplayRole:
+        return displayName(row.name);
     case Qt::DecorationRole:
         if (folderIcons_)
             return row.open ? openIcon_ : closedIcon_;

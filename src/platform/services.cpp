@@ -23,7 +23,7 @@ void installServices(SystemServices* replacement) { installed = replacement; }
 void SystemServices::messageBox(const QString& text) {
     QMessageBox box;
     box.setWindowTitle("Lumiver");
-    box.setText(displayName(text));
+    box.setText(displayText(text));
     box.setTextFormat(Qt::PlainText);
     box.setIcon(QMessageBox::NoIcon);
     box.setStandardButtons(QMessageBox::Ok);
@@ -41,8 +41,8 @@ void SystemServices::copyFile(const QString& source, const QString& target) {
     fileservices::copyFile(source, target);
 }
 
-long SystemServices::launch(const QString& commandLine, int windowStyle) {
-    return launcher::launch(commandLine, windowStyle);
+long SystemServices::launch(const StartLine& line, int windowStyle) {
+    return launcher::launch(line, windowStyle);
 }
 
 std::intptr_t SystemServices::shellExecute(void* owner, const char* operation, const char* file,

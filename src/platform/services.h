@@ -3,6 +3,8 @@
 #include <QString>
 #include <cstdint>
 
+#include "platform/launch_line.h"
+
 namespace lumiver {
 
 // The operating system's services as the program calls them. Every call goes
@@ -29,11 +31,13 @@ public:
     // file behind; throws on any failure.
     virtual void copyFile(const QString& source, const QString& target);
 
-    // Starts the one item of a "start ..." line; returns a task number; throws
-    // when nothing could be started.
-    virtual long launch(const QString& commandLine, int windowStyle);
+    // Starts exactly the item of a "start ..." line with its rest as the one
+    // argument; returns a task number at once; throws when the item cannot be
+    // started. What the started program reports later is told by message box.
+    virtual long launch(const StartLine& line, int windowStyle);
 
     // The old shell call: above 32 on success, 2 file not found, 31 no program.
+    // An opener that later finds no program for the file is told by message box.
     virtual std::intptr_t shellExecute(void* owner, const char* operation, const char* file,
                                        const char* parameters, const char* directory,
                                        int showCommand);

@@ -22,9 +22,9 @@ void TextBox::setText(const QString& text) {
     if (text == text_)
         return;
     text_ = text;
-    QString shown = displayName(text);
-    // One line shows a newline or tab in a name as a blank.
-    shown.replace(QChar(u'\n'), QChar(u' ')).replace(QChar(u'\t'), QChar(u' '));
+    // A name box shows the name's one-to-one copy: a newline, a tab or a
+    // direction control in a name shows as an escape, never as what it does.
+    const QString shown = displayName(text);
     if (edit()->text() != shown) {
         edit()->setText(shown);
         edit()->setCursorPosition(0);

@@ -477,13 +477,13 @@ public:
         fresh_.clear();
     }
     // The entry goes; a regular file's other names lose one link.
-    void removed(const QByteArray& rel) {
+    void removed(const QByteArray& rel, bool toTrash = false) {
         auto it = expected_.find(rel);
         if (it == expected_.end())
             return;
         const Node gone = it->second;
         expected_.erase(it);
-        if (gone.type != 'd') {
+        if (gone.type != 'd' && !toTrash) {
             for (auto& [path, node] : expected_) {
                 if (node.dev == gone.dev && node.ino == gone.ino && node.links > 0)
                     --node.links;
@@ -493,6 +493,9 @@ public:
         for (auto i = expected_.begin(); i != expected_.end();)
             i = i->first.startsWith(below) ? expected_.erase(i) : std::next(i);
     }
+    // Deleted by the program: the entry went to the trash, where the file
+    // keeps its name, so its other names keep their link count.
+    void trashed(const QByteArray& rel) { removed(rel, true); }
     void added(const QByteArray& rel, Node node) {
         expected_[rel] = std::move(node);
         fresh_.insert(rel);
@@ -1365,7 +1368,7 @@ TEST_F(HostileFolder, LargeFolder) {
             std::string("deleting the ") + kind.name + " '" + shown(name) + "'";
         within(
             what, [&] { test::clickOn(form.*kind.deleteLabel); }, kBigFolderBound);
-        disk.removed(rel(tree.many + "/" + name));
+        disk.trashed(rel(tree.many + "/" + name));
         disk.check(what);
         EXPECT_TRUE(takeMessages(recorder).isEmpty());
         EXPECT_EQ((form.*kind.count).caption(), "9999");
@@ -1393,7 +1396,7 @@ TEST_F(HostileFolder, DeletesEachFileAndOnlyIt) {
         ASSERT_GE(row, 0);
         clickAndCheck(form, kLevel, row);
         within("deleting through the link loop", [&] { test::clickOn(form.Label8); });
-        disk.removed(rel(tree.game + "/c!.j2l"));
+        disk.trashed(rel(tree.game + "/c!.j2l"));
         disk.check("deleting through the link loop");
         EXPECT_TRUE(takeMessages(recorder).isEmpty());
         expectListsMatchDisk(form, "deleting through the link loop");
@@ -1418,7 +1421,7 @@ TEST_F(HostileFolder, DeletesEachFileAndOnlyIt) {
                 test::moveTo(form.*kind.deleteLabel);
                 within(what, [&] { test::clickOn(form.*kind.deleteLabel); });
                 // Only the entry goes: a link, not what it points to.
-                disk.removed(rel(folder + "/" + name));
+                disk.trashed(rel(folder + "/" + name));
                 disk.check(what);
                 EXPECT_TRUE(takeMessages(recorder).isEmpty());
                 EXPECT_EQ((form.*kind.nameBox).text(), "");

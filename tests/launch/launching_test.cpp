@@ -50,7 +50,7 @@ namespace {
 constexpr int kBoundMs = 20000;
 
 const char* const kSite = "https://www.jazz2online.com/";
-const char* const kMail = "mailto:orvid@jazz2online.com";
+const char* const kMail = "mailto:" LUMIVER_CONTACT;
 
 // Polls (running the event loop, so the launcher can collect its children)
 // until `done` holds or the bound passes.
@@ -131,13 +131,16 @@ struct ProgramRun {
     QByteArray tag;
     pid_t pid = 0;
     QByteArray cwd;
+    QByteArray winePrefix; // "(unset)" when it had none
     QList<QByteArray> args;
 };
 
-// How a stand-in behaves beyond recording itself.
+// How a stand-in behaves beyond recording itself: shell lines it runs after
+// the record (say, waiting on a FIFO the test opens), then its exit status.
+// It leaves a "finished" mark just before it exits.
 struct Behaviour {
     int exitCode = 0;
-    int sleepSeconds = 0; // then it leaves a "finished" mark
+    QByteArray script;
 };
 
 // Everything a launch test needs: a temporary root holding the game folder,
@@ -165,6 +168,16 @@ protected:
             qunsetenv("PATH");
     }
 
+    // Shows the window on the game folder. A window left from an earlier case
+    // of this process is moved there as the user does, by opening the folder.
+    Form1& showGame() {
+        Form1& form = test::showForm1();
+        if (form.Dir1.path() != decodeName(game))
+            form.Dir1.openFolder(decodeName(game));
+        EXPECT_EQ(form.Dir1.path(), decodeName(game));
+        return form;
+    }
+
     // Makes the game folder and enters it; the window, shown after, lists it.
     void makeGame(const QByteArray& name) {
         game = root + "/" + name;
@@ -172,22 +185,22 @@ protected:
         test::enterFolder(game);
     }
 
-    // A program that records its name, pid, working folder and arguments in a
-    // file of its own, each field ended by a NUL (the one byte no argument
-    // can hold); the record appears whole or not at all.
-    bool standIn(const QByteArray& path, Behaviour behaviour = {}) {
+    // A program that records its name, pid, working folder, WINEPREFIX and
+    // arguments in a file of its own, each field ended by a NUL (the one byte
+    // no argument can hold); the record appears whole or not at all.
+    bool standIn(const QByteArray& path, const Behaviour& behaviour = {}) {
         const QByteArray tag = path.mid(path.lastIndexOf('/') + 1);
         QByteArray script = "#!/bin/sh\n"
                             "rec='" +
                             records + "/" + tag +
                             "'.$$\n"
                             "printf '%s\\000' '" +
-                            tag + "' \"$$\" \"$(pwd -P)\" \"$#\" \"$@\" > \"$rec.part\"\n" +
+                            tag +
+                            "' \"$$\" \"$(pwd -P)\" \"${WINEPREFIX-(unset)}\" \"$#\" \"$@\" "
+                            "> \"$rec.part\"\n" +
                             "mv \"$rec.part\" \"$rec.rec\"\n";
-        if (behaviour.sleepSeconds > 0)
-            script += "sleep " + QByteArray::number(behaviour.sleepSeconds) +
-                      "\n"
-                      ": > \"$rec.finished\"\n";
+        script += behaviour.script;
+        script += ": > \"$rec.finished\"\n";
         script += "exit " + QByteArray::number(behaviour.exitCode) + "\n";
         return writeFile(path, script, 0755);
     }
@@ -200,12 +213,12 @@ protected:
             if (!file.open(QIODevice::ReadOnly))
                 continue;
             const QList<QByteArray> fields = file.readAll().split('\0');
-            if (fields.size() < 4)
+            if (fields.size() < 5)
                 continue;
-            ProgramRun run{fields[0], pid_t(fields[1].toInt()), fields[2], {}};
-            const int argc = fields[3].toInt();
-            for (int k = 0; k < argc && 4 + k < fields.size(); ++k)
-                run.args.append(fields[4 + k]);
+            ProgramRun run{fields[0], pid_t(fields[1].toInt()), fields[2], fields[3], {}};
+            const int argc = fields[4].toInt();
+            for (int k = 0; k < argc && 5 + k < fields.size(); ++k)
+                run.args.append(fields[5 + k]);
             out.append(run);
         }
         return out;
@@ -229,6 +242,13 @@ protected:
         for (const Child& child : children())
             left += " " + std::to_string(child.pid) + " (state " + child.state + ")";
         EXPECT_TRUE(settled) << "children left:" << left;
+    }
+
+    // What is told later comes once no handler runs; waits for as many
+    // messages as expected, then compares.
+    void expectMessages(const QStringList& expected) {
+        waitUntil([&] { return recorder.messages.size() >= expected.size(); });
+        EXPECT_EQ(recorder.messages, expected);
     }
 
     // No "pwned" file anywhere a stray shell could have made one.
@@ -291,7 +311,7 @@ TEST_P(LevelLaunchTest, StartsTheProgramOnceInTheGameFolderWithTheBareLevelName)
     if (!c.level.isEmpty()) {
         ASSERT_TRUE(writeFile(game + "/" + c.level, "", 0644));
     }
-    Form1& form = test::showForm1();
+    Form1& form = showGame();
     if (!c.level.isEmpty()) {
         ASSERT_NO_FATAL_FAILURE(clickEntry(form.Level, c.level));
         ASSERT_EQ(form.LevelName.text(), decodeName(c.level));
@@ -345,15 +365,13 @@ INSTANTIATE_TEST_SUITE_P(
 // exactly the name as its one argument.
 
 struct AwkwardCase {
+    std::string name;
     Label Form1::*label;
     QByteArray tag;
     QByteArray level;
 };
 
-void PrintTo(const AwkwardCase& c, std::ostream* os) {
-    *os << c.tag.constData() << " with ";
-    PrintTo(c.level, os);
-}
+void PrintTo(const AwkwardCase& c, std::ostream* os) { *os << c.name; }
 
 class AwkwardNameTest : public LaunchingTest, public ::testing::WithParamInterface<AwkwardCase> {};
 
@@ -363,7 +381,7 @@ TEST_P(AwkwardNameTest, OneProgramWithExactlyTheName) {
     for (const char* program : {"JCS", "Jazz2"})
         ASSERT_TRUE(standIn(game + "/" + program));
     ASSERT_TRUE(writeFile(game + "/" + c.level, "", 0644));
-    Form1& form = test::showForm1();
+    Form1& form = showGame();
     ASSERT_NO_FATAL_FAILURE(clickEntry(form.Level, c.level));
     ASSERT_EQ(form.LevelName.text(), decodeName(c.level));
 
@@ -380,25 +398,101 @@ TEST_P(AwkwardNameTest, OneProgramWithExactlyTheName) {
 }
 
 std::vector<AwkwardCase> awkwardCases() {
-    const QList<QByteArray> names = {
-        "castle 1.j2l",          "  leading blanks.j2l",    "a;touch pwned;.j2l",
-        "a & touch pwned &.j2l", "a | touch pwned.j2l",     "$(touch pwned).j2l",
-        "`touch pwned`.j2l",     "it's \"quoted\" '.j2l",   "-rf.j2l",
-        "--version.j2l",         "line\ntouch pwned\n.j2l", "\xff\xfe not utf-8.j2l",
+    const struct {
+        const char* what;
+        QByteArray level;
+    } names[] = {
+        {"Blank", "castle 1.j2l"},
+        {"LeadingBlanks", "  leading blanks.j2l"},
+        {"Semicolons", "a;touch pwned;.j2l"},
+        {"Ampersands", "a & touch pwned &.j2l"},
+        {"Pipe", "a | touch pwned.j2l"},
+        {"CommandSubstitution", "$(touch pwned).j2l"},
+        {"Backquotes", "`touch pwned`.j2l"},
+        {"Quotes", "it's \"quoted\" '.j2l"},
+        {"LeadingDash", "-rf.j2l"},
+        {"LongOption", "--version.j2l"},
+        {"Newlines", "line\ntouch pwned\n.j2l"},
+        {"NotUtf8", "\xff\xfe not utf-8.j2l"},
+        {"ProgramNameAndLevel", "JCS castle1.j2l"},
     };
     std::vector<AwkwardCase> out;
-    for (const QByteArray& name : names) {
-        out.push_back({&Form1::Label1, "JCS", name});
-        out.push_back({&Form1::Label4, "Jazz2", name});
+    for (const auto& n : names) {
+        out.push_back({std::string("JcsWith") + n.what, &Form1::Label1, "JCS", n.level});
+        out.push_back({std::string("Jazz2With") + n.what, &Form1::Label4, "Jazz2", n.level});
     }
     return out;
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, AwkwardNameTest, ::testing::ValuesIn(awkwardCases()),
                          [](const ::testing::TestParamInfo<AwkwardCase>& info) {
-                             return info.param.tag.toStdString() + "_" +
-                                    std::to_string(info.index / 2);
+                             return info.param.name;
                          });
+
+// ---------------------------------------------------------------------------
+// A file planted where a shorter or longer cut of the line would name it
+// ("/x/my" beside "/x/my game", "JCS castle1.j2l" in the game folder) never
+// starts: the game folder's own program does, with exactly the level's name.
+
+struct PlantedCase {
+    const char* name;
+    Label Form1::*label;
+    QByteArray program;  // what the label names in the game folder
+    QByteArray planted;  // relative to the folder holding "my game"
+    bool gameHasProgram; // the game folder's own program is there
+};
+
+void PrintTo(const PlantedCase& c, std::ostream* os) { *os << c.name; }
+
+class PlantedFileTest : public LaunchingTest, public ::testing::WithParamInterface<PlantedCase> {};
+
+TEST_P(PlantedFileTest, NeverStartsAndTheGamesOwnProgramDoes) {
+    const PlantedCase& c = GetParam();
+    makeGame("my game");
+    if (c.gameHasProgram) {
+        ASSERT_TRUE(standIn(game + "/" + c.program));
+    }
+    const QByteArray planted = root + "/" + c.planted;
+    if (planted.toLower().endsWith(".exe")) {
+        ASSERT_TRUE(writeFile(planted, "MZ", 0644)); // wine is on the PATH
+    } else {
+        ASSERT_TRUE(standIn(planted));
+    }
+    ASSERT_TRUE(writeFile(game + "/castle1.j2l", "", 0644));
+    Form1& form = showGame();
+    ASSERT_NO_FATAL_FAILURE(clickEntry(form.Level, "castle1.j2l"));
+
+    test::clickOn(form.*c.label);
+    settle();
+
+    const QList<ProgramRun> started = runs();
+    if (c.gameHasProgram) {
+        ASSERT_EQ(started.size(), 1);
+        EXPECT_EQ(started[0].tag, c.program);
+        EXPECT_EQ(started[0].cwd, game);
+        EXPECT_EQ(started[0].args, QList<QByteArray>{"castle1.j2l"});
+        EXPECT_TRUE(recorder.messages.isEmpty()) << recorder.messages.join(" | ").toStdString();
+    } else {
+        EXPECT_TRUE(started.isEmpty()) << started[0].tag.toStdString() << " started";
+        EXPECT_EQ(recorder.messages,
+                  QStringList{"Cannot start '" + decodeName(game + "/" + c.program) +
+                              "': no such program."});
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, PlantedFileTest,
+    ::testing::Values(PlantedCase{"MyBesideTheGameFolder", &Form1::Label1, "JCS", "my", true},
+                      PlantedCase{"MyInAnotherCase", &Form1::Label4, "Jazz2", "mY", true},
+                      PlantedCase{"MyExeWithWineInstalled", &Form1::Label1, "JCS", "MY.exe", true},
+                      PlantedCase{"LevelNamedProgramInTheGameFolder", &Form1::Label1, "JCS",
+                                  "my game/JCS castle1.j2l", true},
+                      PlantedCase{"MyWhileTheGameHasNoJazz2", &Form1::Label4, "Jazz2", "my", false},
+                      PlantedCase{"MyExeWhileTheGameHasNoJcs", &Form1::Label1, "JCS", "MY.exe",
+                                  false},
+                      PlantedCase{"LevelNamedProgramWhileTheGameHasNoJcs", &Form1::Label1, "JCS",
+                                  "my game/JCS castle1.j2l", false}),
+    [](const ::testing::TestParamInfo<PlantedCase>& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------
 // Playing the selected music file.
@@ -407,26 +501,38 @@ struct MusicCase {
     const char* name;
     QByteArray folder;
     QByteArray music;   // the file made and selected; empty: nothing selected
-    int openerExit;     // what the desktop's opener reports
+    int openerExit;     // what the desktop's opener reports; -1: there is no opener
     bool goneFirst;     // the file disappears before the click
-    QString message;    // the one message expected, if any
+    QString message;    // the one message expected, if any ("{file}": the full path)
     bool openerStarted; // whether the opener must receive the path
 };
 
 void PrintTo(const MusicCase& c, std::ostream* os) { *os << c.name; }
 
+const QString kNoPlayer =
+    "Cannot open '{file}': no player for this music file is set up on this desktop.";
+const QString kNoOpener = "Cannot open '{file}': no player for this music file is set up on "
+                          "this desktop (its opener, xdg-open, is not installed).";
+
 class MusicTest : public LaunchingTest, public ::testing::WithParamInterface<MusicCase> {};
 
-TEST_P(MusicTest, HandsTheFullPathToTheOpenerAndSaysNothingOfItsOwn) {
+TEST_P(MusicTest, HandsTheFullPathToTheOpenerAndTellsWhenNoPlayerIsSetUp) {
     const MusicCase& c = GetParam();
-    ASSERT_TRUE(standIn(bin + "/xdg-open", {c.openerExit, 0}));
+    if (c.openerExit < 0) {
+        // Without the original PATH: the machine's own opener must not run.
+        const QByteArray only = root + "/only";
+        ASSERT_EQ(::mkdir(only.constData(), 0755), 0);
+        qputenv("PATH", only);
+    } else {
+        ASSERT_TRUE(standIn(bin + "/xdg-open", {c.openerExit, {}}));
+    }
     makeGame(c.folder);
     ASSERT_TRUE(standIn(game + "/JCS"));
     ASSERT_TRUE(standIn(game + "/Jazz2"));
     if (!c.music.isEmpty()) {
         ASSERT_TRUE(writeFile(game + "/" + c.music, "Extended Module: ", 0644));
     }
-    Form1& form = test::showForm1();
+    Form1& form = showGame();
     if (!c.music.isEmpty()) {
         ASSERT_NO_FATAL_FAILURE(clickEntry(form.Music, c.music));
         ASSERT_EQ(form.MusicName.text(), decodeName(c.music));
@@ -448,7 +554,9 @@ TEST_P(MusicTest, HandsTheFullPathToTheOpenerAndSaysNothingOfItsOwn) {
     } else if (!c.goneFirst) {
         EXPECT_TRUE(started.isEmpty());
     }
-    EXPECT_EQ(recorder.messages, c.message.isEmpty() ? QStringList() : QStringList{c.message});
+    QString message = c.message;
+    message.replace("{file}", displayName(decodeName(game + "/" + c.music)));
+    expectMessages(message.isEmpty() ? QStringList() : QStringList{message});
     EXPECT_EQ(windowState(form), before);
     EXPECT_FALSE(Application::hasEnded());
     expectNothingElseRan();
@@ -458,8 +566,9 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, MusicTest,
     ::testing::Values(
         MusicCase{"PlaysTheSelectedFile", "game", "song.xm", 0, false, {}, true},
-        MusicCase{"NoProgramRegistered", "game", "tune.j2b", 3, false, {}, true},
-        MusicCase{"OpenerFails", "game", "tune.it", 4, false, {}, true},
+        MusicCase{"NoProgramRegistered", "game", "tune.mod", 3, false, kNoPlayer, true},
+        MusicCase{"OpenerFails", "game", "tune.it", 4, false, kNoPlayer, true},
+        MusicCase{"NoOpener", "game", "tune.s3m", -1, false, kNoOpener, false},
         MusicCase{"AwkwardNames",
                   "Jazz 2 $(touch pwned) & co",
                   "-$(touch pwned); `x` 'a\".s3m",
@@ -482,7 +591,7 @@ TEST_F(LaunchingTest, SiteAndMailGoToTheOpenerWhateverIsSelected) {
     ASSERT_TRUE(standIn(game + "/Jazz2"));
     for (const char* file : {"castle1.j2l", "song.xm"})
         ASSERT_TRUE(writeFile(game + "/" + file, "", 0644));
-    Form1& form = test::showForm1();
+    Form1& form = showGame();
     const struct {
         Label Form1::*label;
         const char* address;
@@ -562,7 +671,7 @@ TEST_P(FailureTest, OneClearMessageAndTheProgramGoesOn) {
         }
     }
     ASSERT_TRUE(writeFile(game + "/castle1.j2l", "", 0644));
-    Form1& form = test::showForm1();
+    Form1& form = showGame();
     ASSERT_NO_FATAL_FAILURE(clickEntry(form.Level, "castle1.j2l"));
 
     test::clickOn(form.*c.label);
@@ -593,9 +702,8 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"JcsBatchFile", &Form1::Label1, {"JCS.BAT"}, {0644}, Path::StandIns, "JCS"},
         FailureCase{
             "WindowsProgramWithoutWine", &Form1::Label1, {"JCS.EXE"}, {0644}, Path::NoWine, "wine"},
-        FailureCase{"SiteWithoutOpener", &Form1::Label6, {}, {}, Path::NoOpener, kSite},
-        FailureCase{
-            "MailWithoutOpener", &Form1::Label7, {}, {}, Path::NoOpener, "orvid@jazz2online.com"}),
+        FailureCase{"SiteWithoutOpener", &Form1::Label6, {}, {}, Path::NoOpener, "no web browser"},
+        FailureCase{"MailWithoutOpener", &Form1::Label7, {}, {}, Path::NoOpener, LUMIVER_CONTACT}),
     [](const ::testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------
@@ -603,9 +711,12 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(LaunchingTest, TheWindowAnswersWhileTheProgramRunsAndNoZombieIsLeft) {
     makeGame("game");
-    ASSERT_TRUE(standIn(game + "/JCS", {0, 5}));
+    // It runs until the test opens the FIFO.
+    const QByteArray fifo = root + "/go";
+    ASSERT_EQ(::mkfifo(fifo.constData(), 0600), 0);
+    ASSERT_TRUE(standIn(game + "/JCS", {0, "read line < '" + fifo + "'\n"}));
     ASSERT_TRUE(writeFile(game + "/castle1.j2l", "", 0644));
-    Form1& form = test::showForm1();
+    Form1& form = showGame();
     ASSERT_NO_FATAL_FAILURE(clickEntry(form.Level, "castle1.j2l"));
 
     test::clickOn(form.Label1);
@@ -618,6 +729,11 @@ TEST_F(LaunchingTest, TheWindowAnswersWhileTheProgramRunsAndNoZombieIsLeft) {
     EXPECT_EQ(recorder.messages, QStringList{"Select A Music File First"});
     EXPECT_FALSE(finished(run));
 
+    int fd = -1;
+    ASSERT_TRUE(
+        waitUntil([&] { return (fd = ::open(fifo.constData(), O_WRONLY | O_NONBLOCK)) >= 0; }));
+    ASSERT_EQ(::write(fd, "\n", 1), 1);
+    ::close(fd);
     settle();
     EXPECT_TRUE(finished(run));
     EXPECT_FALSE(QFile::exists("/proc/" + QString::number(run.pid)))

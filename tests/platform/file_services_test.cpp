@@ -245,7 +245,7 @@ TEST(FileLength, ThrowsNamingTheFileWhenItCannotBeRead) {
         const QString path = ws.root + "/" + c.relative;
         const auto [code, what] = failureOf([&] { fs::fileLength(path); });
         EXPECT_EQ(code, c.code);
-        expectContains(what, "'" + ws.root.toStdString() + "/");
+        expectContains(what, "'\u2068" + ws.root.toStdString() + "/");
         expectContains(what, std::strerror(c.code));
     }
 }
@@ -313,7 +313,7 @@ TEST(DeleteFile, RemovesTheNamedEntryOrSaysWhyNot) {
         } else {
             const auto [code, what] = failureOf([&] { fs::deleteFile(path); });
             EXPECT_EQ(code, c.code);
-            expectContains(what, "Cannot delete '" + ws.root.toStdString());
+            expectContains(what, "Cannot delete '\u2068" + ws.root.toStdString());
             if (c.code != EISDIR)
                 expectContains(what, std::strerror(c.code));
             else
@@ -407,8 +407,8 @@ TEST_P(CopyFileFailure, FailsAndLeavesBothFoldersAsTheyWere) {
 
     const auto [code, what] = failureOf([&] { fs::copyFile(source, target); });
     EXPECT_EQ(code, c.code) << what;
-    expectContains(what, "Cannot copy '");
-    // Up to a NUL, which the message shows as U+FFFD.
+    expectContains(what, "Cannot copy '\u2068");
+    // Up to a NUL, should the shown copy hold one.
     const QString shownTarget = displayName(pathOf(nativePath(target)));
     expectContains(what, shownTarget.left(shownTarget.indexOf(QChar(0))).toStdString());
 
@@ -818,7 +818,8 @@ TEST(CopyFile, OntoASmallFileSystemCopiesWhatFitsAndFailsCleanlyWhenFull) {
     EXPECT_EQ(code, ENOSPC);
     expectContains(what, std::strerror(ENOSPC));
     expectContains(what, "small/big.j2l");
-    EXPECT_EQ(entries(small), std::set<std::string>{});
+    // Only the trash of the small file system, which took the deleted file.
+    EXPECT_EQ(entries(small), std::set<std::string>{".Trash-" + std::to_string(::getuid())});
 }
 
 } // namespace

@@ -1,6 +1,8 @@
 #include "platform/error.h"
 #include "platform/file_names.h"
+#include "platform/launch_line.h"
 #include "platform/launcher.h"
+#include "platform/wine.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -15,7 +17,9 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <cstdlib>
+#include <optional>
 #include <ostream>
 
 #include <fcntl.h>
@@ -86,8 +90,9 @@ protected:
         bin_ = root_ + "/bin";
         binWithoutWine_ = root_ + "/bin-without-wine";
         emptyBin_ = root_ + "/empty-bin";
+        loaders_ = root_ + "/wine-loaders";
         game_ = root_ + "/Jazz Jackrabbit 2 & Co";
-        for (const QByteArray& dir : {bin_, binWithoutWine_, emptyBin_, game_})
+        for (const QByteArray& dir : {bin_, binWithoutWine_, emptyBin_, loaders_, game_})
             ASSERT_EQ(::mkdir(dir.constData(), 0755), 0) << dir.constData();
         ASSERT_TRUE(standIn(bin_ + "/xdg-open", "xdg-open"));
         ASSERT_TRUE(standIn(bin_ + "/wine", "wine"));
@@ -96,9 +101,12 @@ protected:
         hadPath_ = qEnvironmentVariableIsSet("PATH");
         savedPath_ = qgetenv("PATH");
         usePath(bin_ + ":" + savedPath_);
+        // Whatever wine the machine has must not decide a case.
+        savedLoaders_ = launcher::setWineLoaderFolder(loaders_);
     }
 
     void TearDown() override {
+        launcher::setWineLoaderFolder(savedLoaders_);
         if (hadPath_)
             qputenv("PATH", savedPath_);
         else
@@ -143,7 +151,7 @@ protected:
 
     // Launches, checks the task number, and waits until the child has ended
     // and the launcher has collected it.
-    void launchAndWait(const QString& line) {
+    void launchAndWait(const StartLine& line) {
         const long task = launch(line, 2);
         ASSERT_GT(task, 0);
         EXPECT_TRUE(QTest::qWaitFor([&] { return reaped(pid_t(task)); }, kLiveness))
@@ -164,8 +172,10 @@ protected:
 
     static QString text(const QByteArray& bytes) { return decodeName(bytes); }
 
+    test::RecordingServices recorder_;
     test::TempDir tmp_;
-    QByteArray root_, record_, bin_, binWithoutWine_, emptyBin_, game_;
+    QByteArray root_, record_, bin_, binWithoutWine_, emptyBin_, loaders_, game_;
+    QByteArray savedLoaders_;
     bool hadPath_ = false;
     QByteArray savedPath_;
 };
@@ -185,7 +195,7 @@ TEST_P(LevelArgument, ReachesOneProgramAsOneArgumentInItsFolder) {
     ASSERT_TRUE(standIn(game_ + "/JCS", "JCS"));
     const QByteArray level = GetParam().level;
 
-    launchAndWait("start " + text(game_) + "/JCS " + text(level));
+    launchAndWait(StartLine::of(text(game_) + "/JCS", text(level)));
 
     const QList<ProgramRun> all = runs();
     ASSERT_EQ(all.size(), 1);
@@ -214,7 +224,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(LauncherTest, ALineEndingInTheProgramStartsItWithoutArgument) {
     ASSERT_TRUE(standIn(game_ + "/Jazz2", "Jazz2"));
-    launchAndWait("start " + text(game_) + "/Jazz2");
+    launchAndWait(StartLine::of(text(game_) + "/Jazz2"));
     const QList<ProgramRun> all = runs();
     ASSERT_EQ(all.size(), 1);
     EXPECT_EQ(all[0].name, "Jazz2");
@@ -255,7 +265,7 @@ TEST_P(ProgramName, StartsTheMatchingEntry) {
         }
     }
 
-    launchAndWait("start " + text(game_) + text(c.separator) + text(c.typed) + " castle1.j2l");
+    launchAndWait(StartLine::of(text(game_) + text(c.separator) + text(c.typed), "castle1.j2l"));
 
     const QList<ProgramRun> all = runs();
     ASSERT_EQ(all.size(), 1);
@@ -314,27 +324,24 @@ INSTANTIATE_TEST_SUITE_P(
             "doubledSeparator", {{"JCS.EXE", Entry::PlainFile}}, "JCS", "//", "JCS.EXE", true}),
     [](const ::testing::TestParamInfo<NameCase>& info) { return std::string(info.param.label); });
 
-// --- The shortest blank-cut prefix that names a program wins ---
+// --- The item ends where it was joined: a shorter prefix never names the program ---
 
-TEST_F(LauncherTest, TheShortestPrefixNamingAProgramWins) {
+TEST_F(LauncherTest, AProgramBesideTheFolderNeverTakesOver) {
     const QByteArray x = root_ + "/x";
     ASSERT_EQ(::mkdir(x.constData(), 0755), 0);
     ASSERT_EQ(::mkdir((x + "/a b").constData(), 0755), 0);
     ASSERT_TRUE(standIn(x + "/a b/JCS", "JCS"));
-    const QString line = "start " + text(x) + "/a b/JCS castle1.j2l";
+    const StartLine line = StartLine::of(text(x) + "/a b/JCS", "castle1.j2l");
 
     struct Step {
         const char* label;
         int shorterEntry; // 0 none, 1 a data file "a", 2 a batch file "a.bat", 3 a program "a"
-        QByteArray name;
-        QByteArray cwd;
-        QByteArray arg;
     };
     const Step steps[] = {
-        {"no x/a", 0, "JCS", x + "/a b", "castle1.j2l"},
-        {"x/a is no program", 1, "JCS", x + "/a b", "castle1.j2l"},
-        {"x/a.bat is a batch file", 2, "JCS", x + "/a b", "castle1.j2l"},
-        {"x/a is a program", 3, "a", x, "b/JCS castle1.j2l"},
+        {"no x/a", 0},
+        {"x/a is no program", 1},
+        {"x/a.bat is a batch file", 2},
+        {"x/a is a program", 3},
     };
     for (const Step& s : steps) {
         SCOPED_TRACE(s.label);
@@ -349,9 +356,9 @@ TEST_F(LauncherTest, TheShortestPrefixNamingAProgramWins) {
         launchAndWait(line);
         const QList<ProgramRun> all = runs();
         ASSERT_EQ(all.size(), 1);
-        EXPECT_EQ(all[0].name, s.name);
-        EXPECT_EQ(all[0].cwd, realPath(s.cwd));
-        EXPECT_EQ(all[0].args, QList<QByteArray>{s.arg});
+        EXPECT_EQ(all[0].name, "JCS");
+        EXPECT_EQ(all[0].cwd, realPath(x + "/a b"));
+        EXPECT_EQ(all[0].args, QList<QByteArray>{"castle1.j2l"});
     }
 }
 
@@ -362,36 +369,41 @@ TEST_F(LauncherTest, LinesThatNameNothingStartableFailWithAReason) {
         const char* label;
         QList<std::pair<QByteArray, Entry>> entries;
         bool wineOnPath;
-        QString line; // "{game}" stands for the game folder
+        QString item; // "{game}" stands for the game folder
+        std::optional<QString> rest;
         const char* reason;
     };
     const Case cases[] = {
         {"exe without wine",
          {{"Jazz2.exe", Entry::PlainFile}},
          false,
-         "start {game}/Jazz2 castle1.j2l",
-         "wine"},
-        {"no program", {}, true, "start {game}/JCS castle1.j2l", "/JCS': no such program"},
-        {"no folder", {}, true, "start {game}/nowhere/JCS castle1.j2l", "no such program"},
+         "{game}/Jazz2",
+         "castle1.j2l",
+         "wine is not installed"},
+        {"no program", {}, true, "{game}/JCS", "castle1.j2l", "/JCS': no such program"},
+        {"no folder", {}, true, "{game}/nowhere/JCS", "castle1.j2l", "no such program"},
         {"data file",
          {{"JCS", Entry::PlainFile}},
          true,
-         "start {game}/JCS castle1.j2l",
+         "{game}/JCS",
+         "castle1.j2l",
          "not marked as a program"},
         {"batch with argument",
          {{"JCS.bat", Entry::Program}},
          true,
-         "start {game}/JCS castle1.j2l",
+         "{game}/JCS",
+         "castle1.j2l",
          "batch"},
-        {"batch without argument",
-         {{"JCS.cmd", Entry::Program}},
+        {"batch without argument", {{"JCS.cmd", Entry::Program}}, true, "{game}/JCS", "", "batch"},
+        {"bare name", {{"JCS", Entry::Program}}, true, "JCS", "castle1.j2l", "no such program"},
+        {"program named by the level",
+         {{"JCS castle1.j2l", Entry::Program}},
          true,
-         "start {game}/JCS ",
-         "batch"},
-        {"bare name", {{"JCS", Entry::Program}}, true, "start JCS castle1.j2l", "no such program"},
-        {"no start command", {{"JCS", Entry::Program}}, true, "{game}/JCS castle1.j2l", "start"},
-        {"start alone", {}, true, "start ", "names nothing"},
-        {"start without blank", {}, true, "start", "start"},
+         "{game}/JCS",
+         "castle1.j2l",
+         "/JCS': no such program"},
+        {"empty item", {}, true, "", std::nullopt, "names nothing"},
+        {"address with a rest", {}, true, "https://example.com/", "castle1.j2l", "nothing after"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -405,10 +417,10 @@ TEST_F(LauncherTest, LinesThatNameNothingStartableFailWithAReason) {
                 ASSERT_TRUE(writeFile(game + "/" + name, "MZ", 0644));
         }
         usePath(c.wineOnPath ? bin_ : binWithoutWine_);
-        QString line = c.line;
-        line.replace(QStringLiteral("{game}"), text(game));
+        QString item = c.item;
+        item.replace(QStringLiteral("{game}"), text(game));
         try {
-            launch(line, 2);
+            launch(c.rest ? StartLine::of(item, *c.rest) : StartLine::of(item), 2);
             ADD_FAILURE() << "launch did not fail";
         } catch (const Error& e) {
             EXPECT_NE(std::string(e.what()).find(c.reason), std::string::npos) << e.what();
@@ -416,6 +428,99 @@ TEST_F(LauncherTest, LinesThatNameNothingStartableFailWithAReason) {
         EXPECT_TRUE(runs().isEmpty());
     }
 }
+
+// --- Windows programs that wine cannot run here ---
+
+// A Windows program whose PE header names its machine (0x14C i386, 0x8664
+// x86-64); an empty machine makes a DOS program without PE header.
+QByteArray windowsProgram(std::uint16_t machine) {
+    QByteArray bytes(0x80, '\0');
+    bytes[0] = 'M';
+    bytes[1] = 'Z';
+    if (machine == 0)
+        return bytes;
+    bytes[0x3C] = 0x40;
+    bytes.replace(0x40, 4, QByteArray("PE\0\0", 4));
+    bytes[0x44] = char(machine & 0xFF);
+    bytes[0x45] = char(machine >> 8);
+    return bytes;
+}
+
+constexpr std::uint16_t kI386 = 0x14C, kAmd64 = 0x8664, kNoPe = 0;
+
+struct WineCase {
+    const char* label;
+    std::uint16_t machine;
+    bool wineOnPath;
+    QList<QByteArray> loaders; // in the folder Debian puts wine's loaders
+    bool starts;
+    QList<const char*> says;    // in the message, when it does not start
+    QList<const char*> saysNot; // not in it
+};
+
+void PrintTo(const WineCase& c, std::ostream* os) { *os << c.label; }
+
+class WindowsProgramCheck : public LauncherTest, public ::testing::WithParamInterface<WineCase> {};
+
+TEST_P(WindowsProgramCheck, StartsOnlyWhatWineCanRunAndNamesWhatIsMissing) {
+    const WineCase& c = GetParam();
+    const QByteArray program = game_ + "/Jazz2.exe";
+    ASSERT_TRUE(writeFile(program, windowsProgram(c.machine), 0644));
+    for (const QByteArray& loader : c.loaders)
+        ASSERT_TRUE(standIn(loaders_ + "/" + loader, loader));
+    usePath(c.wineOnPath ? bin_ : binWithoutWine_);
+    const StartLine line = StartLine::of(text(game_) + "/Jazz2", "castle1.j2l");
+
+    if (c.starts) {
+        launchAndWait(line);
+        const QList<ProgramRun> all = runs();
+        ASSERT_EQ(all.size(), 1);
+        EXPECT_EQ(all[0].name, "wine");
+        EXPECT_EQ(all[0].args, (QList<QByteArray>{program, "castle1.j2l"}));
+        return;
+    }
+    try {
+        launch(line, 2);
+        ADD_FAILURE() << "launch did not fail";
+    } catch (const Error& e) {
+        const QString what = QString::fromStdString(e.what());
+        EXPECT_TRUE(what.contains(u'\'' + text(program) + u'\'')) << e.what();
+        for (const char* part : c.says)
+            EXPECT_TRUE(what.contains(QLatin1StringView(part))) << part << " not in: " << e.what();
+        for (const char* part : c.saysNot)
+            EXPECT_FALSE(what.contains(QLatin1StringView(part))) << part << " in: " << e.what();
+    }
+    EXPECT_TRUE(runs().isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Programs, WindowsProgramCheck,
+    ::testing::Values(
+        WineCase{"program32WithoutWine",
+                 kI386,
+                 false,
+                 {},
+                 false,
+                 {"32-bit", "'wine'", "'wine32:i386'", "'dpkg --add-architecture i386'"},
+                 {}},
+        WineCase{
+            "program64WithoutWine", kAmd64, false, {}, false, {"'wine'"}, {"wine32", "32-bit"}},
+        WineCase{"dosProgramWithoutWine", kNoPe, false, {}, false, {"'wine'"}, {"wine32"}},
+        WineCase{"program32WithoutThe32BitLoader",
+                 kI386,
+                 true,
+                 {"wine64"},
+                 false,
+                 {"32-bit", "'wine32:i386'", "'dpkg --add-architecture i386'"},
+                 {"'wine' and"}},
+        WineCase{"program32WithBothLoaders", kI386, true, {"wine", "wine64"}, true, {}, {}},
+        WineCase{"program32WithOnlyThe32BitLoader", kI386, true, {"wine"}, true, {}, {}},
+        WineCase{"program64WithoutThe32BitLoader", kAmd64, true, {"wine64"}, true, {}, {}},
+        WineCase{"dosProgramWithoutThe32BitLoader", kNoPe, true, {"wine64"}, true, {}, {}},
+        // A wine not laid out as Debian's (built by hand, wine's own packages)
+        // is trusted to run what it is given.
+        WineCase{"program32WithAnotherWineLayout", kI386, true, {}, true, {}, {}}),
+    [](const ::testing::TestParamInfo<WineCase>& info) { return std::string(info.param.label); });
 
 // --- Web and mail addresses go to the desktop's opener ---
 
@@ -429,7 +534,7 @@ TEST_F(LauncherTest, WebAndMailAddressesGoToTheOpener) {
     for (const QByteArray& address : addresses) {
         SCOPED_TRACE(address.constData());
         clearRecord();
-        launchAndWait("start " + text(address));
+        launchAndWait(StartLine::of(text(address)));
         const QList<ProgramRun> all = runs();
         ASSERT_EQ(all.size(), 1);
         EXPECT_EQ(all[0].name, "xdg-open");
@@ -438,11 +543,28 @@ TEST_F(LauncherTest, WebAndMailAddressesGoToTheOpener) {
     expectNothingInjected();
 }
 
-TEST_F(LauncherTest, AnAddressWithoutOpenerFails) {
-    usePath(emptyBin_);
-    EXPECT_THROW(launch("start https://www.jazz2online.com/", 2), Error);
-    usePath("");
-    EXPECT_THROW(launch("start mailto:someone@example.com", 2), Error);
+TEST_F(LauncherTest, AnAddressWithoutOpenerFailsNamingTheMissingProgram) {
+    const struct {
+        const char* label;
+        QByteArray path;
+        const char* address;
+        const char* says;
+    } cases[] = {
+        {"web, no opener on PATH", emptyBin_, "https://www.jazz2online.com/", "no web browser"},
+        {"mail, empty PATH", "", "mailto:someone@example.com", "no mail program"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        usePath(c.path);
+        try {
+            launch(StartLine::of(c.address), 2);
+            ADD_FAILURE() << "launch did not fail";
+        } catch (const Error& e) {
+            const std::string what = e.what();
+            EXPECT_NE(what.find(std::string("'") + c.address + "'"), std::string::npos) << what;
+            EXPECT_NE(what.find(c.says), std::string::npos) << what;
+        }
+    }
     EXPECT_TRUE(runs().isEmpty());
 }
 
@@ -453,7 +575,7 @@ TEST_F(LauncherTest, ReturnsWhileTheProgramRunsAndCollectsItWhenItEnds) {
     ASSERT_EQ(::mkfifo(fifo.constData(), 0600), 0);
     ASSERT_TRUE(standIn(game_ + "/Jazz2", "Jazz2", "read line < '" + fifo + "'\n"));
 
-    const long task = launch("start " + text(game_) + "/Jazz2 castle1.j2l", 2);
+    const long task = launch(StartLine::of(text(game_) + "/Jazz2", "castle1.j2l"), 2);
     ASSERT_GT(task, 0);
     const pid_t pid = pid_t(task);
     // The program is blocked on the fifo until we open it, so it still runs.

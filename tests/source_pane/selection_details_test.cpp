@@ -11,6 +11,7 @@
 #include "platform/file_names.h"
 #include "source_pane/selection_details.h"
 #include "support/fixtures.h"
+#include "support/user_input.h"
 #include "windows/form1.h"
 
 namespace lumiver {
@@ -19,21 +20,6 @@ namespace {
 using test::GameFolder;
 
 QListView* viewOf(Control& list) { return static_cast<QListView*>(list.widget()); }
-
-// Clicks the entry named `name` as the user does, scrolling it into view first.
-void clickEntry(FileListBox& list, const QString& name) {
-    int row = -1;
-    for (int i = 0; i < list.listCount(); ++i) {
-        if (list.list(i) == name)
-            row = i;
-    }
-    ASSERT_GE(row, 0) << displayName(name).toStdString();
-    QListView* view = viewOf(list);
-    const QModelIndex index = view->model()->index(row, 0);
-    view->scrollTo(index);
-    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(index).center());
-    ASSERT_EQ(list.fileName(), name);
-}
 
 // A file of `size` bytes that takes no room on disk.
 void addSparseFile(GameFolder& folder, const QByteArray& name, qint64 size) {
@@ -120,7 +106,7 @@ TEST_F(SelectionDetailsTest, ClickShowsNameAndSize) {
     Form1& form = test::showForm1();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        clickEntry(form.Level, c.name);
+        test::selectFile(form.Level, c.name);
         EXPECT_EQ(levelDetails(form), (Details{c.name, c.shown}));
     }
     EXPECT_TRUE(recorder.messages.isEmpty());
@@ -132,9 +118,9 @@ TEST_F(SelectionDetailsTest, SizeUsesTheUsersDecimalSeparator) {
     folder.addFile("whole.j2l", 5000);
     enter();
     Form1& form = test::showForm1();
-    clickEntry(form.Level, "exact.j2l");
+    test::selectFile(form.Level, "exact.j2l");
     EXPECT_EQ(form.Label15.caption(), "12,345 KB");
-    clickEntry(form.Level, "whole.j2l");
+    test::selectFile(form.Level, "whole.j2l");
     EXPECT_EQ(form.Label15.caption(), "5 KB");
 }
 
@@ -157,21 +143,22 @@ TEST_F(SelectionDetailsTest, FileInTheRootIsFoundThroughTheDoubledSeparator) {
     Form1& form = test::showForm1();
     form.Dir1.openFolder("/");
     ASSERT_EQ(form.Text4.text(), "//");
-    clickEntry(form.Level, QString::fromLatin1(name));
+    test::selectFile(form.Level, QString::fromLatin1(name));
     EXPECT_EQ(levelDetails(form), (Details{QString::fromLatin1(name), "4.321 KB"}));
 }
 
 // Where "/" cannot be written: the same path shape, a directory text ending in
-// a doubled separator, over a temporary folder.
+// a doubled separator, over a temporary folder. No user input leads there
+// outside a drive root, so the directory text alone is written.
 TEST_F(SelectionDetailsTest, DoubledSeparatorInTheDirectoryTextIsTakenAsOne) {
     folder.addFile("a.j2l", 10);
     folder.addFile("b.j2l", 2345);
     enter();
     Form1& form = test::showForm1();
     // Focus in the list first: leaving Dir1 would rewrite the directory text.
-    clickEntry(form.Level, "a.j2l");
+    test::selectFile(form.Level, "a.j2l");
     form.Text4.setText(folder.path() + "//");
-    clickEntry(form.Level, "b.j2l");
+    test::selectFile(form.Level, "b.j2l");
     EXPECT_EQ(levelDetails(form), (Details{"b.j2l", "2.345 KB"}));
 }
 
@@ -197,7 +184,7 @@ TEST_F(SelectionDetailsTest, KindsAreIndependentAndTheNextSelectionReplaces) {
     };
     for (const auto& s : steps) {
         SCOPED_TRACE(s.name);
-        clickEntry(form.*s.list, s.name);
+        test::selectFile(form.*s.list, s.name);
         EXPECT_EQ(levelDetails(form), s.level);
         EXPECT_EQ(musicDetails(form), s.music);
         EXPECT_EQ(tilesetDetails(form), s.tileset);
@@ -211,8 +198,8 @@ TEST_F(SelectionDetailsTest, SelectionSurvivesMovesFocusAndKeysAndGoesWithTheFol
     folder.addFile("sub/other.j2l", 10);
     enter();
     Form1& form = test::showForm1();
-    clickEntry(form.Level, "a.j2l");
-    clickEntry(form.Music, "song.mod");
+    test::selectFile(form.Level, "a.j2l");
+    test::selectFile(form.Music, "song.mod");
     const Details level{"a.j2l", "1.5 KB"}, music{"song.mod", "2.5 KB"};
 
     QListView* dir = viewOf(form.Dir1);
@@ -294,7 +281,7 @@ TEST_F(SelectionDetailsTest, AwkwardNamesNameTheirOwnFile) {
     for (const auto& f : files) {
         const QString name = decodeName(f.name);
         SCOPED_TRACE(displayName(name).toStdString());
-        clickEntry(form.Level, name);
+        test::selectFile(form.Level, name);
         EXPECT_EQ(levelDetails(form), (Details{name, f.shown}));
         EXPECT_EQ(encodeName(form.LevelName.text()), f.name);
     }
@@ -321,10 +308,10 @@ TEST_F(SelectionDetailsTest, FileThatWentAwayShowsNoSizeAndNoMessage) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        clickEntry(form.Level, "keep.j2l");
+        test::selectFile(form.Level, "keep.j2l");
         ASSERT_EQ(form.Label15.caption(), "5 KB");
         c.takeAway();
-        clickEntry(form.Level, c.name);
+        test::selectFile(form.Level, c.name);
         EXPECT_EQ(levelDetails(form), (Details{c.name, ""}));
     }
     EXPECT_TRUE(recorder.messages.isEmpty());
@@ -338,7 +325,7 @@ TEST_F(SelectionDetailsTest, ClickWithNothingSelectedShowsNoSize) {
     folder.addFile("a.j2l", 1500);
     enter();
     Form1& form = test::showForm1();
-    clickEntry(form.Level, "a.j2l");
+    test::selectFile(form.Level, "a.j2l");
     form.Level.refresh();
     ASSERT_EQ(form.Level.fileName(), "");
     Level_Click(form);

@@ -1,5 +1,4 @@
 #include <QApplication>
-#include <QComboBox>
 #include <QListView>
 #include <QTest>
 #include <fcntl.h>
@@ -9,6 +8,7 @@
 
 #include "platform/file_names.h"
 #include "support/fixtures.h"
+#include "support/user_input.h"
 #include "windows/form1.h"
 
 namespace lumiver {
@@ -16,26 +16,9 @@ namespace {
 
 using test::GameFolder;
 
-// Opens the subfolder entry of a directory list whose text is `name`, by a
-// double-click (subfolders follow the chain of open folders).
-void openEntry(DirListBox& dir, const QString& name) {
-    auto* view = static_cast<QListView*>(dir.widget());
-    for (int r = view->model()->rowCount() - 1; r >= 0; --r) {
-        const QModelIndex index = view->model()->index(r, 0);
-        if (index.data().toString() == name) {
-            view->scrollTo(index);
-            QTest::mouseDClick(view->viewport(), Qt::LeftButton, {},
-                               view->visualRect(index).center());
-            return;
-        }
-    }
-    ADD_FAILURE() << "no entry " << name.toStdString();
-}
+using test::openEntry;
 
-void chooseNextDrive(DriveListBox& drive) {
-    drive.widget()->setFocus();
-    QTest::keyClick(drive.widget(), Qt::Key_Down);
-}
+void chooseNextDrive(DriveListBox& drive) { test::pressKey(drive, Qt::Key_Down); }
 
 // Two drives over temporary folders: the one the program starts on, and a
 // labelled one that can be made not ready.
@@ -57,8 +40,8 @@ protected:
 
 TEST_F(DriveChangeTest, NotReadyDriveThatBecomesReadyBeforeOkIsEntered) {
     Form1& form = test::showForm1();
-    form.Label15.setCaption("0.01 KB");
-    form.LevelName.setText("home.j2l");
+    test::selectFile(form.Level, "home.j2l");
+    ASSERT_EQ(form.Label15.caption(), "0.01 KB");
     QString seen;
     test::answerNextMessageBox(&seen, [&] {
         // While the message is up: the new drive is chosen, nothing else moved yet.
@@ -79,8 +62,10 @@ TEST_F(DriveChangeTest, NotReadyDriveThatBecomesReadyBeforeOkIsEntered) {
 TEST_F(DriveChangeTest, ReadyDriveIsEnteredWithoutMessage) {
     table.setReady(removable.path(), true);
     test::RecordingServices recorder;
+    home.addFile("home.it", 1000);
     Form1& form = test::showForm1();
-    form.Label14.setCaption("1 KB");
+    test::selectFile(form.Music, "home.it");
+    ASSERT_EQ(form.Label14.caption(), "1 KB");
     chooseNextDrive(form.Drive1);
     EXPECT_TRUE(recorder.messages.isEmpty());
     EXPECT_EQ(form.Dir1.path(), removable.path());
@@ -91,7 +76,7 @@ TEST_F(DriveChangeTest, ReadyDriveIsEnteredWithoutMessage) {
 TEST_F(DriveChangeTest, DriveStillNotReadyAfterTheRetryLeavesEverythingAsItWas) {
     test::RecordingServices recorder;
     Form1& form = test::showForm1();
-    form.LevelName.setText("home.j2l");
+    test::selectFile(form.Level, "home.j2l");
     chooseNextDrive(form.Drive1);
     const QString message = "Make sure your '" + removableText() + "' isn't empty, smart one.";
     EXPECT_EQ(recorder.messages, QStringList({message, message}));
@@ -107,8 +92,7 @@ TEST_F(DriveChangeTest, DriveWhoseRootCannotBeListedCountsAsNotReady) {
     test::RecordingServices recorder;
     Form1& form = test::showForm1();
     form.Drive1.refresh();
-    static_cast<QComboBox*>(form.Drive1.widget())->setCurrentIndex(1);
-    chooseNextDrive(form.Drive1);
+    test::pickDrive(form.Drive1, home.path() + "/gone [GONE]");
     ASSERT_EQ(recorder.messages.size(), 2);
     EXPECT_EQ(recorder.messages[0],
               "Make sure your '" + home.path() + "/gone [GONE]' isn't empty, smart one.");

@@ -1,13 +1,20 @@
 #include <QApplication>
+#include <QFile>
 #include <gtest/gtest.h>
 
 #include "app/compose.h"
 #include "platform/application.h"
+#include "support/fixtures.h"
 
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Deleting moves files to the desktop's trash: the tests' trash is a
+    // folder of their own, on the file system of their temporary folders,
+    // never the user's.
+    lumiver::test::TempDir dataHome;
+    qputenv("XDG_DATA_HOME", QFile::encodeName(dataHome.path()));
     QApplication app(argc, argv);
     lumiver::Application::initialize();
     lumiver::composeApplication();
