@@ -6,6 +6,8 @@
 // read, so that no handler spells out a kind's controls again.
 
 #include <QString>
+#include <cstddef>
+#include <iterator>
 #include <span>
 
 #include "windows/form1.h"
@@ -51,13 +53,16 @@ inline constexpr Kind kCountOrder[] = {Kind::Tileset, Kind::Level, Kind::Music};
 // Emptying the size labels.
 inline constexpr Kind kSizeOrder[] = {Kind::Music, Kind::Tileset, Kind::Level};
 
-constexpr const KindGroup& kindGroup(Kind kind) {
-    for (const KindGroup& group : kKinds) {
-        if (group.kind == kind)
-            return group;
+// The rows stand in the order of the kinds, so a kind finds its row directly.
+static_assert([] {
+    for (std::size_t i = 0; i < std::size(kKinds); ++i) {
+        if (kKinds[i].kind != Kind(i))
+            return false;
     }
-    return kKinds[0]; // not reached: every kind has a row
-}
+    return std::size(kKinds) == 3;
+}());
+
+constexpr const KindGroup& kindGroup(Kind kind) { return kKinds[std::size_t(kind)]; }
 
 // One kind's handler for the Click of one of its controls.
 struct KindClick {
