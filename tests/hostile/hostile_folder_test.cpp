@@ -8,7 +8,8 @@
 // - the disk changed only where the action says: a manifest of every entry
 //   under the test's root (type, permissions, size, link count, identity,
 //   modification time, link target, a digest of the contents), taken before
-//   and compared after with the expected change applied;
+//   and compared after with the expected change applied; the 30,000-file
+//   folder, built once per process, is compared once at the end of its case;
 // - the window's lists and counts agree with the folder on disk;
 // - the action returned at all: a watchdog thread aborts the process, naming
 //   the action, when one does not return within a generous bound. Nothing
