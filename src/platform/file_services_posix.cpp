@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/file_services.h"
 
+#include "platform/fd.h"
 #include "platform/file_error.h"
 #include "platform/file_names.h"
 #include "platform/long_work.h"
@@ -28,43 +29,6 @@
 namespace lumiver::fileservices {
 
 namespace {
-
-// Owns one file descriptor; closing on every way out keeps failures from
-// leaking descriptors.
-class Fd {
-public:
-    explicit Fd(int fd = -1) : fd_(fd) {}
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    Fd(Fd&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
-    Fd& operator=(Fd&& other) noexcept {
-        if (this != &other) {
-            reset();
-            fd_ = other.fd_;
-            other.fd_ = -1;
-        }
-        return *this;
-    }
-    ~Fd() { reset(); }
-
-    int get() const { return fd_; }
-    bool valid() const { return fd_ >= 0; }
-    void reset() {
-        if (fd_ >= 0)
-            ::close(fd_);
-        fd_ = -1;
-    }
-    // Closes now and reports the system's answer: on some file systems (NFS)
-    // a failed write shows up only here.
-    int close() {
-        const int fd = fd_;
-        fd_ = -1;
-        return ::close(fd) == 0 ? 0 : errno;
-    }
-
-private:
-    int fd_;
-};
 
 // A step that failed: the system's errno, what kind of failure it is to the
 // caller and, where the errno alone would mislead, words of our own.

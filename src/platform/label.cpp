@@ -39,8 +39,8 @@ void Label::setForeColor(const QColor& color) {
     // The constructor gives every label its colour explicitly, so an equal
     // colour on a label with a palette of its own is its own, never inherited.
     // The same bytes as last time are the same colour: the cheapest test,
-    // taken on nearly every move. Equal colours in other bytes (another spec)
-    // take the palette's comparison.
+    // taken on nearly every move. Equal colours held in other bytes (another
+    // colour model, say RGB against HSV) take the palette's comparison.
     if (hasGiven_ && std::memcmp(&given_, &color, sizeof(QColor)) == 0)
         return;
     given_ = color;

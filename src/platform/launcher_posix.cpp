@@ -3,6 +3,7 @@
 
 #include "platform/child_processes.h"
 #include "platform/error.h"
+#include "platform/fd.h"
 #include "platform/file_error.h"
 #include "platform/file_names.h"
 #include "platform/volumes.h"
@@ -77,22 +78,6 @@ QString quoted(const QByteArray& bytes) { return u'\'' + isolatedName(decodeName
 [[noreturn]] void fail(const QString& sentence, int code = 0) {
     throw Error(sentence.toStdString(), code);
 }
-
-// An open folder, closed when it goes.
-class FolderFd {
-public:
-    explicit FolderFd(int fd) : fd_(fd) {}
-    FolderFd(const FolderFd&) = delete;
-    FolderFd& operator=(const FolderFd&) = delete;
-    ~FolderFd() {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    int get() const { return fd_; }
-
-private:
-    int fd_;
-};
 
 QString reasonFor(int err) { return QString::fromLocal8Bit(std::strerror(err)); }
 
@@ -409,7 +394,7 @@ long launch(const StartLine& line, int /*windowStyle*/, const FolderId& folderId
     if (name.isEmpty()) // a bare name names no folder; we search no PATH for it
         fail("Cannot start " + quoted(item) + ": no such program.");
     const QByteArray folder = absolute(slash == 0 ? QByteArray("/") : item.left(slash));
-    const FolderFd folderFd(openFolderOf(folder, folderId, "Cannot start " + quoted(item)));
+    const Fd folderFd(openFolderOf(folder, folderId, "Cannot start " + quoted(item)));
     if (folderFd.get() < 0)
         fail("Cannot start " + quoted(item) + ": no such program.");
 
@@ -455,7 +440,7 @@ std::intptr_t shellExecute(void* /*owner*/, const char* operation, const char* f
     const qsizetype slash = path.lastIndexOf('/');
     const QByteArray folder =
         slash < 0 ? QByteArray(".") : (slash == 0 ? QByteArray("/") : path.left(slash));
-    const FolderFd folderFd(openFolderOf(folder, folderId, "Cannot open " + quoted(path)));
+    const Fd folderFd(openFolderOf(folder, folderId, "Cannot open " + quoted(path)));
     struct stat st {};
     if (folderFd.get() < 0 ||
         ::fstatat(folderFd.get(), path.mid(slash + 1).constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)

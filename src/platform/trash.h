@@ -7,8 +7,8 @@ namespace lumiver::trash {
 
 enum class Disposal { Trashed, Removed };
 
-// Moves one entry of a folder to the desktop's trash, laid out as the
-// freedesktop.org Trash specification says, so that any file manager can
+// Moves one entry of a folder to the desktop's trash, in the layout that
+// Linux desktops share (freedesktop.org's Trash), so that any file manager can
 // restore it: the home trash for an entry on the same file system, else the
 // trash at the top of the entry's own volume. The entry itself is moved (a
 // link as a link, never its target) and its name stays the bytes it is.

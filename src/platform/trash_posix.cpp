@@ -2,6 +2,7 @@
 #include "platform/trash.h"
 
 #include "platform/error.h"
+#include "platform/fd.h"
 
 #include <cerrno>
 #include <climits>
@@ -20,32 +21,6 @@
 namespace lumiver::trash {
 
 namespace {
-
-class Fd {
-public:
-    explicit Fd(int fd = -1) : fd_(fd) {}
-    Fd(Fd&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
-    Fd& operator=(Fd&& other) noexcept {
-        if (this != &other) {
-            if (fd_ >= 0)
-                ::close(fd_);
-            fd_ = other.fd_;
-            other.fd_ = -1;
-        }
-        return *this;
-    }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    ~Fd() {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    int get() const { return fd_; }
-    bool valid() const { return fd_ >= 0; }
-
-private:
-    int fd_;
-};
 
 [[noreturn]] void refuse(int code, const std::string& reason = {}) {
     throw Error(reason.empty() ? std::string(std::strerror(code)) : reason, code);

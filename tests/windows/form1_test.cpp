@@ -98,19 +98,19 @@ TEST_F(Form1Test, RepointingAtTheShownFolderReadsNothing) {
     EXPECT_EQ(form.LevelCount.caption(), "3");
     EXPECT_EQ(form.Level.fileName(), "castle1.j2l");
 
-    form.Dir1.setPath(folder.path() + "/sub");
+    test::openEntry(form.Dir1, "sub");
     EXPECT_EQ(form.LevelCount.caption(), "0");
     EXPECT_EQ(form.Text4.text(), folder.path() + "/sub/");
-    form.Dir1.setPath(folder.path());
+    test::openEntry(form.Dir1, QDir(folder.path()).dirName());
     EXPECT_EQ(form.LevelCount.caption(), "4");
     EXPECT_EQ(form.Level.fileName(), "");
 }
 
 TEST_F(Form1Test, OpeningAFolderClearsTheSelectionDetails) {
     Form1& form = test::showForm1();
-    form.LevelName.setText("castle1.j2l");
-    form.Label15.setCaption("0.01 KB");
-    form.Dir1.setPath(folder.path() + "/sub");
+    test::selectFile(form.Level, "castle1.j2l");
+    ASSERT_NE(form.Label15.caption(), "");
+    test::openEntry(form.Dir1, "sub");
     EXPECT_EQ(form.LevelName.text(), "");
     EXPECT_EQ(form.Label15.caption(), "");
 }
