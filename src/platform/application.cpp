@@ -11,10 +11,10 @@
 
 #include "platform/command_line.h"
 #include "platform/control.h"
-#include "platform/font_prefetch.h"
 #include "platform/handler.h"
 #include "platform/long_work.h"
 #include "platform/services.h"
+#include "platform/startup_prefetch.h"
 #include "platform/window.h"
 
 namespace lumiver {
@@ -59,6 +59,7 @@ void Application::initialize() {
     QFont::insertSubstitution("Arial", "Liberation Sans");
     QFont::insertSubstitution("MS Sans Serif", "Liberation Sans");
     QFont::insertSubstitution("Tekton", "Humor Sans");
+    startDesktopPrefetch();
     // Windows close only through the toolkit's own unload.
     QApplication::setQuitOnLastWindowClosed(false);
     QTimer::singleShot(kPreloadAfterMs, qApp, [] {

@@ -21,6 +21,10 @@ namespace lumiver {
 Control::Control(Container& parent, QWidget* widget) : window_(parent.window()), widget_(widget) {
     widget_->setParent(parent.surface());
     adopt(widget_);
+    // Controls are placed by their bounds. Shown unsized, Qt would first size
+    // it to its content, which asks the font system for the default font
+    // that most controls never use.
+    widget_->resize(widget_->size());
     widget_->show();
     window_.registerControl(this);
 }

@@ -2,18 +2,92 @@
 #include "platform/image.h"
 #include "platform/palette.h"
 
+#include <QEvent>
+#include <QImage>
 #include <QLabel>
+#include <future>
 
 namespace lumiver {
 
-Image::Image(Container& parent) : Control(parent, new QLabel) {
+namespace {
+
+// A picture read away from the interface thread: as read, and scaled to the
+// size the control will show it at.
+struct ReadPicture {
+    QImage image;
+    QImage scaled;
+};
+
+ReadPicture readPicture(const QString& path, QSize scaledTo) {
+    ReadPicture read;
+    QImage image(path);
+    if (image.isNull())
+        return read;
+    // The pixel layout a pixmap keeps, so that handing it over copies nothing.
+    read.image = image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
+                                                               : QImage::Format_RGB32);
+    // The same scaling a stretched label does when it first paints.
+    if (scaledTo.isValid() && !scaledTo.isEmpty() && scaledTo != read.image.size())
+        read.scaled = read.image.scaled(scaledTo, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    return read;
+}
+
+} // namespace
+
+class PictureLabel : public QLabel {
+public:
+    void startReading(const QString& path, QSize scaledTo) {
+        settle();
+        reading_ = std::async(std::launch::async, readPicture, path, scaledTo);
+    }
+
+    // Puts a picture still being read in place.
+    void settle() {
+        if (!reading_.valid())
+            return;
+        ReadPicture read = reading_.get();
+        // Shown at another size than foreseen, the label scales the picture
+        // as read itself.
+        const bool fits = !read.scaled.isNull() && hasScaledContents() &&
+                          read.scaled.size() == contentsRect().size() * devicePixelRatio();
+        setPixmap(QPixmap::fromImage(fits ? std::move(read.scaled) : std::move(read.image)));
+    }
+
+    void cancel() {
+        if (reading_.valid())
+            reading_.wait();
+        reading_ = {};
+    }
+
+protected:
+    bool event(QEvent* e) override {
+        if (e->type() == QEvent::Show || e->type() == QEvent::Paint)
+            settle();
+        return QLabel::event(e);
+    }
+
+private:
+    std::future<ReadPicture> reading_;
+};
+
+Image::Image(Container& parent) : Control(parent, new PictureLabel) {
     label()->setFocusPolicy(Qt::NoFocus);
     label()->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 }
 
-QLabel* Image::label() const { return static_cast<QLabel*>(widget()); }
+PictureLabel* Image::label() const { return static_cast<PictureLabel*>(widget()); }
 
-void Image::setPicture(const QPixmap& picture) { label()->setPixmap(picture); }
+void Image::setPicture(const QPixmap& picture) {
+    label()->cancel();
+    label()->setPixmap(picture);
+}
+
+void Image::setPicture(const QString& path) {
+    const QSize scaledTo = label()->hasScaledContents()
+                               ? label()->contentsRect().size() * label()->devicePixelRatio()
+                               : QSize();
+    label()->startReading(path, scaledTo);
+}
 
 void Image::setStretch(bool stretch) { label()->setScaledContents(stretch); }
 

@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "windows/frm_splash.h"
 
-#include <QPixmap>
-
 #include "windows/frm_splash_events.h"
 
 namespace lumiver {
@@ -49,9 +47,14 @@ void frmSplash::layOut() {
     Frame1.setBounds(150, 120, 7080, 4050);
     Frame1.setBackColor(kBlue);
 
+    // Both pictures are read while the labels are laid out.
     Image1.setBounds(120, 120, 6840, 3855);
-    Image1.setPicture(QPixmap(":/assets/splash-rabbit.gif"));
     Image1.setStretch(true);
+    Image1.setPicture(QStringLiteral(":/assets/splash-rabbit.gif"));
+    // The small picture at its own size: 46 x 38 pixels.
+    Image2.setBounds(5160, 3360, 690, 570);
+    Image2.setStretch(false);
+    Image2.setPicture(QStringLiteral(":/assets/splash-sprite.gif"));
 
     const LabelDesign labels[] = {
         {&frmSplash::lblCompanyProduct, 2280, 480, 1995, 360, "Orvid's", kArialTitle, kPurple,
@@ -79,11 +82,6 @@ void frmSplash::layOut() {
         // Sizing to the text keeps the design's left and top.
         l.setAutoSize(d.autoSize);
     }
-
-    // The small picture at its own size: 46 x 38 pixels.
-    Image2.setBounds(5160, 3360, 690, 570);
-    Image2.setPicture(QPixmap(":/assets/splash-sprite.gif"));
-    Image2.setStretch(false);
 
     HScroll1.setMax(kCountTo);
     HScroll1.setVisible(false);

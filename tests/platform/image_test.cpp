@@ -1,0 +1,155 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include <QFile>
+#include <QImage>
+#include <QLabel>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include "platform/image.h"
+#include "platform/window.h"
+#include "support/fixtures.h"
+
+namespace lumiver {
+namespace {
+
+// A picture with detail in every pixel, so that any other scaling, or a
+// picture put in place late, shows.
+QString writePicture(const QTemporaryDir& dir, const char* name, QSize size) {
+    QImage image(size, QImage::Format_RGB32);
+    for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < size.width(); ++x)
+            image.setPixel(x, y, qRgb((x * 37) % 256, (y * 53) % 256, ((x + y) * 11) % 256));
+    const QString path = dir.filePath(name);
+    EXPECT_TRUE(image.save(path));
+    return path;
+}
+
+// What a label given the picture itself paints: the reference for the
+// picture read on a thread of its own.
+QImage paintedByQt(const QString& path, QSize widgetSize, bool stretch) {
+    QLabel label;
+    label.setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    label.setScaledContents(stretch);
+    label.setPixmap(QPixmap(path));
+    label.resize(widgetSize);
+    return label.grab().toImage();
+}
+
+QImage painted(Image& image) { return image.widget()->grab().toImage(); }
+
+testing::AssertionResult samePixels(const QImage& got, const QImage& want) {
+    if (got.size() != want.size())
+        return testing::AssertionFailure() << "size " << got.width() << "x" << got.height()
+                                           << " against " << want.width() << "x" << want.height();
+    const QImage a = got.convertToFormat(QImage::Format_RGB32);
+    const QImage b = want.convertToFormat(QImage::Format_RGB32);
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            if (a.pixel(x, y) != b.pixel(x, y))
+                return testing::AssertionFailure()
+                       << "pixel " << x << "," << y << " is " << std::hex << a.pixel(x, y)
+                       << " against " << b.pixel(x, y);
+    return testing::AssertionSuccess();
+}
+
+struct PictureCase {
+    const char* name;
+    bool stretch;
+    // Bounds in twips: 15 twips make one pixel.
+    int width, height;
+    // Bounds set again after the picture, as a later layout step might.
+    int laterWidth, laterHeight;
+};
+
+class PictureTest : public testing::TestWithParam<PictureCase> {};
+
+TEST_P(PictureTest, ShowsWhatQtShowsForThePicture) {
+    const PictureCase& c = GetParam();
+    QTemporaryDir dir;
+    const QString path = writePicture(dir, "picture.png", QSize(40, 24));
+    Window window;
+    Image image{window};
+    image.setBounds(0, 0, c.width, c.height);
+    image.setStretch(c.stretch);
+    image.setPicture(path);
+    if (c.laterWidth > 0)
+        image.setBounds(0, 0, c.laterWidth, c.laterHeight);
+    window.setVisible(true);
+    const QSize size = image.widget()->size();
+    EXPECT_TRUE(samePixels(painted(image), paintedByQt(path, size, c.stretch)));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PictureTest,
+    testing::Values(PictureCase{"AtItsOwnSize", false, 600, 360, 0, 0},
+                    PictureCase{"StretchedLarger", true, 1710, 975, 0, 0},
+                    PictureCase{"StretchedSmaller", true, 300, 240, 0, 0},
+                    PictureCase{"StretchedThenResized", true, 1710, 975, 900, 450},
+                    PictureCase{"UnstretchedInALargerBox", false, 1500, 900, 0, 0}),
+    [](const testing::TestParamInfo<PictureCase>& info) { return info.param.name; });
+
+// A window rendered without ever being shown (as the snapshot tool and the
+// pre-build do) still paints the picture.
+TEST(PictureRead, InPlaceWhenPaintedWithoutBeingShown) {
+    QTemporaryDir dir;
+    const QString path = writePicture(dir, "picture.png", QSize(30, 20));
+    Window window;
+    Image image{window};
+    image.setBounds(0, 0, 900, 600);
+    image.setStretch(true);
+    image.setPicture(path);
+    EXPECT_TRUE(samePixels(painted(image), paintedByQt(path, image.widget()->size(), true)));
+}
+
+TEST(PictureRead, AMissingOrBrokenFileShowsNoPicture) {
+    QTemporaryDir dir;
+    QFile broken(dir.filePath("broken.png"));
+    ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+    broken.write("\x89PNG\r\n\x1a\n not a picture");
+    broken.close();
+    for (const QString& path : {dir.filePath("missing.gif"), broken.fileName()}) {
+        SCOPED_TRACE(path.toStdString());
+        Window window;
+        Image image{window};
+        image.setBounds(0, 0, 300, 300);
+        image.setStretch(true);
+        image.setPicture(path);
+        window.setVisible(true);
+        EXPECT_TRUE(static_cast<QLabel*>(image.widget())->pixmap().isNull());
+    }
+}
+
+// The last picture given wins, whether it was being read or given directly.
+TEST(PictureRead, TheLastPictureGivenWins) {
+    QTemporaryDir dir;
+    const QString first = writePicture(dir, "first.png", QSize(20, 20));
+    QImage plain(20, 20, QImage::Format_RGB32);
+    plain.fill(Qt::darkGreen);
+    Window window;
+    Image image{window};
+    image.setBounds(0, 0, 300, 300);
+    image.setPicture(first);
+    image.setPicture(QPixmap::fromImage(plain));
+    window.setVisible(true);
+    EXPECT_EQ(painted(image).pixel(5, 5), QColor(Qt::darkGreen).rgb());
+
+    image.setPicture(first);
+    image.widget()->repaint();
+    EXPECT_TRUE(samePixels(painted(image), paintedByQt(first, image.widget()->size(), false)));
+}
+
+// A window closed while its picture is still being read goes quietly.
+TEST(PictureRead, AWindowGoneWhileReadingEndsCleanly) {
+    QTemporaryDir dir;
+    const QString path = writePicture(dir, "large.png", QSize(2000, 1500));
+    for (int i = 0; i < 5; ++i) {
+        Window window;
+        Image image{window};
+        image.setBounds(0, 0, 600, 600);
+        image.setStretch(true);
+        image.setPicture(path);
+    }
+}
+
+} // namespace
+} // namespace lumiver
