@@ -24,6 +24,13 @@ class TopLevel : public QMainWindow {
 public:
     explicit TopLevel(Window& owner) : owner_(owner) {}
 
+    // A hidden window gives its native window and the memory its contents
+    // are drawn in back to the system; showing it again makes new ones.
+    void releaseNativeWindow() {
+        if (!isVisible() && testAttribute(Qt::WA_WState_Created))
+            destroy(true, true);
+    }
+
 protected:
     bool event(QEvent* e) override {
         if (e->type() == QEvent::WindowActivate)
@@ -138,6 +145,7 @@ void Window::whenLoading(std::function<void()> step) {
 void Window::setVisible(bool visible) {
     if (!visible) {
         top_->hide();
+        top_->releaseNativeWindow();
         return;
     }
     load();
