@@ -8,6 +8,9 @@
 // by reading the working folder with QDir and name filters, fills the
 // directory lists, and paints. Prints the same clock readings as
 // bench-startup-lumiver.
+// bench-handover-floor --splash DESCRIPTION: the same for the splash: shows
+// a borderless window with the splash's controls, read from DESCRIPTION, and
+// ends once it has painted.
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -18,6 +21,7 @@
 #include <QMenuBar>
 #include <QTextStream>
 #include <cstdlib>
+#include <cstring>
 
 #include "first_paint.h"
 #include "form_description.h"
@@ -114,10 +118,11 @@ std::size_t build(const QStringList& lines, std::size_t at, QWidget* parent) {
     return at;
 }
 
-QMainWindow* buildWindow(const QStringList& lines) {
+QMainWindow* buildWindow(const QStringList& lines, bool splash = false) {
     const QStringList head = lines.value(0).split('\t');
     auto* top = new QMainWindow;
-    top->setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    top->setWindowFlags(splash ? Qt::SplashScreen | Qt::FramelessWindowHint
+                               : Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     top->setWindowTitle(head.value(3));
     for (const QString& menu : head.value(5).split('|', Qt::SkipEmptyParts))
         top->menuBar()->addAction(menu);
@@ -136,15 +141,24 @@ int main(int argc, char** argv) {
     using lumiver::bench::PaintProbe;
     if (argc < 2)
         return 2;
+    const bool splash = std::strcmp(argv[1], "--splash") == 0;
+    if (splash && argc < 3)
+        return 2;
     const int delayMs = argc > 2 ? std::atoi(argv[2]) : 2500;
     QStringList lines;
     {
-        QFile file(QString::fromLocal8Bit(argv[1]));
+        QFile file(QString::fromLocal8Bit(argv[splash ? 2 : 1]));
         if (!file.open(QIODevice::ReadOnly))
             return 2;
         lines = QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts);
     }
     PaintProbe app(argc, argv);
+    if (splash) {
+        QMainWindow* window = buildWindow(lines, true);
+        app.watch({{[&] { return static_cast<QWidget*>(window); }, "splash", &PaintProbe::finish}});
+        window->show();
+        return app.exec();
+    }
     QWidget* first = nullptr;
     QMainWindow* second = nullptr;
     app.reportHideOf([&] { return first; }, "handover_start");

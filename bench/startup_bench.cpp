@@ -108,6 +108,20 @@ Start startOnce(const Context& ctx, const std::vector<std::string>& command,
     return s;
 }
 
+// A start that ends once the first window has painted: process start to
+// that paint.
+double splashOnce(const Context& ctx, const std::vector<std::string>& command,
+                  const std::vector<std::string>& env, const std::string& cwd) {
+    std::vector<std::string> argv = {ctx.binDir + "/bench-spawn"};
+    argv.insert(argv.end(), command.begin(), command.end());
+    const ChildRun run = runChild(argv, env, cwd, ctx.errorLog);
+    auto kv = keyValues(run.out);
+    if (!kv.count("spawn_ns") || !kv.count("splash_ns") || kv["exit_status"] != "0")
+        throw std::runtime_error(command.front() + " ended before its first paint (see " +
+                                 ctx.errorLog + "):\n" + run.out);
+    return std::stod(kv["splash_ns"]) - std::stod(kv["spawn_ns"]);
+}
+
 std::string formatLimit(double limit) {
     char text[16];
     std::snprintf(text, sizeof text, "%.1f", limit);
@@ -118,9 +132,11 @@ std::string formatLimit(double limit) {
 
 void benchStartup(Report& report, const Context& ctx, bool offscreenOnly) {
     const char* kToSplash = "start-up: process start to splash painted";
+    const char* kToSplashSame = "  the same against the same controls";
     const char* kHandOver = "start-up: hand-over to main window painted";
     const char* kHandOverEmpty = "  the same against empty windows";
     const char* kMemory = "start-up: peak memory (ru_maxrss)";
+    const char* kMemorySame = "  the same against the same controls";
 
     // A small game folder as the working folder, as when started from one.
     const std::string game = ctx.workDir + "/startup-game";
@@ -151,21 +167,37 @@ void benchStartup(Report& report, const Context& ctx, bool offscreenOnly) {
     startOnce(ctx, {floor}, env, game);
     startOnce(ctx, controlsCommand, env, game);
 
-    std::vector<double> handL, handF, handC, memL, memF;
-    const Paired toSplash = alternate(
+    std::vector<double> handL, handF, handC, memL, memF, memC;
+    alternate(
         ctx.quick ? 2 : 7,
         [&] {
             const Start s = startOnce(ctx, {lumiver}, env, game);
             handL.push_back(s.handOver);
             memL.push_back(s.peakKib);
-            return s.toSplash;
+            return s.handOver;
         },
         [&] {
             const Start s = startOnce(ctx, {floor}, env, game);
             handF.push_back(s.handOver);
             memF.push_back(s.peakKib);
-            handC.push_back(startOnce(ctx, controlsCommand, env, game).handOver);
-            return s.toSplash;
+            const Start c = startOnce(ctx, controlsCommand, env, game);
+            handC.push_back(c.handOver);
+            memC.push_back(c.peakKib);
+            return s.handOver;
+        });
+    // The first paint varies from start to start by more than the figure
+    // itself: starts that end at that paint take a fraction of a second, so
+    // many of them make the median steady.
+    std::vector<double> splashC;
+    const Paired toSplash = alternate(
+        ctx.quick ? 5 : 41,
+        [&] {
+            return splashOnce(ctx, {lumiver, "--until-splash"}, env, game);
+        },
+        [&] {
+            splashC.push_back(
+                splashOnce(ctx, {controls, "--splash", described + "/splash.txt"}, env, game));
+            return splashOnce(ctx, {floor, "--until-splash"}, env, game);
         });
 
     auto timeRow = [&](const char* figure, double l, double f, double target,
@@ -181,6 +213,10 @@ void benchStartup(Report& report, const Context& ctx, bool offscreenOnly) {
     };
     timeRow(kToSplash, toSplash.lumiverMedian(), toSplash.floorMedian(), 1.3,
             "median of " + std::to_string(toSplash.lumiver.size()) + " starts each, on " + where);
+    const double sc = median(splashC);
+    report.add({kToSplashSame, formatTime(toSplash.lumiverMedian()), formatTime(sc),
+                toSplash.lumiverMedian() / sc, "-", Row::Verdict::Shown,
+                "floor: the splash's controls in plain Qt (texts, fonts, pictures)"});
     timeRow(kHandOver, median(handL), median(handC), 1.0,
             "floor: the same controls in plain Qt, made and filled at the hand-over");
     const double e = median(handF);
@@ -188,6 +224,9 @@ void benchStartup(Report& report, const Context& ctx, bool offscreenOnly) {
                 Row::Verdict::Shown, "floor: one empty window"});
     const double l = median(memL), f = median(memF);
     report.add({kMemory, formatMiB(l), formatMiB(f), l / f, "<= 1.3", atMost(l / f, 1.3), {}});
+    const double c = median(memC);
+    report.add({kMemorySame, formatMiB(l), formatMiB(c), l / c, "-", Row::Verdict::Shown,
+                "floor: the main window's controls in plain Qt, after an empty splash"});
 }
 
 } // namespace lumiver::bench

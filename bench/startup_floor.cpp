@@ -1,10 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// bench-startup-floor [DELAY_MS]: the least a Qt program does to start the
-// way Lumiver does. It shows one empty window the size of the splash, waits
-// as the splash does, hides it and shows one empty window the size of the
-// main window. Prints the same clock readings as bench-startup-lumiver.
+// bench-startup-floor [DELAY_MS | --until-splash]: the least a Qt program
+// does to start the way Lumiver does. It shows one empty window the size of
+// the splash, waits as the splash does, hides it and shows one empty window
+// the size of the main window. Prints the same clock readings as
+// bench-startup-lumiver; with --until-splash it ends once the first window
+// has painted.
 #include <QWidget>
 #include <cstdlib>
+#include <cstring>
 
 #include "first_paint.h"
 
@@ -18,7 +21,8 @@ constexpr int kMainWidth = 441, kMainHeight = 297;
 
 int main(int argc, char** argv) {
     using lumiver::bench::PaintProbe;
-    const int delayMs = argc > 1 ? std::atoi(argv[1]) : 2500;
+    const bool untilSplash = argc > 1 && std::strcmp(argv[1], "--until-splash") == 0;
+    const int delayMs = argc > 1 && !untilSplash ? std::atoi(argv[1]) : 2500;
     PaintProbe app(argc, argv);
     QWidget* first = nullptr;
     QWidget* second = nullptr;
@@ -26,6 +30,8 @@ int main(int argc, char** argv) {
     app.watch({
         {[&] { return first; }, "splash",
          [&] {
+             if (untilSplash)
+                 PaintProbe::finish();
              QTimer::singleShot(delayMs, [&] {
                  first->hide();
                  second = new QWidget;

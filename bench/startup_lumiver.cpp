@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// bench-startup-lumiver [--describe DIR]: Lumiver's own start (main.cpp's
-// steps) under the start-up probe: prints when the splash has first painted,
-// when the hand-over hides it, and when the main window has first painted,
-// then ends. With --describe it also writes the main window's controls to
-// DIR/form.txt (form_description.h), for the hand-over floor.
+// bench-startup-lumiver [--describe DIR | --until-splash]: Lumiver's own
+// start (main.cpp's steps) under the start-up probe: prints when the splash
+// has first painted, when the hand-over hides it, and when the main window
+// has first painted, then ends. With --describe it also writes the main
+// window's controls to DIR/form.txt and the splash's to DIR/splash.txt
+// (form_description.h), for the floors with the same controls; with
+// --until-splash it ends once the splash has painted.
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
@@ -69,7 +71,7 @@ void describe(const QWidget* parent, const lumiver::Form1& form, const QString& 
             c.align = int(label->alignment());
             if (!label->pixmap().isNull()) {
                 c.kind = "image";
-                c.text = dir + "/image" + QString::number(images++) + ".png";
+                c.text = dir + "-image" + QString::number(images++) + ".png";
                 label->pixmap().save(c.text);
                 c.align = label->hasScaledContents() ? 1 : 0;
             } else {
@@ -109,22 +111,25 @@ void describe(const QWidget* parent, const lumiver::Form1& form, const QString& 
 }
 
 // The first line: the window itself (client size, caption, back colour,
-// menu commands), then its controls.
-void describeForm(const lumiver::Form1& form, const QString& dir) {
-    QFile file(dir + "/form.txt");
+// menu commands), then its controls. Pictures are saved beside it, named
+// after the file.
+void describeWindow(const lumiver::Window& window, const lumiver::Form1& form, const QString& dir,
+                    const QString& name) {
+    QFile file(dir + "/" + name + ".txt");
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return;
     QTextStream out(&file);
-    QWidget* surface = form.surface();
-    auto* top = static_cast<QMainWindow*>(form.topLevel());
+    QWidget* surface = window.surface();
+    auto* top = static_cast<QMainWindow*>(window.topLevel());
     QStringList menus;
-    for (QAction* a : top->menuBar()->actions())
-        menus << a->text();
+    if (QMenuBar* bar = top->findChild<QMenuBar*>())
+        for (QAction* a : bar->actions())
+            menus << a->text();
     out << "window\t" << surface->width() << '\t' << surface->height() << '\t' << top->windowTitle()
         << '\t' << colorName(surface->palette().color(QPalette::Window)) << '\t' << menus.join('|')
         << '\n';
     int images = 0;
-    describe(surface, form, dir, out, images);
+    describe(surface, form, dir + "/" + name, out, images);
 }
 
 } // namespace
@@ -133,6 +138,7 @@ int main(int argc, char** argv) {
     QString describeInto;
     if (argc > 2 && std::strcmp(argv[1], "--describe") == 0)
         describeInto = QString::fromLocal8Bit(argv[2]);
+    const bool untilSplash = argc > 1 && std::strcmp(argv[1], "--until-splash") == 0;
     using lumiver::bench::PaintProbe;
     lumiver::Application::prepare();
     PaintProbe app(argc, argv);
@@ -147,12 +153,19 @@ int main(int argc, char** argv) {
         return f ? f->topLevel() : nullptr;
     };
     app.reportHideOf(splash, "handover_start");
-    app.watch({{splash, "splash", {}}, {mainWindow, "main", [describeInto] {
-                                            if (!describeInto.isEmpty())
-                                                describeForm(*lumiver::Form1::existing(),
-                                                             describeInto);
-                                            PaintProbe::finish();
-                                        }}});
+    if (untilSplash)
+        app.watch({{splash, "splash", &PaintProbe::finish}});
+    else
+        app.watch({{splash, "splash", {}},
+                   {mainWindow, "main", [describeInto] {
+                        if (!describeInto.isEmpty()) {
+                            const lumiver::Form1& form = *lumiver::Form1::existing();
+                            describeWindow(form, form, describeInto, "form");
+                            describeWindow(*lumiver::frmSplash::existing(), form, describeInto,
+                                           "splash");
+                        }
+                        PaintProbe::finish();
+                    }}});
     lumiver::frmSplash::get().setVisible(true);
     if (lumiver::Application::hasEnded())
         return 0;
