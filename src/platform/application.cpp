@@ -59,7 +59,7 @@ void Application::initialize() {
     QFont::insertSubstitution("Arial", "Liberation Sans");
     QFont::insertSubstitution("MS Sans Serif", "Liberation Sans");
     QFont::insertSubstitution("Tekton", "Humor Sans");
-    startDesktopPrefetch();
+    startFontListPrefetch();
     // Windows close only through the toolkit's own unload.
     QApplication::setQuitOnLastWindowClosed(false);
     QTimer::singleShot(kPreloadAfterMs, qApp, [] {

@@ -13,6 +13,7 @@
 #include <QWidget>
 #include <vector>
 
+#include "platform/startup_prefetch.h"
 #include "platform/units.h"
 #include "platform/window.h"
 
@@ -82,6 +83,8 @@ QStringList familiesFor(const QString& name) {
 }
 
 QFont fontFor(const FontSpec& wanted) {
+    // No font is asked for before Qt's list of fonts is made.
+    finishFontListPrefetch();
     QFont font;
     font.setFamilies(familiesFor(wanted.name));
     font.setPixelSize(pointsToPixels(wanted.points));

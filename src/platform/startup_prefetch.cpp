@@ -2,9 +2,7 @@
 #include "platform/startup_prefetch.h"
 
 #include <QCoreApplication>
-#include <QDBusConnection>
 #include <QFontDatabase>
-#include <QGuiApplication>
 #include <fontconfig/fontconfig.h>
 #include <thread>
 
@@ -22,17 +20,6 @@ std::thread& fontList() {
     return t;
 }
 
-std::thread& sessionBus() {
-    static std::thread t;
-    return t;
-}
-
-// Platforms without a screen reader bridge never open the bus.
-bool bridgesToScreenReaders() {
-    const QString platform = QGuiApplication::platformName();
-    return platform == QLatin1String("xcb") || platform.startsWith(QLatin1String("wayland"));
-}
-
 } // namespace
 
 void startFontPrefetch() {
@@ -45,19 +32,16 @@ void finishFontPrefetch() {
         configuration().join();
 }
 
-void startDesktopPrefetch() {
-    if (fontList().joinable() || sessionBus().joinable())
+void startFontListPrefetch() {
+    if (fontList().joinable())
         return;
     fontList() = std::thread([] { (void)QFontDatabase::families(); });
-    if (bridgesToScreenReaders())
-        sessionBus() = std::thread([] { (void)QDBusConnection::sessionBus(); });
-    qAddPostRoutine(finishDesktopPrefetch);
+    qAddPostRoutine(finishFontListPrefetch);
 }
 
-void finishDesktopPrefetch() {
-    for (std::thread* t : {&fontList(), &sessionBus()})
-        if (t->joinable())
-            t->join();
+void finishFontListPrefetch() {
+    if (fontList().joinable())
+        fontList().join();
 }
 
 } // namespace lumiver

@@ -12,12 +12,11 @@ namespace lumiver {
 void startFontPrefetch();
 void finishFontPrefetch();
 
-// Once QApplication exists: Qt's list of installed fonts, made on first use,
-// and the connection to the desktop's session bus, which Qt's bridge to
-// screen readers opens, and waits for, at the first control it announces.
-// Qt's own locks keep every other use waiting until each is done; the
-// threads end with QApplication.
-void startDesktopPrefetch();
-void finishDesktopPrefetch();
+// Qt's list of installed fonts, made on first use: started once QApplication
+// exists, and waited for where the toolkit first asks for a font, so that
+// no font is used before the list is complete. The thread ends with
+// QApplication at the latest.
+void startFontListPrefetch();
+void finishFontListPrefetch();
 
 } // namespace lumiver

@@ -5,6 +5,7 @@
 
 #include "app/compose.h"
 #include "platform/application.h"
+#include "platform/startup_prefetch.h"
 #include "support/fixtures.h"
 #include "support/test_environment.h"
 
@@ -19,6 +20,8 @@ int main(int argc, char** argv) {
     qputenv("XDG_DATA_HOME", QFile::encodeName(dataHome.path()));
     QApplication app(argc, argv);
     lumiver::Application::initialize();
+    // Tests ask Qt for fonts directly, not only through the controls.
+    lumiver::finishFontListPrefetch();
     lumiver::composeApplication();
     lumiver::test::resetAfterEachCase();
     return RUN_ALL_TESTS();
