@@ -38,6 +38,7 @@ class PictureLabel : public QLabel {
 public:
     void startReading(const QString& path, QSize scaledTo) {
         settle();
+        path_ = path;
         reading_ = std::async(std::launch::async, readPicture, path, scaledTo);
     }
 
@@ -53,21 +54,53 @@ public:
         setPixmap(QPixmap::fromImage(fits ? std::move(read.scaled) : std::move(read.image)));
     }
 
+    // A picture given directly is kept as it is.
     void cancel() {
         if (reading_.valid())
             reading_.wait();
         reading_ = {};
+        path_.clear();
+        released_ = false;
     }
 
 protected:
     bool event(QEvent* e) override {
-        if (e->type() == QEvent::Show || e->type() == QEvent::Paint)
+        switch (e->type()) {
+        case QEvent::Show:
+            if (released_) {
+                // Read again for the control's size now; the file is where
+                // it was (a resource, say).
+                released_ = false;
+                startReading(path_, hasScaledContents() ? contentsRect().size() * devicePixelRatio()
+                                                        : QSize());
+            }
             settle();
+            break;
+        case QEvent::Paint:
+            settle();
+            break;
+        case QEvent::Hide:
+            // Hidden, a picture read from a file gives its pixels back (a
+            // stretched one is held at the control's size); a window
+            // minimised keeps them.
+            if (!e->spontaneous() && !path_.isEmpty() && !released_) {
+                const QString path = path_;
+                cancel();
+                setPixmap(QPixmap());
+                path_ = path;
+                released_ = true;
+            }
+            break;
+        default:
+            break;
+        }
         return QLabel::event(e);
     }
 
 private:
     std::future<ReadPicture> reading_;
+    QString path_;
+    bool released_ = false;
 };
 
 Image::Image(Container& parent) : Control(parent, new PictureLabel) {

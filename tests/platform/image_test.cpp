@@ -138,6 +138,41 @@ TEST(PictureRead, TheLastPictureGivenWins) {
     EXPECT_TRUE(samePixels(painted(image), paintedByQt(first, image.widget()->size(), false)));
 }
 
+// Hidden, a picture read from a file gives its pixels back and is read again
+// when shown; a picture given directly stays.
+TEST(PictureRead, HiddenGivesThePixelsBackAndShownReadsThemAgain) {
+    QTemporaryDir dir;
+    const QString path = writePicture(dir, "picture.png", QSize(40, 24));
+    QImage plain(20, 20, QImage::Format_RGB32);
+    plain.fill(Qt::darkGreen);
+    Window window;
+    Image read{window};
+    read.setBounds(0, 0, 1710, 975);
+    read.setStretch(true);
+    read.setPicture(path);
+    Image given{window};
+    given.setBounds(1800, 0, 300, 300);
+    given.setPicture(QPixmap::fromImage(plain));
+    window.setVisible(true);
+    const QImage before = painted(read);
+    auto* readLabel = static_cast<QLabel*>(read.widget());
+    auto* givenLabel = static_cast<QLabel*>(given.widget());
+
+    window.setVisible(false);
+    EXPECT_TRUE(readLabel->pixmap().isNull());
+    EXPECT_FALSE(givenLabel->pixmap().isNull());
+
+    window.setVisible(true);
+    EXPECT_FALSE(readLabel->pixmap().isNull());
+    EXPECT_TRUE(samePixels(painted(read), before));
+    EXPECT_EQ(painted(given).pixel(5, 5), QColor(Qt::darkGreen).rgb());
+
+    // The control alone hidden and shown again, too.
+    read.setVisible(false);
+    read.setVisible(true);
+    EXPECT_TRUE(samePixels(painted(read), before));
+}
+
 // A window closed while its picture is still being read goes quietly.
 TEST(PictureRead, AWindowGoneWhileReadingEndsCleanly) {
     QTemporaryDir dir;
