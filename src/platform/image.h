@@ -5,8 +5,6 @@
 
 #include "platform/control.h"
 
-class QLabel;
-
 namespace lumiver {
 
 class PictureLabel;
@@ -20,7 +18,8 @@ public:
     // The picture in the file at path (a resource, say). It is read, and for
     // a stretched image scaled to the control, on a thread of its own while
     // the window is built, and is in place before the control first shows or
-    // paints. Set the bounds and the stretch first.
+    // paints. Set the bounds and the stretch first. While the control is
+    // hidden the pixels are given back, and read again when it shows.
     void setPicture(const QString& path);
     void setStretch(bool stretch);
     void setBorder(bool border);
