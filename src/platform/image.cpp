@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QLabel>
 #include <future>
+#include <system_error>
 
 namespace lumiver {
 
@@ -39,7 +40,12 @@ public:
     void startReading(const QString& path, QSize scaledTo) {
         settle();
         path_ = path;
-        reading_ = std::async(std::launch::async, readPicture, path, scaledTo);
+        try {
+            reading_ = std::async(std::launch::async, readPicture, path, scaledTo);
+        } catch (const std::system_error&) {
+            // No thread to be had: read when the picture is needed.
+            reading_ = std::async(std::launch::deferred, readPicture, path, scaledTo);
+        }
     }
 
     // Puts a picture still being read in place.

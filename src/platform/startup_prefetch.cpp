@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QFontDatabase>
 #include <fontconfig/fontconfig.h>
+#include <system_error>
 #include <thread>
 
 namespace lumiver {
@@ -20,11 +21,20 @@ std::thread& fontList() {
     return t;
 }
 
+// Without a thread to be had, Qt does the same work itself when it first
+// needs it.
+void startOnThread(std::thread& t, void (*work)()) {
+    try {
+        t = std::thread(work);
+    } catch (const std::system_error&) {
+    }
+}
+
 } // namespace
 
 void startFontPrefetch() {
     if (!configuration().joinable())
-        configuration() = std::thread([] { FcInit(); });
+        startOnThread(configuration(), [] { FcInit(); });
 }
 
 void finishFontPrefetch() {
@@ -35,7 +45,7 @@ void finishFontPrefetch() {
 void startFontListPrefetch() {
     if (fontList().joinable())
         return;
-    fontList() = std::thread([] { (void)QFontDatabase::families(); });
+    startOnThread(fontList(), [] { (void)QFontDatabase::families(); });
     qAddPostRoutine(finishFontListPrefetch);
 }
 
