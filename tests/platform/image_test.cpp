@@ -37,6 +37,13 @@ QImage paintedByQt(const QString& path, QSize widgetSize, bool stretch) {
 
 QImage painted(Image& image) { return image.widget()->grab().toImage(); }
 
+// One colour all over: a picture given directly, not read from a file.
+QPixmap plainPicture() {
+    QImage plain(20, 20, QImage::Format_RGB32);
+    plain.fill(Qt::darkGreen);
+    return QPixmap::fromImage(plain);
+}
+
 testing::AssertionResult samePixels(const QImage& got, const QImage& want) {
     if (got.size() != want.size())
         return testing::AssertionFailure() << "size " << got.width() << "x" << got.height()
@@ -123,13 +130,11 @@ TEST(PictureRead, AMissingOrBrokenFileShowsNoPicture) {
 TEST(PictureRead, TheLastPictureGivenWins) {
     QTemporaryDir dir;
     const QString first = writePicture(dir, "first.png", QSize(20, 20));
-    QImage plain(20, 20, QImage::Format_RGB32);
-    plain.fill(Qt::darkGreen);
     Window window;
     Image image{window};
     image.setBounds(0, 0, 300, 300);
     image.setPicture(first);
-    image.setPicture(QPixmap::fromImage(plain));
+    image.setPicture(plainPicture());
     window.setVisible(true);
     EXPECT_EQ(painted(image).pixel(5, 5), QColor(Qt::darkGreen).rgb());
 
@@ -143,8 +148,6 @@ TEST(PictureRead, TheLastPictureGivenWins) {
 TEST(PictureRead, HiddenGivesThePixelsBackAndShownReadsThemAgain) {
     QTemporaryDir dir;
     const QString path = writePicture(dir, "picture.png", QSize(40, 24));
-    QImage plain(20, 20, QImage::Format_RGB32);
-    plain.fill(Qt::darkGreen);
     Window window;
     Image read{window};
     read.setBounds(0, 0, 1710, 975);
@@ -152,7 +155,7 @@ TEST(PictureRead, HiddenGivesThePixelsBackAndShownReadsThemAgain) {
     read.setPicture(path);
     Image given{window};
     given.setBounds(1800, 0, 300, 300);
-    given.setPicture(QPixmap::fromImage(plain));
+    given.setPicture(plainPicture());
     window.setVisible(true);
     const QImage before = painted(read);
     auto* readLabel = static_cast<QLabel*>(read.widget());
