@@ -37,36 +37,24 @@ ReadPicture readPicture(const QString& path, QSize scaledTo) {
 
 class PictureLabel : public QLabel {
 public:
-    void startReading(const QString& path, QSize scaledTo) {
+    void startReading(const QString& path) {
         settle();
         path_ = path;
+        released_ = false;
         try {
-            reading_ = std::async(std::launch::async, readPicture, path, scaledTo);
+            reading_ = std::async(std::launch::async, readPicture, path, shownSize());
         } catch (const std::system_error&) {
             // No thread to be had: read when the picture is needed.
-            reading_ = std::async(std::launch::deferred, readPicture, path, scaledTo);
+            reading_ = std::async(std::launch::deferred, readPicture, path, shownSize());
         }
     }
 
-    // Puts a picture still being read in place.
-    void settle() {
-        if (!reading_.valid())
-            return;
-        ReadPicture read = reading_.get();
-        // Shown at another size than foreseen, the label scales the picture
-        // as read itself.
-        const bool fits = !read.scaled.isNull() && hasScaledContents() &&
-                          read.scaled.size() == contentsRect().size() * devicePixelRatio();
-        setPixmap(QPixmap::fromImage(fits ? std::move(read.scaled) : std::move(read.image)));
-    }
-
     // A picture given directly is kept as it is.
-    void cancel() {
-        if (reading_.valid())
-            reading_.wait();
-        reading_ = {};
+    void give(const QPixmap& picture) {
+        dropReading();
         path_.clear();
         released_ = false;
+        setPixmap(picture);
     }
 
 protected:
@@ -77,8 +65,7 @@ protected:
                 // Read again for the control's size now; the file is where
                 // it was (a resource, say).
                 released_ = false;
-                startReading(path_, hasScaledContents() ? contentsRect().size() * devicePixelRatio()
-                                                        : QSize());
+                place(readPicture(path_, shownSize()));
             }
             settle();
             break;
@@ -90,10 +77,8 @@ protected:
             // stretched one is held at the control's size); a window
             // minimised keeps them.
             if (!e->spontaneous() && !path_.isEmpty() && !released_) {
-                const QString path = path_;
-                cancel();
+                dropReading();
                 setPixmap(QPixmap());
-                path_ = path;
                 released_ = true;
             }
             break;
@@ -104,6 +89,31 @@ protected:
     }
 
 private:
+    // The size a stretched label scales its picture to; none for a picture
+    // shown at its own size.
+    QSize shownSize() const {
+        return hasScaledContents() ? contentsRect().size() * devicePixelRatio() : QSize();
+    }
+
+    // Puts a picture still being read in place.
+    void settle() {
+        if (reading_.valid())
+            place(reading_.get());
+    }
+
+    void place(ReadPicture read) {
+        // Shown at another size than foreseen, the label scales the picture
+        // as read itself.
+        const bool fits = !read.scaled.isNull() && read.scaled.size() == shownSize();
+        setPixmap(QPixmap::fromImage(fits ? std::move(read.scaled) : std::move(read.image)));
+    }
+
+    void dropReading() {
+        if (reading_.valid())
+            reading_.wait();
+        reading_ = {};
+    }
+
     std::future<ReadPicture> reading_;
     QString path_;
     bool released_ = false;
@@ -116,17 +126,9 @@ Image::Image(Container& parent) : Control(parent, new PictureLabel) {
 
 PictureLabel* Image::label() const { return static_cast<PictureLabel*>(widget()); }
 
-void Image::setPicture(const QPixmap& picture) {
-    label()->cancel();
-    label()->setPixmap(picture);
-}
+void Image::setPicture(const QPixmap& picture) { label()->give(picture); }
 
-void Image::setPicture(const QString& path) {
-    const QSize scaledTo = label()->hasScaledContents()
-                               ? label()->contentsRect().size() * label()->devicePixelRatio()
-                               : QSize();
-    label()->startReading(path, scaledTo);
-}
+void Image::setPicture(const QString& path) { label()->startReading(path); }
 
 void Image::setStretch(bool stretch) { label()->setScaledContents(stretch); }
 
