@@ -13,6 +13,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "platform/error_output.h"
 #include "platform/last_folder.h"
 
 namespace lumiver {
@@ -30,10 +31,13 @@ constexpr const char* kUsage = "Usage: lumiver [--resume] [FOLDER]\n"
                                "  --help       show this help and exit\n"
                                "  --version    show the version and exit\n";
 
-void say(const std::string& line) { std::fprintf(stderr, "lumiver: %s\n", line.c_str()); }
+void say(const QString& line) { sayOnErrorOutput(line); }
 
 // Why `path` cannot be listed, or empty when it can.
 std::string unreadableFolder(const QByteArray& path) {
+    // The system would read the name only up to the NUL: another folder.
+    if (path.contains('\0'))
+        return "the name holds a NUL byte";
     struct stat st {};
     if (::stat(path.constData(), &st) != 0)
         return std::strerror(errno);
@@ -80,7 +84,7 @@ void holdMessage(QtMsgType type, const QMessageLogContext& context, const QStrin
         // Qt's first complaint names the cause (the display it could not
         // reach, a missing plugin); its last one only gives up.
         const QString& cause = held->empty() ? message : held->front().message;
-        say("cannot open a window: " + cause.split('\n').front().toStdString());
+        say("cannot open a window: " + cause.split('\n').front());
         std::_Exit(kNoDisplay);
     }
     held->push_back(
@@ -126,10 +130,10 @@ std::optional<int> takeCommandLine(int argc, char** argv) {
         } else if (!operandsOnly && arg == "--resume") {
             resume = true;
         } else if (!operandsOnly && arg.startsWith('-') && arg != "-") {
-            say("unknown option '" + arg.toStdString() + "' (lumiver --help lists the options)");
+            say("unknown option '" + shownName(arg) + "' (lumiver --help lists the options)");
             return kUsageError;
         } else if (folder) {
-            say("one folder at most, not also '" + arg.toStdString() + "'");
+            say("one folder at most, not also '" + shownName(arg) + "'");
             return kUsageError;
         } else {
             folder = arg;
@@ -141,7 +145,8 @@ std::optional<int> takeCommandLine(int argc, char** argv) {
         if (why.empty() && ::chdir(folder->constData()) != 0)
             why = std::strerror(errno);
         if (!why.empty()) {
-            say("cannot open the folder '" + folder->toStdString() + "': " + why);
+            say("cannot open the folder '" + shownName(*folder) +
+                "': " + QString::fromStdString(why));
             return kUsageError;
         }
     } else if (resume) {
