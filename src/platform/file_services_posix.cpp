@@ -10,6 +10,7 @@
 #include <QByteArray>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -21,6 +22,7 @@
 #include <vector>
 
 #include <csignal>
+#include <dirent.h>
 #include <fcntl.h>
 #include <pthread.h>
 #include <sys/stat.h>
@@ -145,7 +147,75 @@ Fd openFolder(const QByteArray& folder, const FolderId& expected, FileSide side)
 // data, written only while the signals are blocked.
 volatile sig_atomic_t temporaryArmed = 0;
 int temporaryDirFd = -1;
-char temporaryName[32];
+char temporaryName[128];
+
+// A named temporary is called ".lumiver-copy.BOOT.PID.XXXXXX": hidden from
+// the file lists, and saying which start of the machine and which process
+// made it, so that one left by a copy that was killed (SIGKILL, a power cut
+// excepted: another boot) can be told from one still being written.
+constexpr char kTemporaryStem[] = ".lumiver-copy.";
+
+// The kernel's id of this start of the machine; empty where there is none,
+// and then no temporary is ever taken for abandoned.
+const std::string& bootId() {
+    static const std::string id = [] {
+        std::string text;
+        const Fd fd(::open("/proc/sys/kernel/random/boot_id", O_RDONLY | O_CLOEXEC));
+        char buffer[64];
+        const ssize_t n = fd.valid() ? ::read(fd.get(), buffer, sizeof buffer) : -1;
+        if (n > 0)
+            text.assign(buffer, std::size_t(n));
+        while (!text.empty() && text.back() == '\n')
+            text.pop_back();
+        const bool wellFormed =
+            text.size() == 36 && text.find_first_not_of("0123456789abcdef-") == std::string::npos;
+        return wellFormed ? text : std::string();
+    }();
+    return id;
+}
+
+// The process a temporary of this boot names, or 0 when the name is no such
+// temporary: the stem, the boot id, digits, a dot and six letters or digits.
+pid_t ownerOfTemporary(const char* name) {
+    const std::string& boot = bootId();
+    const std::string prefix = kTemporaryStem + boot + ".";
+    if (boot.empty() || std::strncmp(name, prefix.c_str(), prefix.size()) != 0)
+        return 0;
+    const char* p = name + prefix.size();
+    long long pid = 0;
+    int digits = 0;
+    for (; *p >= '0' && *p <= '9' && digits < 10; ++p, ++digits)
+        pid = pid * 10 + (*p - '0');
+    if (digits == 0 || *p != '.' || pid <= 0 || pid > std::numeric_limits<pid_t>::max())
+        return 0;
+    int letters = 0;
+    for (++p; std::isalnum(static_cast<unsigned char>(*p)); ++p)
+        ++letters;
+    return letters == 6 && *p == '\0' ? pid_t(pid) : 0;
+}
+
+// Removes from the folder the temporaries that copies of this boot left when
+// they were killed: only the user's own regular files, and only those whose
+// process is gone (a process that lives may still be writing its copy).
+void removeAbandonedTemporaries(int dirFd) {
+    const int listed = ::openat(dirFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    DIR* dir = listed >= 0 ? ::fdopendir(listed) : nullptr;
+    if (!dir) {
+        if (listed >= 0)
+            ::close(listed);
+        return;
+    }
+    while (const dirent* entry = ::readdir(dir)) {
+        const pid_t owner = ownerOfTemporary(entry->d_name);
+        if (owner == 0 || owner == ::getpid() || ::kill(owner, 0) == 0 || errno != ESRCH)
+            continue;
+        struct stat st;
+        if (::fstatat(dirFd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) &&
+            st.st_uid == ::getuid())
+            ::unlinkat(dirFd, entry->d_name, 0);
+    }
+    ::closedir(dir);
+}
 
 constexpr int kEndingSignals[] = {SIGTERM, SIGINT, SIGHUP};
 
@@ -216,6 +286,8 @@ public:
         }
         if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL && errno != ENOSYS)
             fail(errno);
+        // Only where named temporaries are made can a killed copy leave one.
+        removeAbandonedTemporaries(dirFd);
         createNamed(mode);
     }
     Output(const Output&) = delete;
@@ -255,9 +327,10 @@ private:
         std::mt19937 random(device());
         std::uniform_int_distribution<int> pick(0, int(sizeof kAlphabet) - 2);
         installHandlers();
+        const std::string stem = kTemporaryStem + (bootId().empty() ? "unknown" : bootId()) + "." +
+                                 std::to_string(::getpid()) + ".";
         for (int attempt = 0; attempt < 100; ++attempt) {
-            // The dot keeps it out of the file lists.
-            std::string name = ".lumiver-";
+            std::string name = stem;
             for (int i = 0; i < 6; ++i)
                 name += kAlphabet[pick(random)];
             // Created and armed with the signals held, so that a signal
