@@ -5,7 +5,7 @@
 #include "platform/file_error.h"
 #include "platform/file_names.h"
 #include "platform/services.h"
-#include "source_pane/folder_truth.h"
+#include "windows/folder_truth.h"
 #include "windows/kinds.h"
 
 namespace lumiver {

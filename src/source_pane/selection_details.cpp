@@ -6,7 +6,7 @@
 #include "platform/error.h"
 #include "platform/file_error.h"
 #include "platform/services.h"
-#include "source_pane/folder_truth.h"
+#include "windows/folder_truth.h"
 #include "windows/kinds.h"
 
 namespace lumiver {
