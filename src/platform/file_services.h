@@ -5,7 +5,9 @@
 #include <cstdint>
 #include <functional>
 
+#include "platform/file_identity.h"
 #include "platform/folder_identity.h"
+#include "platform/trash.h"
 
 namespace lumiver {
 class Progress;
@@ -21,12 +23,28 @@ namespace lumiver::fileservices {
 // the service opens that folder, compares it, and then acts relative to the
 // descriptor it compared, so a folder swapped for another (a link, a mount)
 // is never touched. Unknown: the path is taken as it stands.
-std::int64_t fileLength(const QString& path, const FolderId& folder = {});
-void deleteFile(const QString& path, const FolderId& folder = {});
+//
+// A known FileIdentity is what the name was when the file was selected
+// (fileDetails): the service compares the very entry it removes, or the
+// very file it opened to copy, and when it is another file, or none, does
+// nothing and fails with FileFailure::FileChanged.
+
+// The length (links followed) and identity of the named file. A name that
+// reaches no file gives no length, and is not a failure: what it was is
+// its identity. Throws for a folder that changed or is gone.
+FileDetails fileDetails(const QString& path, const FolderId& folder = {});
+// Moves the named entry to the desktop's trash; when no trash can take it,
+// nothing is removed and the result says why (trash.h).
+TrashResult moveToTrash(const QString& path, const FolderId& folder = {},
+                        const FileIdentity& identity = {});
+// Removes the named entry for good: only once the user agreed.
+void deleteForGood(const QString& path, const FolderId& folder = {},
+                   const FileIdentity& identity = {});
 // With a Progress, the copy reports its bytes and stops on Cancel between
 // chunks by throwing Cancelled, leaving nothing behind.
 void copyFile(const QString& source, const QString& target, const FolderId& sourceFolder = {},
-              const FolderId& targetFolder = {}, Progress* progress = nullptr);
+              const FolderId& targetFolder = {}, const FileIdentity& identity = {},
+              Progress* progress = nullptr);
 
 // Called from the copy loop with the bytes copied so far, after every chunk
 // and before the copy is named; empty by default. For tests and tools that

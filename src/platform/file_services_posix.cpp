@@ -104,6 +104,39 @@ bool sameFile(const struct stat& a, const struct stat& b) {
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
+FileStamp stampOf(const struct stat& st) {
+    return {true,
+            std::uint64_t(st.st_dev),
+            std::uint64_t(st.st_ino),
+            std::uint32_t(st.st_mode & S_IFMT),
+            std::int64_t(st.st_size),
+            std::int64_t(st.st_mtim.tv_sec),
+            std::int64_t(st.st_mtim.tv_nsec)};
+}
+
+// What the name is now, the entry itself or, with `follow`, what it reaches:
+// nothing when there is nothing under it. Another failure to look is the
+// caller's failure.
+FileStamp stampAt(int dirFd, const char* name, bool follow) {
+    struct stat st;
+    if (::fstatat(dirFd, name, &st, follow ? 0 : AT_SYMLINK_NOFOLLOW) == 0)
+        return stampOf(st);
+    if (errno != ENOENT)
+        fail(errno);
+    return {};
+}
+
+[[noreturn]] void failChanged() {
+    throw Failure{ESTALE, "It is not the file that was selected", FileFailure::FileChanged,
+                  FileSide::Source};
+}
+
+// The entry an action removes must be the one shown when it was selected.
+void requireSelectedEntry(int dirFd, const char* name, const FileIdentity& identity) {
+    if (identity.known && stampAt(dirFd, name, false) != identity.entry)
+        failChanged();
+}
+
 // Splits a collapsed path into its folder and its last name.
 void splitPath(const QByteArray& path, QByteArray& folder, QByteArray& name) {
     const qsizetype slash = path.lastIndexOf('/');
@@ -567,7 +600,7 @@ void requireAbsent(int dirFd, const char* name) {
 }
 
 void copyBytes(const QByteArray& source, const QByteArray& target, const FolderId& sourceFolder,
-               const FolderId& targetFolder, Progress* progress) {
+               const FolderId& targetFolder, const FileIdentity& identity, Progress* progress) {
     QByteArray fromFolder, fromName, toFolder, toName;
     splitPath(source, fromFolder, fromName);
     splitPath(target, toFolder, toName);
@@ -579,8 +612,14 @@ void copyBytes(const QByteArray& source, const QByteArray& target, const FolderI
     const Fd from = openFolder(fromFolder, sourceFolder, FileSide::Source);
     // Look before opening: opening a device can have effects of its own.
     struct stat before;
-    if (::fstatat(from.get(), fromName.constData(), &before, 0) != 0)
-        fail(errno);
+    if (::fstatat(from.get(), fromName.constData(), &before, 0) != 0) {
+        const int code = errno;
+        if (code == ENOENT && identity.known && identity.file.exists)
+            failChanged();
+        fail(code);
+    }
+    if (identity.known && stampOf(before) != identity.file)
+        failChanged();
     requireRegular(before);
 
     // O_NONBLOCK: should the name turn into a FIFO meanwhile, opening it must
@@ -591,6 +630,10 @@ void copyBytes(const QByteArray& source, const QByteArray& target, const FolderI
     struct stat st;
     if (::fstat(in.get(), &st) != 0)
         fail(errno);
+    // What was opened is what is copied: it must be the file selected, not
+    // one that a link put under the name after the look above reaches.
+    if (identity.known && stampOf(st) != identity.file)
+        failChanged();
     requireRegular(st);
 
     const Fd dir = openFolder(toFolder, targetFolder, FileSide::Target);
@@ -634,46 +677,66 @@ void copyBytes(const QByteArray& source, const QByteArray& target, const FolderI
 
 } // namespace
 
-std::int64_t fileLength(const QString& path, const FolderId& folder) {
+FileDetails fileDetails(const QString& path, const FolderId& folder) {
     const std::string what = "Cannot read the length of " + quoted(path) + ": ";
-    QByteArray bytes;
-    try {
-        if (!systemPath(path, bytes))
-            fail(EINVAL);
-        struct stat st;
-        if (folder.known) {
-            QByteArray folderPath, name;
-            splitPath(bytes, folderPath, name);
-            const Fd dir = openFolder(folderPath, folder, FileSide::Source);
-            if (::fstatat(dir.get(), name.constData(), &st, 0) != 0)
-                fail(errno);
-        } else if (::stat(bytes.constData(), &st) != 0) {
-            fail(errno);
-        }
-        return std::int64_t(st.st_size);
-    } catch (const Failure& failure) {
-        raise(what, failure);
-    }
-}
-
-void deleteFile(const QString& path, const FolderId& folder) {
-    const std::string what = "Cannot delete " + quoted(path) + ": ";
     try {
         QByteArray bytes;
         if (!systemPath(path, bytes))
             fail(EINVAL);
         QByteArray folderPath, name;
         splitPath(bytes, folderPath, name);
-        if (name.isEmpty())
-            fail(EISDIR, "It is a folder, not a file");
-        const Fd dir = openFolder(folderPath, folder, FileSide::Source);
+        // Without a known folder, the path as it stands.
+        const Fd dir = folder.known ? openFolder(folderPath, folder, FileSide::Source) : Fd();
+        const int dirFd = folder.known ? dir.get() : AT_FDCWD;
+        const QByteArray& looked = folder.known ? name : bytes;
+        FileDetails details;
+        details.identity.known = true;
         struct stat st;
-        if (::fstatat(dir.get(), name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
-            fail(errno);
-        if (S_ISDIR(st.st_mode))
-            fail(EISDIR, "It is a folder, not a file");
+        if (::fstatat(dirFd, looked.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+            return details;
+        details.identity.entry = stampOf(st);
+        if (S_ISLNK(st.st_mode) && ::fstatat(dirFd, looked.constData(), &st, 0) != 0)
+            return details;
+        details.identity.file = stampOf(st);
+        details.length = std::int64_t(st.st_size);
+        return details;
+    } catch (const Failure& failure) {
+        raise(what, failure);
+    }
+}
+
+namespace {
+
+// Opens the folder of a file to remove and checks the entry against the
+// selection; the name is left in `name`.
+Fd folderToRemoveFrom(const QString& path, const FolderId& folder, const FileIdentity& identity,
+                      QByteArray& name) {
+    QByteArray bytes;
+    if (!systemPath(path, bytes))
+        fail(EINVAL);
+    QByteArray folderPath;
+    splitPath(bytes, folderPath, name);
+    if (name.isEmpty())
+        fail(EISDIR, "It is a folder, not a file");
+    Fd dir = openFolder(folderPath, folder, FileSide::Source);
+    requireSelectedEntry(dir.get(), name.constData(), identity);
+    struct stat st;
+    if (::fstatat(dir.get(), name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+        fail(errno);
+    if (S_ISDIR(st.st_mode))
+        fail(EISDIR, "It is a folder, not a file");
+    return dir;
+}
+
+} // namespace
+
+TrashResult moveToTrash(const QString& path, const FolderId& folder, const FileIdentity& identity) {
+    const std::string what = "Cannot delete " + quoted(path) + ": ";
+    try {
+        QByteArray name;
+        const Fd dir = folderToRemoveFrom(path, folder, identity, name);
         try {
-            trash::moveToTrashOrDelete(dir.get(), name);
+            return trash::moveToTrash(dir.get(), name);
         } catch (const Error& e) {
             fail(e.code(), e.what());
         }
@@ -682,14 +745,26 @@ void deleteFile(const QString& path, const FolderId& folder) {
     }
 }
 
+void deleteForGood(const QString& path, const FolderId& folder, const FileIdentity& identity) {
+    const std::string what = "Cannot delete " + quoted(path) + ": ";
+    try {
+        QByteArray name;
+        const Fd dir = folderToRemoveFrom(path, folder, identity, name);
+        if (::unlinkat(dir.get(), name.constData(), 0) != 0)
+            fail(errno);
+    } catch (const Failure& failure) {
+        raise(what, failure);
+    }
+}
+
 void copyFile(const QString& source, const QString& target, const FolderId& sourceFolder,
-              const FolderId& targetFolder, Progress* progress) {
+              const FolderId& targetFolder, const FileIdentity& identity, Progress* progress) {
     const std::string what = "Cannot copy " + quoted(source) + " to " + quoted(target) + ": ";
     try {
         QByteArray sourceBytes, targetBytes;
         if (!systemPath(source, sourceBytes) || !systemPath(target, targetBytes))
             fail(EINVAL);
-        copyBytes(sourceBytes, targetBytes, sourceFolder, targetFolder, progress);
+        copyBytes(sourceBytes, targetBytes, sourceFolder, targetFolder, identity, progress);
     } catch (const Failure& failure) {
         raise(what, failure);
     }

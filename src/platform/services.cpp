@@ -2,6 +2,7 @@
 #include "platform/services.h"
 
 #include <QMessageBox>
+#include <QPushButton>
 
 #include "platform/application.h"
 #include "platform/file_names.h"
@@ -33,8 +34,24 @@ void SystemServices::messageBox(const QString& text) {
     box.exec();
 }
 
-std::int64_t SystemServices::fileLength(const QString& path, const FolderId& folder) {
-    return fileservices::fileLength(path, folder);
+bool SystemServices::question(const QString& text, const QString& yes, const QString& no) {
+    QMessageBox box;
+    box.setWindowTitle("Lumiver");
+    box.setText(displayText(text));
+    box.setTextFormat(Qt::PlainText);
+    box.setIcon(QMessageBox::NoIcon);
+    QPushButton* agree = box.addButton(yes, QMessageBox::DestructiveRole);
+    QPushButton* keep = box.addButton(no, QMessageBox::RejectRole);
+    // Return, Escape and closing the box all answer `no`.
+    box.setDefaultButton(keep);
+    box.setEscapeButton(keep);
+    box.setWindowModality(Qt::ApplicationModal);
+    box.exec();
+    return box.clickedButton() == agree;
+}
+
+FileDetails SystemServices::fileDetails(const QString& path, const FolderId& folder) {
+    return fileservices::fileDetails(path, folder);
 }
 
 namespace {
@@ -42,18 +59,28 @@ namespace {
 QString lastName(const QString& path) { return isolatedName(path.section(u'/', -1)); }
 } // namespace
 
-void SystemServices::deleteFile(const QString& path, const FolderId& folder) {
-    // One removal or move to the trash cannot be taken back halfway: no Cancel.
+TrashResult SystemServices::moveToTrash(const QString& path, const FolderId& folder,
+                                        const FileIdentity& identity) {
+    // One move to the trash cannot be taken back halfway: no Cancel.
+    TrashResult result;
     runLongWork({"Deleting " + lastName(path), LongWork::Unit::None, false},
-                [&](Progress&) { fileservices::deleteFile(path, folder); });
+                [&](Progress&) { result = fileservices::moveToTrash(path, folder, identity); });
+    return result;
+}
+
+void SystemServices::deleteForGood(const QString& path, const FolderId& folder,
+                                   const FileIdentity& identity) {
+    runLongWork({"Deleting " + lastName(path), LongWork::Unit::None, false},
+                [&](Progress&) { fileservices::deleteForGood(path, folder, identity); });
 }
 
 void SystemServices::copyFile(const QString& source, const QString& target,
-                              const FolderId& sourceFolder, const FolderId& targetFolder) {
-    runLongWork({"Copying " + lastName(source), LongWork::Unit::Bytes, true},
-                [&](Progress& progress) {
-                    fileservices::copyFile(source, target, sourceFolder, targetFolder, &progress);
-                });
+                              const FolderId& sourceFolder, const FolderId& targetFolder,
+                              const FileIdentity& identity) {
+    runLongWork(
+        {"Copying " + lastName(source), LongWork::Unit::Bytes, true}, [&](Progress& progress) {
+            fileservices::copyFile(source, target, sourceFolder, targetFolder, identity, &progress);
+        });
 }
 
 long SystemServices::launch(const StartLine& line, int windowStyle, const FolderId& folder) {

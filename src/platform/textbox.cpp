@@ -11,7 +11,10 @@ namespace lumiver {
 TextBox::TextBox(Container& parent) : Control(parent, new QLineEdit) {
     edit()->setFocusPolicy(Qt::StrongFocus);
     edit()->setContextMenuPolicy(Qt::NoContextMenu);
-    QObject::connect(edit(), &QLineEdit::textEdited, this, [this](const QString& t) { text_ = t; });
+    QObject::connect(edit(), &QLineEdit::textEdited, this, [this](const QString& t) {
+        text_ = t;
+        identity_ = {};
+    });
 }
 
 QLineEdit* TextBox::edit() const { return static_cast<QLineEdit*>(widget()); }
@@ -23,6 +26,7 @@ void TextBox::setText(const QString& text) {
     if (text == text_)
         return;
     text_ = text;
+    identity_ = {};
     // A name box shows the name's one-to-one copy: a newline, a tab or a
     // direction control in a name shows as an escape, never as what it does.
     const QString shown = displayName(text);

@@ -64,4 +64,15 @@ bool answerSourceFolderFailure(Form1& form, const FileError& failure, const QStr
     return false;
 }
 
+bool answerChangedFile(Form1& form, const FileError& failure, const QString& name,
+                       const QString& notDone) {
+    if (failure.failure() != FileFailure::FileChanged)
+        return false;
+    // What another program did shows before the user reads about it.
+    showSourceFolderAgain(form);
+    services().messageBox("The file '" + isolatedName(name) +
+                          "' has changed since it was selected. " + notDone);
+    return true;
+}
+
 } // namespace lumiver
