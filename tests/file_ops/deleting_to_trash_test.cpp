@@ -268,6 +268,34 @@ INSTANTIATE_TEST_SUITE_P(Ways, BoxWayOut,
                                            WayOut{"CloseRequest", test::Answer::Close}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The removal for good looks again: a file put under the name while the
+// question was up is not the one the user agreed to lose.
+TEST_F(RefusedByTheTrash, AFileReplacedWhileTheQuestionIsUpIsNotDeleted) {
+    if (!test::runningAsRoot())
+        GTEST_SKIP() << "a medium of its own needs root";
+    Form1& form = showMedium(kRefusals[0]);
+    if (!mount->ok())
+        GTEST_SKIP() << mount->why();
+    test::FileBytes replacement;
+    test::QuestionSeen seen;
+
+    deleteLevel(form, "castle1.j2l", [&] {
+        test::answerNextQuestion(test::Answer::Yes, &seen, [&] {
+            ::unlink((medium + "/castle1.j2l").constData());
+            test::addFileAt(medium, "castle1.j2l", 4000);
+            replacement = readBytes(medium + "/castle1.j2l");
+        });
+    });
+
+    ASSERT_TRUE(seen.shown);
+    EXPECT_EQ(readBytes(medium + "/castle1.j2l"), replacement);
+    EXPECT_EQ(recorder.messages,
+              QStringList{"The file '" + isolatedName("castle1.j2l") +
+                          "' has changed since it was selected. Nothing was deleted."});
+    EXPECT_EQ(form.LevelCount.caption(), "2");
+    EXPECT_EQ(form.LevelName.text(), "");
+}
+
 // The other two Delete actions ask the same, for their own kind.
 TEST_F(RefusedByTheTrash, EveryKindsDeleteAsks) {
     if (!test::runningAsRoot())

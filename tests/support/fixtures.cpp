@@ -106,10 +106,10 @@ void answerNextMessageBox(QString* seen, std::function<void()> beforeOk) {
     poll->start();
 }
 
-void answerNextQuestion(Answer answer, QuestionSeen* seen) {
+void answerNextQuestion(Answer answer, QuestionSeen* seen, std::function<void()> beforeAnswer) {
     auto* poll = new QTimer(caseScope());
     poll->setInterval(10);
-    QObject::connect(poll, &QTimer::timeout, poll, [poll, answer, seen] {
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, answer, seen, beforeAnswer] {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
         if (!box)
             return;
@@ -138,6 +138,8 @@ void answerNextQuestion(Answer answer, QuestionSeen* seen) {
             if (box->defaultButton())
                 seen->defaultButton = box->defaultButton()->text();
         }
+        if (beforeAnswer)
+            beforeAnswer();
         QWidget* focus = box->focusWidget() ? box->focusWidget() : box;
         switch (answer) {
         case Answer::Yes:

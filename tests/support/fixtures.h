@@ -83,8 +83,10 @@ struct QuestionSeen {
     QString defaultButton;
 };
 
-// Answers the next question box once it is up, as a user does.
-void answerNextQuestion(Answer answer, QuestionSeen* seen = nullptr);
+// Answers the next question box once it is up, as a user does;
+// `beforeAnswer` runs while it is up.
+void answerNextQuestion(Answer answer, QuestionSeen* seen = nullptr,
+                        std::function<void()> beforeAnswer = {});
 
 // A table of drives over temporary folders.
 class TestVolumeTable : public VolumeTable {
