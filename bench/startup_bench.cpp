@@ -233,8 +233,12 @@ void benchStartup(Report& report, const Context& ctx, bool offscreenOnly) {
     row("start-up: private dirty memory", privateL, median(p.privateDirty), 1.3, formatMiB,
         "/proc/PID/smaps_rollup once the main window has painted; floor: the pre-built plain Qt "
         "program");
-    row("  PSS against the same", median(l.pss), median(p.pss), 0, formatMiB, {});
-    row("  peak (ru_maxrss) against the same", median(l.peak), median(p.peak), 0, formatMiB, {});
+    row("  the same against the same window after an empty splash", privateL,
+        median(c.privateDirty), 0, formatMiB, {});
+    row("  PSS against the pre-built", median(l.pss), median(p.pss), 0, formatMiB,
+        "PSS shares each library page among the processes that map it, other programs' too");
+    row("  peak (ru_maxrss) against the pre-built", median(l.peak), median(p.peak), 0, formatMiB,
+        {});
     row("  peak (ru_maxrss) against empty windows", median(l.peak), median(e.peak), 0, formatMiB,
         {});
 }
