@@ -159,7 +159,10 @@ void benchFolders(Report& report, const Context& ctx, Form1& form) {
             // paged in; and a check that both list the same.
             alternate(size >= 100000 ? 1 : 2, lumiver, floor);
             checkSameLists(form, plain);
-            const Paired p = alternate(ctx.quick ? 3 : size >= 300000 ? 5 : 7, lumiver, floor);
+            // Small folders are cheap: more rounds where a busy machine
+            // moves the figure most.
+            const int rounds = ctx.quick ? 3 : size <= 10000 ? 15 : 7;
+            const Paired p = alternate(rounds, lumiver, floor);
             const double l = p.lumiverMedian(), f = p.floorMedian();
 
             char figure[96];
@@ -169,7 +172,7 @@ void benchFolders(Report& report, const Context& ctx, Form1& form) {
             if (size == 1000 && !allGame)
                 row.note = "Dir1.openFolder until the window has painted, median of " +
                            std::to_string(p.lumiver.size()) +
-                           " openings each (5 at 300,000), warm cache, on tmpfs; floor: one "
+                           " openings each (7 from 100,000 on), warm cache, on tmpfs; floor: one "
                            "readdir pass, names decoded and sorted on keys folded once, "
                            "QStringListModel lists";
             report.add(row);
@@ -179,16 +182,19 @@ void benchFolders(Report& report, const Context& ctx, Form1& form) {
                 floorPerEntry10k = f / size;
             } else if (size == 300000) {
                 const double growth = (l / size) / perEntry10k;
+                char floorGrowth[16];
+                std::snprintf(floorGrowth, sizeof floorGrowth, " (%.2fx)",
+                              (f / size) / floorPerEntry10k);
                 Row entry{"  cost per entry at 300,000 against 10,000",
                           formatTime(l / size) + " / " + formatTime(perEntry10k),
-                          formatTime(f / size) + " / " + formatTime(floorPerEntry10k),
+                          formatTime(f / size) + " / " + formatTime(floorPerEntry10k) + floorGrowth,
                           growth,
                           "<= 1.5",
                           atMost(growth, 1.5),
                           {}};
                 if (!allGame)
                     entry.note = "ratio: Lumiver's cost per entry at 300,000 over its own at "
-                                 "10,000 (the floor's two beside it)";
+                                 "10,000; the floor's two beside it, with its own growth";
                 report.add(entry);
                 if (allGame)
                     benchFolderMemory(report, ctx, path, empty);
