@@ -172,11 +172,11 @@ int main(int argc, char** argv) {
     for (const char* name : {"castle1.j2l", "castle1.j2t", "boss1.j2b"})
         writeFile(home + "/" + name, "x");
     lumiver::Form1& form = showMainWindow(home);
-    ctx.largeDir = tmpfsFolder(ctx.workDir + "/large");
     const std::string described = ctx.workDir + "/driver-description";
     makeFolder(described);
     describeWindow(form, &form, QString::fromStdString(described), "form");
     ctx.formDescription = described + "/form.txt";
+    ctx.largeDir = tmpfsFolder(ctx.workDir + "/large");
 
     phase("folders", [&] { benchFolders(report, ctx, form); });
     phase("hover", [&] { benchHover(report, ctx, form); });

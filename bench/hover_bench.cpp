@@ -210,7 +210,7 @@ void benchHighlight(Report& report, const Context& ctx, Form1& form) {
     auto* info = qobject_cast<QLineEdit*>(plainAt(form.Text2));
     if (!info)
         throw std::runtime_error("the plain window has no information line");
-    const PaletteSwap swap(lits, info);
+    PaletteSwap swap(lits, info);
     const PaintCount lumiverPaints(form.topLevel());
     const PaintCount floorPaints(plain.window);
     form.topLevel()->activateWindow();
