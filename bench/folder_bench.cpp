@@ -120,45 +120,65 @@ void benchFolders(Report& report, const Context& ctx, Form1& form) {
     settle(lumiverPaints);
     settle(floorPaints);
 
+    // One opening, from the empty folder so that the lists really change,
+    // timed until the window has painted; the lists are checked after.
+    auto lumiverOpens = [&](const std::string& path, const Counts& expected) {
+        form.Dir1.openFolder(qpath(empty));
+        settle(lumiverPaints);
+        const std::int64_t start = nowNs();
+        form.Dir1.openFolder(qpath(path));
+        const std::int64_t painted = settle(lumiverPaints);
+        const Counts shown{form.Level.listCount(), form.Music.listCount(),
+                           form.Tileset.listCount()};
+        if (!(shown == expected) || form.LevelCount.caption().toInt() != expected.levels)
+            throw std::runtime_error("Dir1 showed other counts than the folder holds");
+        if (!painted)
+            throw std::runtime_error("the main window did not paint the folder");
+        return double(painted - start);
+    };
+    auto floorOpens = [&](const std::string& path, const Counts& expected) {
+        showFolder(plain, qpath(empty));
+        settle(floorPaints);
+        const std::int64_t start = nowNs();
+        showFolder(plain, qpath(path));
+        const std::int64_t painted = settle(floorPaints);
+        const Counts found{plainList(plain, form.Level).model->rowCount(),
+                           plainList(plain, form.Music).model->rowCount(),
+                           plainList(plain, form.Tileset).model->rowCount()};
+        if (!(found == expected) || !painted)
+            throw std::runtime_error("the folder floor found other counts");
+        return double(painted - start);
+    };
+
     for (const bool allGame : {false, true}) {
         const char* mix = allGame ? "all game files" : "a tenth game files";
-        double perEntry10k = 0, floorPerEntry10k = 0;
+        const std::string suffix = allGame ? "-game" : "";
+        // The 10,000 files stay for the cost per entry, opened in turn with
+        // the 300,000 so that the machine's drift reaches both alike.
+        const std::string path10k = ctx.largeDir + "/folder-10000" + suffix;
+        Counts counts10k;
         for (const int size : {1000, 10000, 100000, 300000}) {
-            const std::string path =
-                ctx.largeDir + "/folder-" + std::to_string(size) + (allGame ? "-game" : "");
+            const std::string path = ctx.largeDir + "/folder-" + std::to_string(size) + suffix;
             const Counts expected = makeGameFolder(path, size, allGame);
+            if (size == 10000)
+                counts10k = expected;
+            std::vector<double> lumiver10k, floor10k;
             auto lumiver = [&] {
-                // From another folder, so that the lists really change.
-                form.Dir1.openFolder(qpath(empty));
-                settle(lumiverPaints);
-                const std::int64_t start = nowNs();
-                form.Dir1.openFolder(qpath(path));
-                const std::int64_t painted = settle(lumiverPaints);
-                const Counts shown{form.Level.listCount(), form.Music.listCount(),
-                                   form.Tileset.listCount()};
-                if (!(shown == expected) || form.LevelCount.caption().toInt() != expected.levels)
-                    throw std::runtime_error("Dir1 showed other counts than the folder holds");
-                if (!painted)
-                    throw std::runtime_error("the main window did not paint the folder");
-                return double(painted - start);
+                if (size == 300000)
+                    lumiver10k.push_back(lumiverOpens(path10k, counts10k));
+                return lumiverOpens(path, expected);
             };
             auto floor = [&] {
-                showFolder(plain, qpath(empty));
-                settle(floorPaints);
-                const std::int64_t start = nowNs();
-                showFolder(plain, qpath(path));
-                const std::int64_t painted = settle(floorPaints);
-                const Counts found{plainList(plain, form.Level).model->rowCount(),
-                                   plainList(plain, form.Music).model->rowCount(),
-                                   plainList(plain, form.Tileset).model->rowCount()};
-                if (!(found == expected) || !painted)
-                    throw std::runtime_error("the folder floor found other counts");
-                return double(painted - start);
+                if (size == 300000)
+                    floor10k.push_back(floorOpens(path10k, counts10k));
+                return floorOpens(path, expected);
             };
             // Warm: the folder's entries in the kernel's caches, the code
             // paged in; and a check that both list the same.
             alternate(size >= 100000 ? 1 : 2, lumiver, floor);
             checkSameLists(form, plain);
+            lumiver10k.clear();
+            floor10k.clear();
             // Small folders are cheap: more rounds where a busy machine
             // moves the figure most.
             const int rounds = ctx.quick ? 3 : size <= 10000 ? 15 : 7;
@@ -177,24 +197,22 @@ void benchFolders(Report& report, const Context& ctx, Form1& form) {
                            "QStringListModel lists";
             report.add(row);
 
-            if (size == 10000) {
-                perEntry10k = l / size;
-                floorPerEntry10k = f / size;
-            } else if (size == 300000) {
-                const double growth = (l / size) / perEntry10k;
+            if (size == 300000) {
+                const double l10k = median(lumiver10k) / 10000, f10k = median(floor10k) / 10000;
+                const double growth = (l / size) / l10k;
                 char floorGrowth[16];
-                std::snprintf(floorGrowth, sizeof floorGrowth, " (%.2fx)",
-                              (f / size) / floorPerEntry10k);
+                std::snprintf(floorGrowth, sizeof floorGrowth, " (%.2fx)", (f / size) / f10k);
                 Row entry{"  cost per entry at 300,000 against 10,000",
-                          formatTime(l / size) + " / " + formatTime(perEntry10k),
-                          formatTime(f / size) + " / " + formatTime(floorPerEntry10k) + floorGrowth,
+                          formatTime(l / size) + " / " + formatTime(l10k),
+                          formatTime(f / size) + " / " + formatTime(f10k) + floorGrowth,
                           growth,
                           "<= 1.5",
                           atMost(growth, 1.5),
                           {}};
                 if (!allGame)
                     entry.note = "ratio: Lumiver's cost per entry at 300,000 over its own at "
-                                 "10,000; the floor's two beside it, with its own growth";
+                                 "10,000, the two opened in turn; the floor's two beside it, with "
+                                 "its own growth";
                 report.add(entry);
                 if (allGame)
                     benchFolderMemory(report, ctx, path, empty);
@@ -203,8 +221,10 @@ void benchFolders(Report& report, const Context& ctx, Form1& form) {
             showFolder(plain, qpath(empty));
             settle(lumiverPaints);
             settle(floorPaints);
-            removeTree(path);
+            if (size != 10000)
+                removeTree(path);
         }
+        removeTree(path10k);
     }
     delete plain.window;
 }
