@@ -202,10 +202,11 @@ check_package() {
     echo "Depends: $(dpkg-deb -f "$deb" Depends)"
     echo "Recommends: $(dpkg-deb -f "$deb" Recommends)"
     for p in libqt6widgets6 libqt6gui6 libqt6core6 qt6-qpa-plugins fonts-comic-neue \
-        fonts-urw-base35 fonts-liberation2 fonts-humor-sans libc6 libstdc++6 libfontconfig1; do
+        fonts-urw-base35 fonts-liberation2 fonts-humor-sans fonts-dejavu-core libc6 libstdc++6 \
+        libfontconfig1; do
         field_packages Depends | grep -qx "$p" || fail "the package does not depend on $p"
     done
-    for p in xdg-utils wine audacious; do
+    for p in xdg-utils wine audacious qt6-translations-l10n; do
         field_packages Recommends | grep -qx "$p" || fail "the package does not recommend $p"
     done
 
