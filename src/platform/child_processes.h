@@ -43,4 +43,9 @@ struct SpawnRequest {
 // a QCoreApplication the child is collected by a later spawn and not watched.
 pid_t spawn(const SpawnRequest& request);
 
+// Whether children are collected through pidfds, else by a timer that looks
+// a few times a second. Tests turn them off, as a kernel before 5.3 or a
+// sandbox would; returns the setting replaced.
+bool usePidfds(bool use);
+
 } // namespace lumiver::launcher

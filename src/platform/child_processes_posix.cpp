@@ -12,6 +12,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -105,7 +106,9 @@ std::optional<int> takeIfEnded(pid_t pid) {
 // A descriptor that turns readable once the child has ended; -1 where the
 // kernel (before 5.3) or a sandbox has none. (glibc 2.36's own wrapper is
 // not declared for C++.)
-int openPidfd(pid_t pid) { return int(::syscall(SYS_pidfd_open, pid, 0)); }
+std::atomic<bool> pidfdsUsed{true};
+
+int openPidfd(pid_t pid) { return pidfdsUsed ? int(::syscall(SYS_pidfd_open, pid, 0)) : -1; }
 
 void listChild(pid_t pid, bool adopted) {
     Children& c = children();
@@ -479,6 +482,8 @@ pid_t spawn(const SpawnRequest& request) {
         QMetaObject::invokeMethod(app, adopt, Qt::QueuedConnection);
     return pid;
 }
+
+bool usePidfds(bool use) { return pidfdsUsed.exchange(use); }
 
 void handOverErrorOutput() {
     if (watcher)
