@@ -225,21 +225,6 @@ QString unusable(const struct stat& st) {
 
 QString reasonOf(int code) { return QString::fromLocal8Bit(std::strerror(code)); }
 
-bool writeAll(int fd, const QByteArray& data) {
-    const char* p = data.constData();
-    qsizetype left = data.size();
-    while (left > 0) {
-        const ssize_t n = ::write(fd, p, std::size_t(left));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        p += n;
-        left -= n;
-    }
-    return true;
-}
-
 // Creates the folders of an absolute path that are missing.
 void makeFolders(const QByteArray& path) {
     for (qsizetype slash = path.indexOf('/', 1); slash != -1; slash = path.indexOf('/', slash + 1))
@@ -344,7 +329,8 @@ void keepFolder(const QString& path) {
     if (exists)
         ::fchmod(out.get(), existing.st_mode & 0777);
     int code = 0;
-    if (!writeAll(out.get(), contents) || ::fsync(out.get()) != 0)
+    if (!writeAll(out.get(), contents.constData(), std::size_t(contents.size())) ||
+        ::fsync(out.get()) != 0)
         code = errno;
     if (const int closed = out.close(); code == 0)
         code = closed;

@@ -272,21 +272,6 @@ QByteArray deletionDate() {
     return QByteArray(text, qsizetype(n));
 }
 
-bool writeAll(int fd, const QByteArray& data) {
-    const char* p = data.constData();
-    std::size_t left = std::size_t(data.size());
-    while (left > 0) {
-        const ssize_t n = ::write(fd, p, left);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        p += n;
-        left -= std::size_t(n);
-    }
-    return true;
-}
-
 // The n-th name tried in the trash for `name`: the name itself, then a
 // number before the extension ("castle1.2.j2l"), so the kind still shows.
 // Kept short enough for its ".trashinfo" to be a valid name.
@@ -353,7 +338,7 @@ bool moveInto(const Trash& trash, int folderFd, const QByteArray& name,
             why = "the trash " + quoted(trash.path) + " cannot take it: " + reasonOf(code);
             return false;
         }
-        int code = writeAll(infoFd, info) ? 0 : errno;
+        int code = writeAll(infoFd, info.constData(), std::size_t(info.size())) ? 0 : errno;
         if (::close(infoFd) != 0 && code == 0)
             code = errno;
         if (code == 0) {

@@ -147,16 +147,21 @@ void PrintTo(const Refusal& r, std::ostream* os) { *os << r.name; }
 
 class RefusedByTheTrash : public DeletingToTrash {
 protected:
-    // The case folder's medium, spoilt, with two levels; the window shows it.
-    Form1& showMedium(const Refusal& refusal) {
+    // The case folder's medium with two levels.
+    void SetUp() override {
+        DeletingToTrash::SetUp();
         medium = folder + "/medium";
-        EXPECT_EQ(::mkdir(medium.constData(), 0755), 0);
+        ASSERT_EQ(::mkdir(medium.constData(), 0755), 0);
         mount.emplace(medium, "size=256k");
         if (!mount->ok())
-            return show();
+            GTEST_SKIP() << mount->why();
         test::addFileAt(medium, "castle1.j2l", 3000);
         test::addFileAt(medium, "castle9.j2l", 300);
         levelBytes = readBytes(medium + "/castle1.j2l");
+    }
+
+    // The medium, spoilt; the window shows it.
+    Form1& showMedium(const Refusal& refusal) {
         refusal.spoil(medium);
         Form1& form = show();
         test::openEntry(form.Dir1, "medium");
@@ -198,11 +203,7 @@ class EachRefusal : public RefusedByTheTrash,
 
 TEST_P(EachRefusal, AsksAndDeletesForGoodOnlyWhenTold) {
     const auto& [refusal, forGood] = GetParam();
-    if (!test::runningAsRoot())
-        GTEST_SKIP() << "a medium of its own needs root";
     Form1& form = showMedium(refusal);
-    if (!mount->ok())
-        GTEST_SKIP() << mount->why();
     test::WindowView shown;
     test::QuestionSeen seen;
 
@@ -245,11 +246,7 @@ struct WayOut {
 class BoxWayOut : public RefusedByTheTrash, public ::testing::WithParamInterface<WayOut> {};
 
 TEST_P(BoxWayOut, KeepsTheFile) {
-    if (!test::runningAsRoot())
-        GTEST_SKIP() << "a medium of its own needs root";
     Form1& form = showMedium(kRefusals[0]);
-    if (!mount->ok())
-        GTEST_SKIP() << mount->why();
     test::WindowView shown;
     test::QuestionSeen seen;
 
@@ -271,11 +268,7 @@ INSTANTIATE_TEST_SUITE_P(Ways, BoxWayOut,
 // The removal for good looks again: a file put under the name while the
 // question was up is not the one the user agreed to lose.
 TEST_F(RefusedByTheTrash, AFileReplacedWhileTheQuestionIsUpIsNotDeleted) {
-    if (!test::runningAsRoot())
-        GTEST_SKIP() << "a medium of its own needs root";
     Form1& form = showMedium(kRefusals[0]);
-    if (!mount->ok())
-        GTEST_SKIP() << mount->why();
     test::FileBytes replacement;
     test::QuestionSeen seen;
 
@@ -298,11 +291,7 @@ TEST_F(RefusedByTheTrash, AFileReplacedWhileTheQuestionIsUpIsNotDeleted) {
 
 // The other two Delete actions ask the same, for their own kind.
 TEST_F(RefusedByTheTrash, EveryKindsDeleteAsks) {
-    if (!test::runningAsRoot())
-        GTEST_SKIP() << "a medium of its own needs root";
     Form1& form = showMedium(kRefusals[1]);
-    if (!mount->ok())
-        GTEST_SKIP() << mount->why();
     test::addFileAt(medium, "boss.mod", 500);
     test::addFileAt(medium, "tiles.j2t", 700);
     form.Music.refresh();
