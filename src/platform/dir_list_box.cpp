@@ -2,9 +2,9 @@
 #include "platform/dir_list_box.h"
 
 #include <QCoreApplication>
-#include <algorithm>
 #include <QStringList>
 #include <QTimer>
+#include <algorithm>
 
 #include "platform/directory_reader.h"
 #include "platform/drive_list_box.h"
@@ -88,10 +88,12 @@ ListView* DirListBox::view() const { return static_cast<ListView*>(widget()); }
 
 void DirListBox::setDrive(const Volume& drive) {
     // A fixed mount point stays behind, empty, when its volume is gone: the
-    // table read now says whether the volume is still there.
+    // table read now says whether the volume is still there, and serves the
+    // whole move.
+    const SharedVolumeReading oneTable;
     const std::vector<Volume>& now = readVolumes();
-    const auto mounted = std::find_if(now.begin(), now.end(),
-                                      [&](const Volume& v) { return v.root == drive.root; });
+    const auto mounted =
+        std::find_if(now.begin(), now.end(), [&](const Volume& v) { return v.root == drive.root; });
     if (drive.root.isEmpty() || mounted == now.end() || !mounted->ready)
         throw Error("The drive '" + isolatedName(drive.text()).toStdString() + "' is not ready");
     const QString root = normalizeDirectory(drive.root);

@@ -172,8 +172,8 @@ std::vector<Volume> browsableVolumes(const std::vector<Mount>& mounts,
             continue;
         Volume v{m.mountPoint, labelOf(m.source), true};
         // One drive per folder, whatever else the table says about it.
-        const auto same = std::find_if(out.begin(), out.end(),
-                                       [&](const Volume& o) { return o.root == v.root; });
+        const auto same =
+            std::find_if(out.begin(), out.end(), [&](const Volume& o) { return o.root == v.root; });
         if (same != out.end())
             *same = std::move(v);
         else
