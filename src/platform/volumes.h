@@ -40,7 +40,8 @@ std::vector<Volume> readSystemVolumes();
 // file-system call (choosing by a path's string which volume it lies on).
 // The first ask, before any read, reads the table.
 const std::vector<Volume>& knownVolumes();
-// Reads the table afresh, as long work, and keeps it as the known volumes.
+// Reads the table afresh, as long work, and keeps it as the known volumes;
+// from the interface thread.
 const std::vector<Volume>& readVolumes();
 
 // While one lives, readVolumes() reads the table once and every later call

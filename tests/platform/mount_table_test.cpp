@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The drives as the mount table gives them: which mounts a person can browse,
-// their roots with the kernel's escapes undone, and their labels.
+// The drives as Linux's mount table gives them: which mounts a person can
+// browse, their roots with the kernel's escapes undone, and their labels.
 
 #include <QDir>
 #include <QFile>
@@ -113,9 +113,9 @@ const TableCase kTables[] = {
      {"/", "/mnt/fine"}},
 };
 
-class MountTableTest : public ::testing::TestWithParam<TableCase> {};
+class PosixMountTableTest : public ::testing::TestWithParam<TableCase> {};
 
-TEST_P(MountTableTest, GivesTheDrivesAPersonCanBrowse) {
+TEST_P(PosixMountTableTest, GivesTheDrivesAPersonCanBrowse) {
     const TableCase& c = GetParam();
     const auto labelOf = [&c](const QByteArray& source) {
         const auto it = c.labels.find(source);
@@ -124,11 +124,11 @@ TEST_P(MountTableTest, GivesTheDrivesAPersonCanBrowse) {
     EXPECT_EQ(textsOf(browsableVolumes(parseMountInfo(c.mountinfo), labelOf)), c.drives);
 }
 
-INSTANTIATE_TEST_SUITE_P(Tables, MountTableTest, ::testing::ValuesIn(kTables),
+INSTANTIATE_TEST_SUITE_P(Tables, PosixMountTableTest, ::testing::ValuesIn(kTables),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // Labels as udev names them: links to the devices, blanks and slashes escaped.
-TEST(DiskLabels, AreReadByTheCanonicalDeviceTheyName) {
+TEST(PosixDiskLabels, AreReadByTheCanonicalDeviceTheyName) {
     test::TempDir dir;
     // The canonical path: the labels name their devices so.
     const QByteArray root = QFile::encodeName(QFileInfo(dir.path()).canonicalFilePath());
@@ -154,7 +154,7 @@ TEST(DiskLabels, AreReadByTheCanonicalDeviceTheyName) {
 
 // The system's own table: a tmpfs mounted where the kernel must escape the
 // name is a drive by its exact root, and gone with its mount.
-TEST(SystemVolumes, AMountIsADriveByItsExactRootUntilUnmounted) {
+TEST(PosixSystemVolumes, AMountIsADriveByItsExactRootUntilUnmounted) {
     test::TempDir dir;
     const QByteArray where = QFile::encodeName(dir.path()) + "/my stick\\040\tx";
     ASSERT_TRUE(QDir().mkpath(QFile::decodeName(where)));

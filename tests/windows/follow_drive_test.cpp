@@ -157,7 +157,7 @@ TEST(DriveReads, OnceForTheWindowAndOnceForEachCheckAndRefresh) {
 
 // The real program's drives come from one read of the system's mount table,
 // however many volumes and lists there are. Counted with strace.
-TEST(DriveReads, TheRealProgramReadsTheMountTableOnceForItsWindow) {
+TEST(PosixDriveReads, TheRealProgramReadsTheMountTableOnceForItsWindow) {
     const QString strace = QStandardPaths::findExecutable("strace");
     if (strace.isEmpty())
         GTEST_SKIP() << "strace is not installed (tools/dev installs it)";
@@ -180,11 +180,11 @@ TEST(DriveReads, TheRealProgramReadsTheMountTableOnceForItsWindow) {
     EXPECT_EQ(tableReads, 1);
 }
 
-// ---- Real volumes (a tmpfs, mounted as root) --------------------------------
+// ---- Real volumes (a tmpfs, mounted as root; Linux) ---------------------------
 
 // A game folder with a fixed mount point in it, as /mnt/stick, and a tmpfs
 // that can be mounted there and taken away again, leaving the folder.
-class RealVolumeTest : public ::testing::Test {
+class PosixRealVolumeTest : public ::testing::Test {
 protected:
     void SetUp() override {
         home.addFile("castle.j2l", 10);
@@ -227,10 +227,10 @@ struct UnmountedCase {
 
 void PrintTo(const UnmountedCase& c, std::ostream* os) { *os << c.name; }
 
-class UnmountedVolumeTest : public RealVolumeTest,
-                            public ::testing::WithParamInterface<UnmountedCase> {};
+class PosixUnmountedVolumeTest : public PosixRealVolumeTest,
+                                 public ::testing::WithParamInterface<UnmountedCase> {};
 
-TEST_P(UnmountedVolumeTest, WithItsFolderLeftFailsWithTheDriveMessage_RootOnly) {
+TEST_P(PosixUnmountedVolumeTest, WithItsFolderLeftFailsWithTheDriveMessage_RootOnly) {
     const UnmountedCase& c = GetParam();
     Form1& form = test::showForm1();
     const QString startDrive = form.Drive1.drive();
@@ -278,14 +278,14 @@ TEST_P(UnmountedVolumeTest, WithItsFolderLeftFailsWithTheDriveMessage_RootOnly) 
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Picks, UnmountedVolumeTest,
+INSTANTIATE_TEST_SUITE_P(Picks, PosixUnmountedVolumeTest,
                          ::testing::Values(UnmountedCase{"StaysUnmounted", false},
                                            UnmountedCase{"MountedAgainBeforeOk", true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // The drives as last read can be out of date when a folder is opened: the
 // folder's device tells, and the drive list follows the truth.
-TEST_F(RealVolumeTest, VolumeMountedSinceTheDrivesWereReadIsFollowedInto_RootOnly) {
+TEST_F(PosixRealVolumeTest, VolumeMountedSinceTheDrivesWereReadIsFollowedInto_RootOnly) {
     ASSERT_TRUE(unmount());
     Form1& form = test::showForm1();
     const QString startDrive = form.Drive1.drive();
@@ -303,7 +303,7 @@ TEST_F(RealVolumeTest, VolumeMountedSinceTheDrivesWereReadIsFollowedInto_RootOnl
     EXPECT_TRUE(recorder.messages.isEmpty());
 }
 
-TEST_F(RealVolumeTest, FolderLeftByAnUnmountedVolumeIsAFolderOfItsParentDrive_RootOnly) {
+TEST_F(PosixRealVolumeTest, FolderLeftByAnUnmountedVolumeIsAFolderOfItsParentDrive_RootOnly) {
     Form1& form = test::showForm1();
     const QString startDrive = form.Drive1.drive();
     const QStringList startRows = test::shownRows(form.Dir1);
