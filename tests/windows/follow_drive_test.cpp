@@ -169,11 +169,16 @@ TEST(PosixDriveReads, TheRealProgramReadsTheMountTableOnceForItsWindow) {
     const QString log = work.path() + "/calls";
     QProcess run;
     run.setProcessChannelMode(QProcess::MergedChannels);
+    // LeakSanitizer cannot look for leaks in a traced program; the count
+    // does not need it.
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("ASAN_OPTIONS", env.value("ASAN_OPTIONS") + ":detect_leaks=0");
+    run.setProcessEnvironment(env);
     run.start(strace, {"-f", "-qq", "-e", "trace=open,openat", "-o", log, LUMIVER_SNAPSHOT,
                        work.path() + "/pictures", "--at", work.path() + "/game"});
     ASSERT_TRUE(run.waitForFinished(60000)) << "the snapshot tool did not finish";
     const QByteArray said = run.readAll();
-    if (said.contains("PTRACE") || said.contains("ptrace"))
+    if (said.contains("strace: ") && (said.contains("PTRACE") || said.contains("ptrace(")))
         GTEST_SKIP() << "strace cannot trace here: " << said.toStdString();
     ASSERT_EQ(run.exitCode(), 0) << said.toStdString();
     QFile calls(log);
