@@ -1,30 +1,41 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <QApplication>
+#include <QFile>
 #include <QLibraryInfo>
 #include <QStyleFactory>
 #include <QTimer>
 #include <QTranslator>
-#include <cstdio>
 
 #include "smoke_window.h"
 
-// With --quit the program ends once its window is shown, with status 0 when
-// it found what a packaged program needs beside it (its plugins and Qt's
-// translations), so an installer's test can start it and read the result.
+// What a packaged program needs beside it: its plugins and Qt's translations.
+static QByteArray packageReport() {
+    QByteArray report;
+    QTranslator translator;
+    if (!translator.load(QStringLiteral("qtbase_de"),
+                         QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        report += "Qt's translations are not beside the program\n";
+    if (!QStyleFactory::keys().contains(QStringLiteral("windowsvista")))
+        report += "The windowsvista style plugin is not beside the program\n";
+    return report.isEmpty() ? QByteArray("ok\n") : report;
+}
+
+// With LUMIVER_SMOKE_REPORT naming a file, the program writes there what it
+// found once its window is shown, and ends: an installer's test starts it
+// from its shortcut, where it can pass no arguments and may not wait.
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     lumiver::SmokeWindow window;
     window.show();
-    if (!app.arguments().contains(QStringLiteral("--quit")))
-        return app.exec();
-    QTranslator translator;
-    const bool translated = translator.load(QStringLiteral("qtbase_de"),
-                                            QLibraryInfo::path(QLibraryInfo::TranslationsPath));
-    const bool styled = QStyleFactory::keys().contains(QStringLiteral("windowsvista"));
-    if (!translated)
-        std::fprintf(stderr, "Qt's translations are not beside the program\n");
-    if (!styled)
-        std::fprintf(stderr, "The windowsvista style plugin is not beside the program\n");
-    QTimer::singleShot(0, &app, &QCoreApplication::quit);
-    return app.exec() == 0 && translated && styled ? 0 : 1;
+    const QString reportPath = qEnvironmentVariable("LUMIVER_SMOKE_REPORT");
+    if (!reportPath.isEmpty()) {
+        QTimer::singleShot(0, &app, [&app, reportPath] {
+            QFile report(reportPath + QStringLiteral(".part"));
+            if (report.open(QIODevice::WriteOnly) && report.write(packageReport()) > 0 &&
+                report.flush())
+                report.rename(reportPath);
+            app.quit();
+        });
+    }
+    return app.exec();
 }

@@ -48,6 +48,9 @@ struct NameCase {
     const char* name; // UTF-8
 };
 
+// Named by its label in ctest's list, not by its bytes.
+void PrintTo(const NameCase& c, std::ostream* out) { *out << c.label; }
+
 class SmokeNames : public ::testing::TestWithParam<NameCase> {};
 
 // A name is written through Qt and read back through the C++ library's wide
