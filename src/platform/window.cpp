@@ -17,6 +17,7 @@
 #include "platform/directory_reader.h"
 #include "platform/palette.h"
 #include "platform/units.h"
+#include "platform/volumes.h"
 
 namespace lumiver {
 
@@ -127,8 +128,10 @@ void Window::load() {
     unloaded_ = false;
     Application::windowLoaded(this);
     {
-        // The file lists start in the same folder: one reading serves them.
+        // The file lists start in the same folder: one reading serves them;
+        // the drive and directory lists share one reading of the drives.
         SharedFolderReading oneReading;
+        SharedVolumeReading oneTable;
         for (const std::function<void()>& step : std::exchange(loading_, {}))
             step();
     }
