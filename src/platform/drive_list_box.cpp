@@ -83,10 +83,7 @@ void DriveListBox::refresh() {
 }
 
 void DriveListBox::setColors(const QColor& back, const QColor& fore) {
-    setPaletteColors(combo(), {{QPalette::Base, back},
-                               {QPalette::Button, back},
-                               {QPalette::Text, fore},
-                               {QPalette::ButtonText, fore}});
+    setFaceColors(combo(), back, fore);
 }
 
 } // namespace lumiver

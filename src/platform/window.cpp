@@ -9,6 +9,7 @@
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QScreen>
+#include <QShortcut>
 #include <algorithm>
 #include <cmath>
 #include <utility>
@@ -56,6 +57,9 @@ private:
 
 Window::Window() : top_(new TopLevel(*this)), surface_(new QWidget) {
     top_->setCentralWidget(surface_);
+    // The designed colours stand beside the system's; both stay light
+    // whatever scheme the desktop uses.
+    top_->setPalette(systemColors());
     top_->setAttribute(Qt::WA_DeleteOnClose, false);
     surface_->setAutoFillBackground(true);
     surface_->setMouseTracking(true);
@@ -106,6 +110,12 @@ void Window::setBorderless() {
 }
 
 void Window::setIcon(const QIcon& icon) { top_->setWindowIcon(icon); }
+
+void Window::setKeyCommand(const QKeySequence& keys, Handler handler) {
+    auto* shortcut = new QShortcut(keys, top_);
+    QObject::connect(shortcut, &QShortcut::activated, this,
+                     [handler = std::move(handler)] { dispatch(handler); });
+}
 
 void Window::registerControl(Control* control) { controls_.push_back(control); }
 

@@ -3,6 +3,7 @@
 
 #include <QColor>
 #include <QIcon>
+#include <QKeySequence>
 #include <QObject>
 #include <QString>
 #include <functional>
@@ -47,6 +48,8 @@ public:
     // No title bar and no taskbar entry (a splash).
     void setBorderless();
     void setIcon(const QIcon& icon);
+    // Keys that run a handler wherever the focus is in the window.
+    void setKeyCommand(const QKeySequence& keys, Handler handler);
     void setKeyPreview(bool on) { keyPreview_ = on; }
     bool keyPreview() const { return keyPreview_; }
 

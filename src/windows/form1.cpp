@@ -2,12 +2,14 @@
 #include "windows/form1.h"
 
 #include "windows/form1_events.h"
+#include "windows/form1_keys.h"
 
 namespace lumiver {
 
 Form1::Form1() {
     layOut();
     wireWindowEvents(*this);
+    wireKeys(*this);
 }
 
 } // namespace lumiver
