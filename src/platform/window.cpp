@@ -17,6 +17,7 @@
 #include "platform/application.h"
 #include "platform/directory_reader.h"
 #include "platform/palette.h"
+#include "platform/title_bar.h"
 #include "platform/units.h"
 
 namespace lumiver {
@@ -101,6 +102,7 @@ void Window::setClientSize(int widthTwips, int heightTwips) {
 
 void Window::setCaptionOnlyTitleBar() {
     top_->setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    titleAndBorderOnly_ = true;
 }
 
 void Window::setBorderless() {
@@ -167,6 +169,12 @@ void Window::setVisible(bool visible) {
         return;
     const bool first = !shownOnce_;
     shownOnce_ = true;
+    if (titleAndBorderOnly_) {
+        // Qt writes its own hints whenever it makes the native window (a
+        // hidden window gives it back); ours go on top before it maps.
+        (void)top_->winId();
+        askForTitleAndBorderOnly(top_);
+    }
     top_->show();
     top_->activateWindow();
     top_->raise();

@@ -112,6 +112,7 @@ private:
     bool unloaded_ = false;
     bool shownOnce_ = false;
     bool keyPreview_ = false;
+    bool titleAndBorderOnly_ = false;
 };
 
 } // namespace lumiver
