@@ -38,6 +38,8 @@ Control::Control(Container& parent, QWidget* widget) : window_(parent.window()),
     installAccessibleControls();
     controlsByWidget().insert(widget_, this);
     widget_->setParent(parent.surface());
+    // Drops go to the window, which opens what is dropped.
+    widget_->setAcceptDrops(false);
     adopt(widget_);
     // Controls are placed by their bounds. Shown unsized, Qt would first size
     // it to its content, which asks the font system for the default font

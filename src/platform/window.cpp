@@ -3,24 +3,70 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDropEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLayout>
 #include <QMainWindow>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QScreen>
 #include <QShortcut>
+#include <QTimer>
+#include <QUrl>
 #include <algorithm>
 #include <cmath>
 #include <utility>
 
 #include "platform/application.h"
 #include "platform/directory_reader.h"
+#include "platform/file_names.h"
 #include "platform/palette.h"
 #include "platform/title_bar.h"
 #include "platform/units.h"
 
 namespace lumiver {
+
+namespace {
+
+// The first local file named by a drop's URI list (file:///..., or
+// file://localhost/...), from the bytes its percent-encoding gives, so a
+// name that is not UTF-8 stays that name; empty when there is none.
+QString firstLocalPath(const QMimeData* mime) {
+    if (!mime || !mime->hasFormat(QStringLiteral("text/uri-list")))
+        return {};
+    for (QByteArray line : mime->data(QStringLiteral("text/uri-list")).split('\n')) {
+        line = line.trimmed();
+        if (line.isEmpty() || line.startsWith('#'))
+            continue;
+        const QUrl url = QUrl::fromEncoded(line, QUrl::StrictMode);
+        if (!url.isValid() || url.scheme() != QLatin1String("file") ||
+            !(url.host().isEmpty() || url.host() == QLatin1String("localhost")))
+            continue;
+        const QByteArray bytes =
+            QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1());
+        if (bytes.startsWith('/') && !bytes.contains('\0'))
+            return decodeName(bytes);
+    }
+    return {};
+}
+
+// What the window does with a drop: it opens what is dropped and never takes
+// it away, so it asks the file manager for a copy (a move would have the
+// file manager remove the source afterwards) or, failing that, a link.
+bool takeAsCopy(QDropEvent* e) {
+    for (const Qt::DropAction action : {Qt::CopyAction, Qt::LinkAction}) {
+        if (e->possibleActions() & action) {
+            e->setDropAction(action);
+            e->accept();
+            return true;
+        }
+    }
+    e->ignore();
+    return false;
+}
+
+} // namespace
 
 class TopLevel : public QMainWindow {
 public:
@@ -44,6 +90,16 @@ protected:
         e->ignore();
         owner_.closeRequested();
     }
+    void dragEnterEvent(QDragEnterEvent* e) override { offer(e); }
+    void dragMoveEvent(QDragMoveEvent* e) override { offer(e); }
+    void dropEvent(QDropEvent* e) override {
+        const QString path = firstLocalPath(e->mimeData());
+        if (!owner_.DragDrop || path.isEmpty() || !takeAsCopy(e)) {
+            e->ignore();
+            return;
+        }
+        owner_.dropped(path);
+    }
     void keyPressEvent(QKeyEvent* e) override {
         // Keys that no control took reach the window; with key preview the
         // window's own KeyPress sees every character key typed in it.
@@ -53,6 +109,12 @@ protected:
     }
 
 private:
+    void offer(QDropEvent* e) {
+        if (!owner_.DragDrop || firstLocalPath(e->mimeData()).isEmpty())
+            e->ignore();
+        else
+            takeAsCopy(e);
+    }
     Window& owner_;
 };
 
@@ -69,6 +131,8 @@ Window::Window() : top_(new TopLevel(*this)), surface_(new QWidget) {
     surface_->setAttribute(Qt::WA_NoMousePropagation);
     surface_->installEventFilter(this);
     top_->layout()->setSizeConstraint(QLayout::SetFixedSize);
+    // Drops land on the window, whatever control is under them.
+    top_->setAcceptDrops(true);
 }
 
 Window::~Window() {
@@ -216,6 +280,11 @@ void Window::closeRequested() {
         dispatch(CloseRequest);
     else
         dispatch([this] { unload(); });
+}
+
+void Window::dropped(const QString& path) {
+    droppedPath_ = path;
+    QTimer::singleShot(0, this, [this] { dispatch(DragDrop); });
 }
 
 void Window::unload() {

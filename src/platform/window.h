@@ -93,6 +93,13 @@ public:
     // A close request from outside (window manager, taskbar). Without a
     // handler the window unloads.
     Handler CloseRequest;
+    // A file or folder dropped on the window from a file manager; without a
+    // handler the window takes no drops. Raised once the drop is over, so
+    // the file manager never waits for the handler.
+    Handler DragDrop;
+    // The path dropped last: the first local file of the drop, exactly as
+    // its bytes name it.
+    const QString& droppedPath() const { return droppedPath_; }
 
     // Called by Control.
     void registerControl(Control* control);
@@ -101,6 +108,7 @@ private:
     friend class TopLevel;
     void activated();
     void closeRequested();
+    void dropped(const QString& path);
     void focusFirstControl();
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -108,6 +116,7 @@ private:
     QWidget* surface_;
     std::vector<Control*> controls_;
     std::vector<std::function<void()>> loading_;
+    QString droppedPath_;
     bool loaded_ = false;
     bool unloaded_ = false;
     bool shownOnce_ = false;

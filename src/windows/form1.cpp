@@ -2,6 +2,7 @@
 #include "windows/form1.h"
 
 #include "windows/form1_events.h"
+#include "windows/form1_drop.h"
 #include "windows/form1_keys.h"
 
 namespace lumiver {
@@ -10,6 +11,7 @@ Form1::Form1() {
     layOut();
     wireWindowEvents(*this);
     wireKeys(*this);
+    wireDrop(*this);
 }
 
 } // namespace lumiver

@@ -49,15 +49,9 @@ void readKindAgain(Form1& form, const KindGroup& group) {
     FileListBox& list = form.*group.list;
     const QString selected = (form.*group.name).text();
     list.refresh();
-    for (int i = 0; !selected.isEmpty() && i < list.listCount(); ++i) {
-        if (list.list(i) == selected) {
-            // As a click on it would: the details shown are the file's now.
-            list.setListIndex(i);
-            if (list.Click)
-                list.Click();
-            return;
-        }
-    }
+    // As a click on it would: the details shown are the file's now.
+    if (!selected.isEmpty() && selectAsClicked(list, selected))
+        return;
     (form.*group.name).setText(QString());
     (form.*group.size).setCaption(QString());
 }
