@@ -19,7 +19,8 @@ namespace {
 // would.
 class LabelAccessible : public QAccessibleWidget {
 public:
-    explicit LabelAccessible(QWidget* widget) : QAccessibleWidget(widget, QAccessible::StaticText) {}
+    explicit LabelAccessible(QWidget* widget)
+        : QAccessibleWidget(widget, QAccessible::StaticText) {}
 
     QAccessible::Role role() const override {
         return clickable() ? QAccessible::Button : QAccessible::StaticText;
@@ -61,7 +62,8 @@ private:
 // which list it is. The entry is the value; the popup's list is the child.
 class NamedComboAccessible : public QAccessibleWidget {
 public:
-    explicit NamedComboAccessible(QComboBox* combo) : QAccessibleWidget(combo, QAccessible::ComboBox) {}
+    explicit NamedComboAccessible(QComboBox* combo)
+        : QAccessibleWidget(combo, QAccessible::ComboBox) {}
 
     QString text(QAccessible::Text t) const override {
         switch (t) {

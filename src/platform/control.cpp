@@ -177,7 +177,8 @@ void Control::setKeyMenu(std::vector<MenuEntry> entries) {
     if (!first)
         return;
     widget_->setContextMenuPolicy(Qt::PreventContextMenu);
-    for (const QKeySequence& keys : {QKeySequence(Qt::Key_Menu), QKeySequence(Qt::SHIFT | Qt::Key_F10)})
+    for (const QKeySequence& keys :
+         {QKeySequence(Qt::Key_Menu), QKeySequence(Qt::SHIFT | Qt::Key_F10)})
         setKeyCommand(keys, [this] { openKeyMenu(); });
 }
 
@@ -187,13 +188,13 @@ void Control::openKeyMenu() {
     for (const MenuEntry& entry : keyMenu_) {
         // Captions are text: an ampersand is shown, never a mnemonic.
         QAction* action = menu->addAction(QString(entry.caption).replace('&', "&&"));
-        QObject::connect(action, &QAction::triggered, this,
-                         [run = entry.run] { dispatch(run); });
+        QObject::connect(action, &QAction::triggered, this, [run = entry.run] { dispatch(run); });
     }
     // Under the entry that has the focus, as a pointer's menu opens under it.
     QPoint at = widget_->rect().center();
     QWidget* from = widget_;
-    if (auto* view = qobject_cast<QAbstractItemView*>(widget_); view && view->currentIndex().isValid()) {
+    if (auto* view = qobject_cast<QAbstractItemView*>(widget_);
+        view && view->currentIndex().isValid()) {
         from = view->viewport();
         const QRect entry = view->visualRect(view->currentIndex()) & from->rect();
         if (!entry.isEmpty())

@@ -2,9 +2,9 @@
 #pragma once
 
 #include <QColor>
+#include <QKeySequence>
 #include <QObject>
 #include <QString>
-#include <QKeySequence>
 #include <initializer_list>
 #include <vector>
 

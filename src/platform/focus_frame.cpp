@@ -52,7 +52,8 @@ private:
 };
 
 FocusFrame* frameOf(QWidget* control) {
-    return control->findChild<FocusFrame*>(QStringLiteral("focusFrame"), Qt::FindDirectChildrenOnly);
+    return control->findChild<FocusFrame*>(QStringLiteral("focusFrame"),
+                                           Qt::FindDirectChildrenOnly);
 }
 
 } // namespace

@@ -136,8 +136,8 @@ TEST_F(AccessibilityTest, ListsBoxesAndPanelsHaveNames) {
     }
     // The drive lists say which list they are, the drive shown being their
     // value (Qt's own would answer the drive as the name).
-    for (const auto& [drive, name] : {std::pair{&form.Drive1, "Source drive"},
-                                      std::pair{&form.Drive2, "Destination drive"}}) {
+    for (const auto& [drive, name] :
+         {std::pair{&form.Drive1, "Source drive"}, std::pair{&form.Drive2, "Destination drive"}}) {
         SCOPED_TRACE(name);
         QAccessibleInterface* face = QAccessible::queryAccessibleInterface(drive->widget());
         EXPECT_EQ(face->role(), QAccessible::ComboBox);
@@ -174,7 +174,8 @@ struct ActionLabel {
 
 void PrintTo(const ActionLabel& a, std::ostream* os) { *os << a.row; }
 
-class ActionLabelTest : public AccessibilityTest, public ::testing::WithParamInterface<ActionLabel> {};
+class ActionLabelTest : public AccessibilityTest,
+                        public ::testing::WithParamInterface<ActionLabel> {};
 
 TEST_P(ActionLabelTest, IsAPushButtonThatShowsOnlyWithItsPanel) {
     const ActionLabel& a = GetParam();
@@ -316,9 +317,10 @@ TEST_P(LabelActionTest, DoesWhatTheClickDoes) {
             runs = test::takeRuns(records);
         }
         ASSERT_EQ(runs.size(), 1u);
-        EXPECT_EQ(test::describe(runs[0]), test::describe(test::ProgramRun{
-                                               "JCS", runs[0].pid, test::realPath(folder),
-                                               runs[0].winePrefix, {"castle1.j2l"}}));
+        EXPECT_EQ(
+            test::describe(runs[0]),
+            test::describe(test::ProgramRun{
+                "JCS", runs[0].pid, test::realPath(folder), runs[0].winePrefix, {"castle1.j2l"}}));
         EXPECT_TRUE(test::childrenGoneWithin(20000));
         EXPECT_TRUE(recorder.messages.isEmpty()) << recorder.messages.join("|").toStdString();
     } else if (row == "QuitProgram") {
@@ -362,17 +364,16 @@ TEST_P(UnreachableTest, PressingDoesNothing) {
 
 INSTANTIATE_TEST_SUITE_P(
     Covered, UnreachableTest,
-    ::testing::Combine(
-        ::testing::Values(
-            LabelAction{"DeleteLevelUnderTheCopyMenu", &Form1::Label8, Panel::Copy, "castle1.j2l",
-                        nullptr},
-            LabelAction{"LaunchUnderTheCopyMenu", &Form1::Label1, Panel::Copy, "castle1.j2l",
-                        nullptr},
-            LabelAction{"QuitUnderTheCopyMenu", &Form1::Label3, Panel::Copy, "castle1.j2l",
-                        nullptr},
-            LabelAction{"CopyLevelWhileTheCopyMenuIsHidden", &Form1::Label20, Panel::Quick,
-                        "castle1.j2l", nullptr}),
-        ::testing::Values(Way::Press)),
+    ::testing::Combine(::testing::Values(LabelAction{"DeleteLevelUnderTheCopyMenu", &Form1::Label8,
+                                                     Panel::Copy, "castle1.j2l", nullptr},
+                                         LabelAction{"LaunchUnderTheCopyMenu", &Form1::Label1,
+                                                     Panel::Copy, "castle1.j2l", nullptr},
+                                         LabelAction{"QuitUnderTheCopyMenu", &Form1::Label3,
+                                                     Panel::Copy, "castle1.j2l", nullptr},
+                                         LabelAction{"CopyLevelWhileTheCopyMenuIsHidden",
+                                                     &Form1::Label20, Panel::Quick, "castle1.j2l",
+                                                     nullptr}),
+                       ::testing::Values(Way::Press)),
     [](const auto& info) { return std::string(std::get<0>(info.param).row); });
 
 // The names change nothing for the keyboard: Tab walks the controls in the

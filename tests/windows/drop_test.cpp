@@ -155,7 +155,8 @@ class RefusedDropTest : public DropTest, public ::testing::WithParamInterface<Re
 TEST_P(RefusedDropTest, IsRefusedAndChangesNothing) {
     const RefusedDrop& r = GetParam();
     Form1& form = show();
-    const QByteArray list = QByteArray(r.uriList).replace("EPISODE", episode.toPercentEncoding("/"));
+    const QByteArray list =
+        QByteArray(r.uriList).replace("EPISODE", episode.toPercentEncoding("/"));
     EXPECT_EQ(dropOn(form, form.Level, list, r.offered), Qt::IgnoreAction);
     QTest::qWait(0);
     EXPECT_EQ(form.Dir1.path(), decodeName(folder));
@@ -164,13 +165,12 @@ TEST_P(RefusedDropTest, IsRefusedAndChangesNothing) {
 
 INSTANTIATE_TEST_SUITE_P(
     Drops, RefusedDropTest,
-    ::testing::Values(RefusedDrop{"OnlyAMoveOffered", "file://EPISODE\r\n", Qt::MoveAction},
-                      RefusedDrop{"AnotherMachinesFile", "file://elsewhere.example/srv\r\n",
-                                  kFileManager},
-                      RefusedDrop{"AWebAddress", "https://www.jazz2online.com/\r\n", kFileManager},
-                      RefusedDrop{"ANulInTheName", "file://EPISODE%00/castle1.j2l\r\n",
-                                  kFileManager},
-                      RefusedDrop{"NoAddressAtAll", "# a comment only\r\n", kFileManager}),
+    ::testing::Values(
+        RefusedDrop{"OnlyAMoveOffered", "file://EPISODE\r\n", Qt::MoveAction},
+        RefusedDrop{"AnotherMachinesFile", "file://elsewhere.example/srv\r\n", kFileManager},
+        RefusedDrop{"AWebAddress", "https://www.jazz2online.com/\r\n", kFileManager},
+        RefusedDrop{"ANulInTheName", "file://EPISODE%00/castle1.j2l\r\n", kFileManager},
+        RefusedDrop{"NoAddressAtAll", "# a comment only\r\n", kFileManager}),
     [](const auto& info) { return std::string(info.param.row); });
 
 // Of several addresses the first local file counts.

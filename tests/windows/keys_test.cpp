@@ -101,14 +101,13 @@ TEST_P(DeleteKeyTest, RunsTheKindsDeleteAction) {
 
 INSTANTIATE_TEST_SUITE_P(
     Kinds, DeleteKeyTest,
-    ::testing::Values(
-        DeleteKey{"Level", Kind::Level, "castle1.j2l", nullptr, "1"},
-        DeleteKey{"Music", Kind::Music, "song.xm", nullptr, "0"},
-        DeleteKey{"Tileset", Kind::Tileset, "tiles.j2t", nullptr, "0"},
-        DeleteKey{"LevelWithNothingSelected", Kind::Level, nullptr,
-                  "Select A Level File First Please", "2"},
-        DeleteKey{"TilesetWithNothingSelected", Kind::Tileset, nullptr,
-                  "Select A Tileset File First Please", "1"}),
+    ::testing::Values(DeleteKey{"Level", Kind::Level, "castle1.j2l", nullptr, "1"},
+                      DeleteKey{"Music", Kind::Music, "song.xm", nullptr, "0"},
+                      DeleteKey{"Tileset", Kind::Tileset, "tiles.j2t", nullptr, "0"},
+                      DeleteKey{"LevelWithNothingSelected", Kind::Level, nullptr,
+                                "Select A Level File First Please", "2"},
+                      DeleteKey{"TilesetWithNothingSelected", Kind::Tileset, nullptr,
+                                "Select A Tileset File First Please", "1"}),
     [](const auto& info) { return std::string(info.param.row); });
 
 // Delete belongs to the file lists: in the directory list it deletes
@@ -164,8 +163,8 @@ TEST_P(KindMenuTest, OffersTheKindsActionsFromTheKeyboardOnly) {
     EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
 }
 
-const QStringList kLevelMenu = {"Launch Level In JCS", "Launch Level In Jazz2",
-                                "Copy <Level> File", "Delete Level"};
+const QStringList kLevelMenu = {"Launch Level In JCS", "Launch Level In Jazz2", "Copy <Level> File",
+                                "Delete Level"};
 const QStringList kMusicMenu = {"Play Music File", "Copy <Music> File", "Delete Music File"};
 const QStringList kTilesetMenu = {"Copy <Tileset> File", "Delete Tileset"};
 
@@ -175,8 +174,8 @@ INSTANTIATE_TEST_SUITE_P(
                       KindMenu{"LevelsByShiftF10", Kind::Level, Qt::Key_F10, Qt::ShiftModifier,
                                kLevelMenu},
                       KindMenu{"MusicByTheMenuKey", Kind::Music, Qt::Key_Menu, {}, kMusicMenu},
-                      KindMenu{"TilesetsByShiftF10", Kind::Tileset, Qt::Key_F10,
-                               Qt::ShiftModifier, kTilesetMenu}),
+                      KindMenu{"TilesetsByShiftF10", Kind::Tileset, Qt::Key_F10, Qt::ShiftModifier,
+                               kTilesetMenu}),
     [](const auto& info) { return std::string(info.param.row); });
 
 // A command of the menu, chosen with the arrow keys and Return, runs what
@@ -232,14 +231,13 @@ TEST_P(QuitKeyTest, CtrlQRunsQuitProgram) {
     EXPECT_FALSE(form.topLevel()->isVisible());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Focus, QuitKeyTest,
-    ::testing::Values(
-        QuitKey{"InTheDirectoryList", on<&Form1::Dir1>, Panel::Quick},
-        QuitKey{"InALevelList", on<&Form1::Level>, Panel::Quick},
-        QuitKey{"InTheDestinationListUnderTheCopyMenu",
-                on<&Form1::Dir2>, Panel::Copy}),
-    [](const auto& info) { return std::string(info.param.row); });
+INSTANTIATE_TEST_SUITE_P(Focus, QuitKeyTest,
+                         ::testing::Values(QuitKey{"InTheDirectoryList", on<&Form1::Dir1>,
+                                                   Panel::Quick},
+                                           QuitKey{"InALevelList", on<&Form1::Level>, Panel::Quick},
+                                           QuitKey{"InTheDestinationListUnderTheCopyMenu",
+                                                   on<&Form1::Dir2>, Panel::Copy}),
+                         [](const auto& info) { return std::string(info.param.row); });
 
 // ---------------------------------------------------------------------------
 // F5 reads every list again.
@@ -293,8 +291,9 @@ struct FocusFrameCase {
 
 void PrintTo(const FocusFrameCase& f, std::ostream* os) { *os << f.row; }
 
-class FocusFrameTest : public KeysTest,
-                       public ::testing::WithParamInterface<std::tuple<FocusFrameCase, const char*>> {
+class FocusFrameTest
+    : public KeysTest,
+      public ::testing::WithParamInterface<std::tuple<FocusFrameCase, const char*>> {
 protected:
     void SetUp() override {
         styleName = std::get<1>(GetParam());
@@ -341,21 +340,14 @@ TEST_P(FocusFrameTest, ShowsOnTheFocusedControlOnly) {
 INSTANTIATE_TEST_SUITE_P(
     Controls, FocusFrameTest,
     ::testing::Combine(
-        ::testing::Values(
-            FocusFrameCase{"SourceFolderList", on<&Form1::Dir1>,
-                           Panel::Quick},
-            FocusFrameCase{"SourceDriveList", on<&Form1::Drive1>,
-                           Panel::Quick},
-            FocusFrameCase{"LevelList", on<&Form1::Level>,
-                           Panel::Quick},
-            FocusFrameCase{"SourceDirectoryText", on<&Form1::Text4>,
-                           Panel::Quick},
-            FocusFrameCase{"LevelNameBox", on<&Form1::LevelName>,
-                           Panel::Quick},
-            FocusFrameCase{"DestinationList", on<&Form1::Dir2>,
-                           Panel::Copy},
-            FocusFrameCase{"DestinationDirectoryText",
-                           on<&Form1::Text1>, Panel::Copy}),
+        ::testing::Values(FocusFrameCase{"SourceFolderList", on<&Form1::Dir1>, Panel::Quick},
+                          FocusFrameCase{"SourceDriveList", on<&Form1::Drive1>, Panel::Quick},
+                          FocusFrameCase{"LevelList", on<&Form1::Level>, Panel::Quick},
+                          FocusFrameCase{"SourceDirectoryText", on<&Form1::Text4>, Panel::Quick},
+                          FocusFrameCase{"LevelNameBox", on<&Form1::LevelName>, Panel::Quick},
+                          FocusFrameCase{"DestinationList", on<&Form1::Dir2>, Panel::Copy},
+                          FocusFrameCase{"DestinationDirectoryText", on<&Form1::Text1>,
+                                         Panel::Copy}),
         ::testing::Values("Fusion", "Windows", "Adwaita-Dark")),
     [](const auto& info) {
         std::string style = std::get<1>(info.param);
