@@ -6,30 +6,29 @@
 #include <QComboBox>
 #include <QLabel>
 
+#include "platform/image.h"
 #include "platform/label.h"
 
 namespace lumiver {
 
 namespace {
 
-// A label: a push button when it has a Click handler, plain text otherwise.
-// Its name is its caption (Label keeps it in step), its description what the
-// program set. What cannot be clicked (hidden, or under another control)
-// reports that it is not showing, and its action does nothing, as a click
-// would.
-class LabelAccessible : public QAccessibleWidget {
+// A label or an image: a label with a Click handler is a push button, other
+// labels plain text, an image a picture. A label's name is its caption
+// (Label keeps it in step), the description what the program set. What
+// cannot be clicked (hidden, or under another control) reports that it is
+// not showing, and its action does nothing, as a click would.
+class ShownControlAccessible : public QAccessibleWidget {
 public:
-    explicit LabelAccessible(QWidget* widget)
-        : QAccessibleWidget(widget, QAccessible::StaticText) {}
+    ShownControlAccessible(QWidget* widget, QAccessible::Role role)
+        : QAccessibleWidget(widget, role), role_(role) {}
 
-    QAccessible::Role role() const override {
-        return clickable() ? QAccessible::Button : QAccessible::StaticText;
-    }
+    QAccessible::Role role() const override { return clickable() ? QAccessible::Button : role_; }
 
     QAccessible::State state() const override {
         QAccessible::State state = QAccessibleWidget::state();
-        const Label* l = label();
-        if (!l || !l->reachable()) {
+        const Control* c = control();
+        if (!c || !c->reachable()) {
             state.offscreen = true;
             state.invisible = state.invisible || !widget()->isVisible();
         }
@@ -41,20 +40,21 @@ public:
     }
 
     void doAction(const QString& action) override {
-        Label* l = label();
-        if (action == pressAction() && l && l->Click && l->reachable())
-            dispatch(l->Click);
+        Control* c = control();
+        if (action == pressAction() && clickable() && c->reachable())
+            dispatch(c->Click);
     }
 
     QStringList keyBindingsForAction(const QString&) const override { return {}; }
 
 private:
     // The control is gone before its widget when a window is torn down.
-    Label* label() const { return dynamic_cast<Label*>(Control::of(widget())); }
+    Control* control() const { return Control::of(widget()); }
     bool clickable() const {
-        const Label* l = label();
-        return l && l->Click;
+        const Control* c = control();
+        return c && dynamic_cast<const Label*>(c) && c->Click;
     }
+    QAccessible::Role role_;
 };
 
 // A drop-down list known by its given name; Qt's own answers the shown entry
@@ -117,7 +117,9 @@ QAccessibleInterface* controlInterface(const QString&, QObject* object) {
     if (!control)
         return nullptr;
     if (dynamic_cast<Label*>(control))
-        return new LabelAccessible(control->widget());
+        return new ShownControlAccessible(control->widget(), QAccessible::StaticText);
+    if (dynamic_cast<Image*>(control))
+        return new ShownControlAccessible(control->widget(), QAccessible::Graphic);
     if (auto* combo = qobject_cast<QComboBox*>(object))
         return new NamedComboAccessible(combo);
     return nullptr;

@@ -239,6 +239,29 @@ TEST_F(AccessibilityTest, HeadingsCountsAndNamesAreTextWithoutActions) {
     EXPECT_FALSE(spokenAsShowing(form.Label5));
 }
 
+// The Copy Menu's controls show only with it; the Quick Menu's picture and
+// name lie under it then.
+TEST_F(AccessibilityTest, WhatAPanelHidesOrCoversIsNotShowing) {
+    Form1& form = test::showForm1();
+    const std::vector<const Control*> copyMenu = {&form.Picture1, &form.Drive2,  &form.Dir2,
+                                                  &form.Text1,    &form.Label17, &form.Image2};
+    const std::vector<const Control*> quickMenu = {&form.Image1, &form.Label11, &form.Label5};
+    for (const Panel shown : {Panel::Quick, Panel::Copy, Panel::Quick}) {
+        showPanel(form, shown);
+        for (const Control* c : copyMenu)
+            EXPECT_EQ(spokenAsShowing(*c), shown == Panel::Copy)
+                << c->widget()->accessibleName().toStdString() << " " << int(shown);
+        for (const Control* c : quickMenu)
+            EXPECT_EQ(spokenAsShowing(*c), shown == Panel::Quick)
+                << c->widget()->metaObject()->className() << " " << int(shown);
+    }
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(form.Image1.widget())->role(),
+              QAccessible::Graphic);
+    EXPECT_EQ(
+        QAccessible::queryAccessibleInterface(form.Image1.widget())->text(QAccessible::Description),
+        "[That Is Orvid]");
+}
+
 // ---------------------------------------------------------------------------
 // Pressing an action label by its accessible action does what a click on it
 // does, through the same handler: each case runs once clicked and once
