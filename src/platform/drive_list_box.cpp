@@ -15,9 +15,8 @@ DriveListBox::DriveListBox(Container& parent) : Control(parent, new QComboBox) {
     combo()->setFocusPolicy(Qt::StrongFocus);
     // The drives are read when the window loads, not while it is being built.
     window().whenLoading([this] {
-        std::vector<Volume> volumes = volumeTable().volumes();
-        const QString root = volumeOf(currentDirectory(), volumes).root;
-        fill(root, std::move(volumes));
+        const std::vector<Volume>& volumes = readVolumes();
+        fill(volumeOf(currentDirectory(), volumes), volumes);
     });
     // Change belongs to a change of the drive, whatever moved it (a pick in
     // the popup, the wheel, the keys); picking the drive shown changes
@@ -28,28 +27,30 @@ DriveListBox::DriveListBox(Container& parent) : Control(parent, new QComboBox) {
 
 QComboBox* DriveListBox::combo() const { return static_cast<QComboBox*>(widget()); }
 
-void DriveListBox::fill(const QString& keepRoot, std::vector<Volume> volumes) {
+void DriveListBox::fill(const Volume& keep, std::vector<Volume> volumes) {
     volumes_ = std::move(volumes);
     // The current entry stays even when its volume went away meanwhile.
     bool found = false;
     for (const Volume& v : volumes_)
-        found = found || v.root == keepRoot;
-    if (!found && !keepRoot.isEmpty())
-        volumes_.push_back(Volume{keepRoot, {}, false});
+        found = found || v.root == keep.root;
+    if (!found && !keep.root.isEmpty())
+        volumes_.push_back(Volume{keep.root, keep.label, false});
     const QSignalBlocker block(combo());
     combo()->clear();
     int current = 0;
     for (int i = 0; i < int(volumes_.size()); ++i) {
         combo()->addItem(displayName(volumes_[size_t(i)].text()));
-        if (volumes_[size_t(i)].root == keepRoot)
+        if (volumes_[size_t(i)].root == keep.root)
             current = i;
     }
     combo()->setCurrentIndex(current);
 }
 
-QString DriveListBox::drive() const {
+QString DriveListBox::drive() const { return volume().text(); }
+
+Volume DriveListBox::volume() const {
     const int i = combo()->currentIndex();
-    return i >= 0 && i < int(volumes_.size()) ? volumes_[size_t(i)].text() : QString();
+    return i >= 0 && i < int(volumes_.size()) ? volumes_[size_t(i)] : Volume{{}, {}, false};
 }
 
 void DriveListBox::setDrive(const QString& text) {
@@ -66,21 +67,24 @@ void DriveListBox::setDrive(const QString& text) {
 }
 
 void DriveListBox::showDriveOf(const QString& path) {
-    const QString root = volumeOf(path, volumes_).root;
-    for (int i = 0; i < int(volumes_.size()); ++i) {
-        if (volumes_[size_t(i)].root == root) {
-            const QSignalBlocker block(combo());
-            combo()->setCurrentIndex(i);
-            return;
+    const Volume volume = volumeOf(path);
+    const auto show = [&] {
+        for (int i = 0; i < int(volumes_.size()); ++i) {
+            if (volumes_[size_t(i)].root == volume.root) {
+                const QSignalBlocker block(combo());
+                combo()->setCurrentIndex(i);
+                return true;
+            }
         }
+        return false;
+    };
+    if (!show()) {
+        fill(volume, knownVolumes());
+        show();
     }
 }
 
-void DriveListBox::refresh() {
-    const int i = combo()->currentIndex();
-    fill(i >= 0 && i < int(volumes_.size()) ? volumes_[size_t(i)].root : QString(),
-         volumeTable().volumes());
-}
+void DriveListBox::refresh() { fill(volume(), readVolumes()); }
 
 void DriveListBox::setColors(const QColor& back, const QColor& fore) {
     setFaceColors(combo(), back, fore);

@@ -24,6 +24,7 @@
 #include "platform/palette.h"
 #include "platform/title_bar.h"
 #include "platform/units.h"
+#include "platform/volumes.h"
 
 namespace lumiver {
 
@@ -203,8 +204,10 @@ void Window::load() {
     unloaded_ = false;
     Application::windowLoaded(this);
     {
-        // The file lists start in the same folder: one reading serves them.
+        // The file lists start in the same folder: one reading serves them;
+        // the drive and directory lists share one reading of the drives.
         SharedFolderReading oneReading;
+        SharedVolumeReading oneTable;
         for (const std::function<void()>& step : std::exchange(loading_, {}))
             step();
     }
