@@ -87,10 +87,7 @@ void DriveListBox::showDriveOf(const QString& path) {
 void DriveListBox::refresh() { fill(volume(), readVolumes()); }
 
 void DriveListBox::setColors(const QColor& back, const QColor& fore) {
-    setPaletteColors(combo(), {{QPalette::Base, back},
-                               {QPalette::Button, back},
-                               {QPalette::Text, fore},
-                               {QPalette::ButtonText, fore}});
+    setFaceColors(combo(), back, fore);
 }
 
 } // namespace lumiver
