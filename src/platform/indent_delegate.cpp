@@ -7,8 +7,7 @@
 
 namespace lumiver {
 
-void IndentDelegate::initStyleOption(QStyleOptionViewItem* option,
-                                     const QModelIndex& index) const {
+void IndentDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const {
     QStyledItemDelegate::initStyleOption(option, index);
     if (option->features & QStyleOptionViewItem::HasDecoration)
         option->decorationSize = QSize(ListRowModel::kPictureSize, ListRowModel::kPictureSize);

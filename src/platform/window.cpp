@@ -10,6 +10,7 @@
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QPainter>
 #include <QScreen>
 #include <QShortcut>
 #include <QTimer>
@@ -20,6 +21,7 @@
 
 #include "platform/application.h"
 #include "platform/directory_reader.h"
+#include "platform/edges.h"
 #include "platform/file_names.h"
 #include "platform/palette.h"
 #include "platform/title_bar.h"
@@ -73,6 +75,13 @@ class TopLevel : public QMainWindow {
 public:
     explicit TopLevel(Window& owner) : owner_(owner) {}
 
+    // The dialog frame's depth: a raised edge, then a ring of the face colour.
+    static constexpr int kDialogFrame = 3;
+    void setDialogFrame() {
+        dialogFrame_ = true;
+        setContentsMargins(kDialogFrame, kDialogFrame, kDialogFrame, kDialogFrame);
+    }
+
     // A hidden window gives its native window and the memory its contents
     // are drawn in back to the system; showing it again makes new ones.
     void releaseNativeWindow() {
@@ -81,6 +90,15 @@ public:
     }
 
 protected:
+    void paintEvent(QPaintEvent* e) override {
+        QMainWindow::paintEvent(e);
+        if (!dialogFrame_)
+            return;
+        QPainter p(this);
+        drawRaisedEdge(p, rect());
+        p.setPen(systemColor(QPalette::Button));
+        p.drawRect(rect().adjusted(2, 2, -3, -3));
+    }
     bool event(QEvent* e) override {
         if (e->type() == QEvent::WindowActivate)
             owner_.activated();
@@ -117,6 +135,7 @@ private:
             takeAsCopy(e);
     }
     Window& owner_;
+    bool dialogFrame_ = false;
 };
 
 Window::Window() : top_(new TopLevel(*this)), surface_(new QWidget) {
@@ -175,6 +194,8 @@ void Window::setBorderless() {
     // undecorated on every window manager.
     top_->setWindowFlags(Qt::SplashScreen | Qt::FramelessWindowHint);
 }
+
+void Window::setDialogFrame() { top_->setDialogFrame(); }
 
 void Window::setIcon(const QIcon& icon) { top_->setWindowIcon(icon); }
 

@@ -47,6 +47,11 @@ public:
     void setCaptionOnlyTitleBar();
     // No title bar and no taskbar entry (a splash).
     void setBorderless();
+    // A fixed dialog border on a window without a title bar: the old
+    // platform's 3-pixel raised edge around the client area, drawn by the
+    // window itself, since window managers draw nothing around a splash.
+    // The window's outer size grows by it; the client keeps its size.
+    void setDialogFrame();
     void setIcon(const QIcon& icon);
     // Keys that run a handler wherever the focus is in the window.
     void setKeyCommand(const QKeySequence& keys, Handler handler);

@@ -145,9 +145,10 @@ TEST_F(ProgramRun, SplashShowsCentredForItsCountThenTheMainWindowTakesOver) {
     ASSERT_FALSE(splash.id.isEmpty());
     QElapsedTimer shown;
     shown.start();
-    EXPECT_EQ(splash.geometry.size(), QSize(492, 283));
-    EXPECT_LE(std::abs(2 * splash.geometry.left() - (kScreenWidth - 492)), 2);
-    EXPECT_LE(std::abs(2 * splash.geometry.top() - (kScreenHeight - 283)), 2);
+    // The client and the dialog frame the splash draws around it.
+    EXPECT_EQ(splash.geometry.size(), QSize(498, 289));
+    EXPECT_EQ(splash.geometry.topLeft(),
+              QPoint((kScreenWidth - 498) / 2, (kScreenHeight - 289) / 2));
     EXPECT_EQ(splash.caption, "");
 
     XWindow main;
