@@ -27,6 +27,7 @@
 #include "platform/title_bar.h"
 #include "platform/units.h"
 #include "platform/volumes.h"
+#include "platform/window_frame.h"
 
 namespace lumiver {
 
@@ -216,6 +217,13 @@ void Window::prepareAhead() {
     top_->ensurePolished();
     top_->adjustSize();
     (void)top_->winId();
+    // The window manager's answer on the frame comes while the window waits.
+    if (!(top_->windowFlags() & Qt::FramelessWindowHint)) {
+        if (titleAndBorderOnly_)
+            askForTitleAndBorderOnly(top_);
+        requestFrameExtents(top_);
+        frameAnswerBy_ = QDeadlineTimer(kFrameAnswerWithinMs);
+    }
 }
 
 void Window::load() {
@@ -338,22 +346,55 @@ int Window::screenHeight() {
     return pixelsToTwips(QGuiApplication::primaryScreen()->geometry().height());
 }
 
+QMargins Window::frame() const {
+    if (top_->isVisible()) {
+        const QRect outer = top_->frameGeometry(), client = top_->geometry();
+        return {client.left() - outer.left(), client.top() - outer.top(),
+                outer.right() - client.right(), outer.bottom() - client.bottom()};
+    }
+    if (top_->windowFlags() & Qt::FramelessWindowHint)
+        return {};
+    if (!frameAsked_) {
+        // The frame follows the hints, which go on before the question.
+        (void)top_->winId();
+        if (titleAndBorderOnly_)
+            askForTitleAndBorderOnly(top_);
+        frameAsked_ =
+            askFrameExtents(top_, frameAnswerBy_.value_or(QDeadlineTimer(kFrameAnswerWithinMs)))
+                .value_or(QMargins());
+    }
+    return *frameAsked_;
+}
+
 int Window::outerWidth() const {
     top_->ensurePolished();
     top_->adjustSize();
-    return pixelsToTwips(top_->frameGeometry().width());
+    const QMargins m = frame();
+    return pixelsToTwips(top_->width() + m.left() + m.right());
 }
 
 int Window::outerHeight() const {
     top_->ensurePolished();
     top_->adjustSize();
-    return pixelsToTwips(top_->frameGeometry().height());
+    const QMargins m = frame();
+    return pixelsToTwips(top_->height() + m.top() + m.bottom());
 }
 
-int Window::left() const { return pixelsToTwips(top_->frameGeometry().x()); }
-int Window::top() const { return pixelsToTwips(top_->frameGeometry().y()); }
+int Window::left() const { return pixelsToTwips(top_->geometry().x() - frame().left()); }
+int Window::top() const { return pixelsToTwips(top_->geometry().y() - frame().top()); }
 
-void Window::move(int left, int top) { top_->move(twipsToPixels(left), twipsToPixels(top)); }
+void Window::move(int left, int top) {
+    const QPoint outer(twipsToPixels(left), twipsToPixels(top));
+    if (top_->isVisible()) {
+        top_->move(outer);
+        return;
+    }
+    // Not shown yet: the client goes where the frame asked of the window
+    // manager leaves it, and the window manager keeps it there as it maps
+    // the window (Qt asks for static gravity with a client position).
+    const QMargins m = frame();
+    top_->setGeometry(QRect(outer + QPoint(m.left(), m.top()), top_->size()));
+}
 
 int centredEdge(double screenExtent, double windowExtent) {
     // nearbyint rounds halves to even in the default rounding mode; integer

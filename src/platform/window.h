@@ -2,11 +2,14 @@
 #pragma once
 
 #include <QColor>
+#include <QDeadlineTimer>
 #include <QIcon>
 #include <QKeySequence>
+#include <QMargins>
 #include <QObject>
 #include <QString>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "platform/control.h"
@@ -79,13 +82,16 @@ public:
     // Ends the window without raising events (the application is ending).
     void discard();
 
-    // Geometry in twips.
+    // Geometry in twips. The outer size and place include the frame the
+    // window manager draws; before the first showing that frame is asked of
+    // the window manager, and taken as none where none answers.
     static int screenWidth();
     static int screenHeight();
     int outerWidth() const;
     int outerHeight() const;
     int left() const;
     int top() const;
+    // Moves the outer window there, keeping its size.
     void move(int left, int top);
     // Moves the window so that it is centred on the screen (centredEdge).
     void centreOnScreen();
@@ -115,6 +121,7 @@ private:
     void closeRequested();
     void dropped(const QString& path);
     void focusFirstControl();
+    QMargins frame() const;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
     TopLevel* top_;
@@ -127,6 +134,10 @@ private:
     bool shownOnce_ = false;
     bool keyPreview_ = false;
     bool titleAndBorderOnly_ = false;
+    // What the window manager said of the frame before the first showing.
+    mutable std::optional<QMargins> frameAsked_;
+    // When the answer is due, once the question was asked ahead.
+    std::optional<QDeadlineTimer> frameAnswerBy_;
 };
 
 } // namespace lumiver
