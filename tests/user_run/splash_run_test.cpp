@@ -119,6 +119,18 @@ protected:
 
     static bool isMainWindow(const XWindow& w) { return w.caption == kMainCaption; }
 
+    XWindow waitForMainWindow() {
+        XWindow main;
+        EXPECT_TRUE(waitForWindow([&](const std::vector<XWindow>& shown) {
+            for (const XWindow& w : shown) {
+                if (isMainWindow(w))
+                    main = w;
+            }
+            return !main.id.isEmpty();
+        })) << "the main window never came";
+        return main;
+    }
+
     // Waits for the program to end by itself, watching that the main window
     // never shows; its exit status, or -1 when it did not end normally.
     int waitForExit(bool* mainWindowSeen) {
@@ -222,14 +234,8 @@ protected:
 };
 
 TEST_F(ProgramUnderSilentWindowManager, MainWindowComesCentredByItsClient) {
-    XWindow main;
-    ASSERT_TRUE(waitForWindow([&](const std::vector<XWindow>& windows) {
-        for (const XWindow& w : windows) {
-            if (isMainWindow(w))
-                main = w;
-        }
-        return !main.id.isEmpty();
-    })) << "the main window never came";
+    const XWindow main = waitForMainWindow();
+    ASSERT_FALSE(main.id.isEmpty());
     EXPECT_EQ(main.geometry.topLeft(), QPoint((kScreenWidth - main.geometry.width()) / 2,
                                               (kScreenHeight - main.geometry.height()) / 2));
 }
@@ -288,14 +294,8 @@ protected:
 // manager before. Its size is fixed, so that window managers offer no
 // maximise: minimum and maximum size are its size.
 TEST_F(ProgramUnderWindowManager, X11MainWindowIsCentredWithItsFrameAndHasAFixedSize) {
-    XWindow main;
-    ASSERT_TRUE(waitForWindow([&](const std::vector<XWindow>& windows) {
-        for (const XWindow& w : windows) {
-            if (isMainWindow(w))
-                main = w;
-        }
-        return !main.id.isEmpty();
-    })) << "the main window never came";
+    const XWindow main = waitForMainWindow();
+    ASSERT_FALSE(main.id.isEmpty());
 
     // Where the client area is on the screen (xdotool counts the frame's
     // offset twice).
@@ -326,14 +326,8 @@ TEST_F(ProgramUnderWindowManager, X11MainWindowIsCentredWithItsFrameAndHasAFixed
 }
 
 TEST_F(ProgramUnderWindowManager, X11MainWindowAsksForATitleAndABorderOnly) {
-    XWindow main;
-    ASSERT_TRUE(waitForWindow([&](const std::vector<XWindow>& windows) {
-        for (const XWindow& w : windows) {
-            if (isMainWindow(w))
-                main = w;
-        }
-        return !main.id.isEmpty();
-    })) << "the main window never came";
+    const XWindow main = waitForMainWindow();
+    ASSERT_FALSE(main.id.isEmpty());
 
     // Flags, functions, decorations: both parts given; of the functions only
     // moving; of the decorations the border and the title, and no window
