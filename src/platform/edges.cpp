@@ -26,6 +26,15 @@ void drawRaisedEdge(QPainter& painter, const QRect& r) {
     ring(painter, r.adjusted(1, 1, -1, -1), QPalette::Light, QPalette::Dark);
 }
 
+void drawDialogFrame(QPainter& painter, const QRect& r) {
+    drawRaisedEdge(painter, r);
+    ring(painter, r.adjusted(2, 2, -2, -2), QPalette::Button, QPalette::Button);
+}
+
+void drawPressedEdge(QPainter& painter, const QRect& r) {
+    ring(painter, r, QPalette::Dark, QPalette::Dark);
+}
+
 void drawSunkenEdge(QPainter& painter, const QRect& r) {
     ring(painter, r, QPalette::Dark, QPalette::Light);
     ring(painter, r.adjusted(1, 1, -1, -1), QPalette::Shadow, QPalette::Midlight);

@@ -14,5 +14,10 @@ namespace lumiver {
 // as a box the user types or picks in.
 void drawRaisedEdge(QPainter& painter, const QRect& r);
 void drawSunkenEdge(QPainter& painter, const QRect& r);
+// A fixed dialog border, three pixels deep: the raised edge, then a ring of
+// the face colour.
+void drawDialogFrame(QPainter& painter, const QRect& r);
+// A one-pixel edge of the shadow colour all round: a button held down.
+void drawPressedEdge(QPainter& painter, const QRect& r);
 
 } // namespace lumiver

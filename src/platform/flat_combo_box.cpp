@@ -68,12 +68,10 @@ void FlatComboBox::paintEvent(QPaintEvent*) {
     p.fillRect(button, systemColor(QPalette::Button));
     // Pressed while its popup is open, raised otherwise.
     const bool down = view()->isVisible();
-    if (down) {
-        p.setPen(systemColor(QPalette::Dark));
-        p.drawRect(button.adjusted(0, 0, -1, -1));
-    } else {
+    if (down)
+        drawPressedEdge(p, button);
+    else
         drawRaisedEdge(p, button);
-    }
     // The arrow: rows of 7, 5, 3 and 1 pixels.
     const QPoint tip(button.left() + (button.width() - 7) / 2 + (down ? 1 : 0),
                      button.top() + (button.height() - 4) / 2 + (down ? 1 : 0));

@@ -76,7 +76,7 @@ class TopLevel : public QMainWindow {
 public:
     explicit TopLevel(Window& owner) : owner_(owner) {}
 
-    // The dialog frame's depth: a raised edge, then a ring of the face colour.
+    // The dialog frame's depth (drawDialogFrame).
     static constexpr int kDialogFrame = 3;
     void setDialogFrame() {
         dialogFrame_ = true;
@@ -96,9 +96,7 @@ protected:
         if (!dialogFrame_)
             return;
         QPainter p(this);
-        drawRaisedEdge(p, rect());
-        p.setPen(systemColor(QPalette::Button));
-        p.drawRect(rect().adjusted(2, 2, -3, -3));
+        drawDialogFrame(p, rect());
     }
     bool event(QEvent* e) override {
         if (e->type() == QEvent::WindowActivate)
