@@ -1,17 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/drive_list_box.h"
 
-#include <QComboBox>
 #include <QSignalBlocker>
 
 #include "platform/file_names.h"
-#include "platform/palette.h"
+#include "platform/flat_combo_box.h"
 #include "platform/window.h"
 
 namespace lumiver {
 
-DriveListBox::DriveListBox(Container& parent) : Control(parent, new QComboBox) {
-    combo()->setEditable(false);
+DriveListBox::DriveListBox(Container& parent) : Control(parent, new FlatComboBox) {
     combo()->setFocusPolicy(Qt::StrongFocus);
     // The drives are read when the window loads, not while it is being built.
     window().whenLoading([this] {
@@ -25,7 +23,7 @@ DriveListBox::DriveListBox(Container& parent) : Control(parent, new QComboBox) {
                      [this](int) { dispatch(Change); });
 }
 
-QComboBox* DriveListBox::combo() const { return static_cast<QComboBox*>(widget()); }
+FlatComboBox* DriveListBox::combo() const { return static_cast<FlatComboBox*>(widget()); }
 
 void DriveListBox::fill(const Volume& keep, std::vector<Volume> volumes) {
     volumes_ = std::move(volumes);
@@ -87,7 +85,7 @@ void DriveListBox::showDriveOf(const QString& path) {
 void DriveListBox::refresh() { fill(volume(), readVolumes()); }
 
 void DriveListBox::setColors(const QColor& back, const QColor& fore) {
-    setFaceColors(combo(), back, fore);
+    combo()->setColors(back, fore);
 }
 
 } // namespace lumiver

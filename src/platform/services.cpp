@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/services.h"
 
-#include <QMessageBox>
 #include <QPushButton>
 
 #include "platform/application.h"
@@ -9,6 +8,7 @@
 #include "platform/file_services.h"
 #include "platform/launcher.h"
 #include "platform/long_work.h"
+#include "platform/message_box.h"
 
 namespace lumiver {
 
@@ -24,28 +24,17 @@ SystemServices& services() {
 void installServices(SystemServices* replacement) { installed = replacement; }
 
 void SystemServices::messageBox(const QString& text) {
-    QMessageBox box;
-    box.setWindowTitle("Lumiver");
-    box.setText(displayText(text));
-    box.setTextFormat(Qt::PlainText);
-    box.setIcon(QMessageBox::NoIcon);
-    box.setStandardButtons(QMessageBox::Ok);
-    box.setWindowModality(Qt::ApplicationModal);
+    PlainMessageBox box(text);
     box.exec();
 }
 
 bool SystemServices::question(const QString& text, const QString& yes, const QString& no) {
-    QMessageBox box;
-    box.setWindowTitle("Lumiver");
-    box.setText(displayText(text));
-    box.setTextFormat(Qt::PlainText);
-    box.setIcon(QMessageBox::NoIcon);
+    PlainMessageBox box(text, QMessageBox::NoButton);
     QPushButton* agree = box.addButton(yes, QMessageBox::DestructiveRole);
     QPushButton* keep = box.addButton(no, QMessageBox::RejectRole);
     // Return, Escape and closing the box all answer `no`.
     box.setDefaultButton(keep);
     box.setEscapeButton(keep);
-    box.setWindowModality(Qt::ApplicationModal);
     box.exec();
     return box.clickedButton() == agree;
 }
