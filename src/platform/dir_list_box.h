@@ -2,7 +2,6 @@
 #pragma once
 
 #include "platform/control.h"
-#include "platform/directory_reader.h"
 #include "platform/folder_identity.h"
 
 namespace lumiver {
@@ -39,8 +38,9 @@ public:
 private:
     void open(int row);
     void show(const QString& path, std::vector<QString> subfolders);
-    void moveTo(const QString& target, const QString& asked,
-                ReadCancel cancel = ReadCancel::NotOffered);
+    void moveTo(const QString& target, const QString& asked);
+    // How the list is now, kept for a handler's undo.
+    void keepForUndo();
     ListView* view() const;
     ListRowModel* model_;
     QString path_;

@@ -6,6 +6,7 @@
 
 #include "platform/file_names.h"
 #include "platform/palette.h"
+#include "platform/undo.h"
 #include "platform/window.h"
 
 namespace lumiver {
@@ -22,29 +23,44 @@ DriveListBox::DriveListBox(Container& parent) : Control(parent, new QComboBox) {
     // Change belongs to a change of the drive, whatever moved it (a pick in
     // the popup, the wheel, the keys); picking the drive shown changes
     // nothing. The program's own moves block the signal.
-    QObject::connect(combo(), &QComboBox::currentIndexChanged, this,
-                     [this](int) { dispatch(Change); });
+    QObject::connect(combo(), &QComboBox::currentIndexChanged, this, [this](int) {
+        // Undone, the list shows the drive it showed before the pick.
+        dispatch(Change, [this, before = shown_] { keepForUndo(before); });
+        shown_ = combo()->currentIndex();
+    });
+}
+
+void DriveListBox::keepForUndo(int index) {
+    if (undo::wanted(this))
+        undo::keep(this, [this, volumes = volumes_, index] { show(volumes, index); });
+}
+
+void DriveListBox::show(std::vector<Volume> volumes, int current) {
+    volumes_ = std::move(volumes);
+    const QSignalBlocker block(combo());
+    combo()->clear();
+    for (const Volume& v : volumes_)
+        combo()->addItem(displayName(v.text()));
+    combo()->setCurrentIndex(current);
+    shown_ = current;
 }
 
 QComboBox* DriveListBox::combo() const { return static_cast<QComboBox*>(widget()); }
 
 void DriveListBox::fill(const QString& keepRoot, std::vector<Volume> volumes) {
-    volumes_ = std::move(volumes);
+    keepForUndo(shown_);
     // The current entry stays even when its volume went away meanwhile.
     bool found = false;
-    for (const Volume& v : volumes_)
+    for (const Volume& v : volumes)
         found = found || v.root == keepRoot;
     if (!found && !keepRoot.isEmpty())
-        volumes_.push_back(Volume{keepRoot, {}, false});
-    const QSignalBlocker block(combo());
-    combo()->clear();
+        volumes.push_back(Volume{keepRoot, {}, false});
     int current = 0;
-    for (int i = 0; i < int(volumes_.size()); ++i) {
-        combo()->addItem(displayName(volumes_[size_t(i)].text()));
-        if (volumes_[size_t(i)].root == keepRoot)
+    for (int i = 0; i < int(volumes.size()); ++i) {
+        if (volumes[size_t(i)].root == keepRoot)
             current = i;
     }
-    combo()->setCurrentIndex(current);
+    show(std::move(volumes), current);
 }
 
 QString DriveListBox::drive() const {
@@ -56,8 +72,10 @@ void DriveListBox::setDrive(const QString& text) {
     for (int i = 0; i < int(volumes_.size()); ++i) {
         if (volumes_[size_t(i)].text() == text) {
             if (i != combo()->currentIndex()) {
+                keepForUndo(shown_);
                 const QSignalBlocker block(combo());
                 combo()->setCurrentIndex(i);
+                shown_ = i;
                 dispatch(Change);
             }
             return;
@@ -69,8 +87,10 @@ void DriveListBox::showDriveOf(const QString& path) {
     const QString root = volumeOf(path, volumes_).root;
     for (int i = 0; i < int(volumes_.size()); ++i) {
         if (volumes_[size_t(i)].root == root) {
+            keepForUndo(shown_);
             const QSignalBlocker block(combo());
             combo()->setCurrentIndex(i);
+            shown_ = i;
             return;
         }
     }

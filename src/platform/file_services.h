@@ -3,7 +3,6 @@
 
 #include <QString>
 #include <cstdint>
-#include <functional>
 
 #include "platform/folder_identity.h"
 
@@ -22,15 +21,18 @@ namespace lumiver::fileservices {
 // descriptor it compared, so a folder swapped for another (a link, a mount)
 // is never touched. Unknown: the path is taken as it stands.
 std::int64_t fileLength(const QString& path, const FolderId& folder = {});
-void deleteFile(const QString& path, const FolderId& folder = {});
+// With a Progress, a delete the user cancelled before it acts does nothing.
+void deleteFile(const QString& path, const FolderId& folder = {}, Progress* progress = nullptr);
 // With a Progress, the copy reports its bytes and stops on Cancel between
-// chunks by throwing Cancelled, leaving nothing behind.
+// chunks and before it names the copy, by throwing Cancelled, leaving
+// nothing behind.
 void copyFile(const QString& source, const QString& target, const FolderId& sourceFolder = {},
               const FolderId& targetFolder = {}, Progress* progress = nullptr);
 
 // Called from the copy loop with the bytes copied so far, after every chunk
-// and before the copy is named; empty by default. For tests and tools that
-// must act at a known point of a copy (change the source, send a signal).
-void setCopyHook(std::function<void(std::int64_t copied)> hook);
+// and before the copy is named. The program's own does nothing; a tool that
+// must act at a known point of a copy (change the source, send a signal)
+// links one of its own in its place.
+void copyChunkDone(std::int64_t copied);
 
 } // namespace lumiver::fileservices

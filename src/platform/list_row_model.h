@@ -20,6 +20,8 @@ class ListRowModel : public QAbstractListModel {
 public:
     explicit ListRowModel(QObject* parent, bool folderIcons);
     void setRows(std::vector<ListRow> rows);
+    // Sets the rows and hands back the ones shown before.
+    std::vector<ListRow> replaceRows(std::vector<ListRow> rows);
     const std::vector<ListRow>& rows() const { return rows_; }
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role) const override;

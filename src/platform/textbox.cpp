@@ -5,6 +5,7 @@
 
 #include "platform/file_names.h"
 #include "platform/palette.h"
+#include "platform/undo.h"
 
 namespace lumiver {
 
@@ -22,6 +23,8 @@ void TextBox::setText(const QString& text) {
     // user typed, which is then the text).
     if (text == text_)
         return;
+    if (undo::wanted(this))
+        undo::keep(this, [this, before = text_] { setText(before); });
     text_ = text;
     // A name box shows the name's one-to-one copy: a newline, a tab or a
     // direction control in a name shows as an escape, never as what it does.
