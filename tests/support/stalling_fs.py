@@ -1,5 +1,5 @@
-#!/ usr / bin / python3
-#SPDX - License - Identifier : GPL - 3.0 - or -later
+#!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """A file system that serves a backing folder as it is, and whose calls stop
 answering on command: a share or a disk that went to sleep, for the tests.
 
@@ -26,7 +26,9 @@ fuse.fuse_python_api = (0, 2)
 backing = control = None
 counter_lock = threading.Lock()
 waiting = 0
-#How many calls each rule has let pass.
+# How many calls each rule has let pass.
+passed = {}
+# How many calls each rule has let pass.
 passed = {}
 
 
@@ -70,21 +72,25 @@ def checkpoint(call, path):
         waiting += 1
         write_count()
     try:
-        while
-            matches(call, path)
-                : time.sleep(0.01) finally : with counter_lock : waiting
-                -= 1 write_count()
+        while matches(call, path):
+            time.sleep(0.01)
+    finally:
+        with counter_lock:
+            waiting -= 1
+            write_count()
 
-                       def real(path)
-                : return backing + path
 
-                  def answered(call)
-                : ""
-                  "Runs the call after its checkpoint; an OSError becomes its errno."
-                  ""
+def real(path):
+    return backing + path
 
-                  def wrap(method)
-                : def inner(self, path, *args) : checkpoint(call, path) try :
+
+def answered(call):
+    """Runs the call after its checkpoint; an OSError becomes its errno."""
+
+    def wrap(method):
+        def inner(self, path, *args):
+            checkpoint(call, path)
+            try:
                 return method(self, path, *args)
             except OSError as e:
                 return -e.errno
@@ -164,59 +170,66 @@ class StallingFs(fuse.Fuse):
     def symlink(self, target, path):
         checkpoint("symlink", path)
         try:
-            os
-.symlink(target, real(path)) except OSError as e : return -e
-                                                       .errno
+            os.symlink(target, real(path))
+        except OSError as e:
+            return -e.errno
 
-                                                   @answered("rename") def rename(self, path, to)
-    : os.rename(real(path), real(to))
+    @answered("rename")
+    def rename(self, path, to):
+        os.rename(real(path), real(to))
 
-          @answered("link") def link(self, path, to)
-    : os.link(real(path), real(to))
+    @answered("link")
+    def link(self, path, to):
+        os.link(real(path), real(to))
 
-          @answered("chmod") def chmod(self, path, mode)
-    : os.chmod(real(path), mode)
+    @answered("chmod")
+    def chmod(self, path, mode):
+        os.chmod(real(path), mode)
 
-          @answered("chown") def chown(self, path, uid, gid)
-    : os.lchown(real(path), uid, gid)
+    @answered("chown")
+    def chown(self, path, uid, gid):
+        os.lchown(real(path), uid, gid)
 
-          @answered("truncate") def truncate(self, path, length)
-    : os.truncate(real(path), length)
+    @answered("truncate")
+    def truncate(self, path, length):
+        os.truncate(real(path), length)
 
-          @answered("utimens") def utimens(self, path, accessed, modified)
-    : os.utime(real(path), ns = (accessed.tv_sec * 10 * *9 + accessed.tv_nsec,
-                                 modified.tv_sec * 10 * *9 + modified.tv_nsec))
+    @answered("utimens")
+    def utimens(self, path, accessed, modified):
+        os.utime(real(path), ns=(accessed.tv_sec * 10**9 + accessed.tv_nsec,
+                                  modified.tv_sec * 10**9 + modified.tv_nsec))
 
-          @answered("access") def access(self, path, mode)
-    : if not os.access(real(path), mode)
-    : return -errno.EACCES
+    @answered("access")
+    def access(self, path, mode):
+        if not os.access(real(path), mode):
+            return -errno.EACCES
 
-      def statfs(self)
-    : return os.statvfs(backing)
+    def statfs(self):
+        return os.statvfs(backing)
 
-          def fsinit(self)
-    : with open(os.path.join(control, "ready"), "w") as ready : ready.write("serving\n")
+    def fsinit(self):
+        with open(os.path.join(control, "ready"), "w") as ready:
+            ready.write("serving\n")
 
-                                                                    def main()
-    : global backing,
-control if len (sys.argv) != 4
-    : sys.exit("usage: stalling_fs.py BACKING CONTROL MOUNTPOINT") backing =
-    os.path.abspath(sys.argv[1]) control =
-        os.path.abspath(sys.argv[2]) mountpoint =
-            sys.argv[3] write_count() server =
-                StallingFs() server.file_class =
-                    File server.multithreaded =
-                        True
-#No caches : every look at a name or its size reaches the server, so a
-#stall holds whatever asks.
-                        server
-                            .parse(
-                                [
-                                    "stalling_fs", mountpoint, "-f", "-o",
-                                    "attr_timeout=0,entry_timeout=0,negative_timeout=0,direct_io,"
-                                    "fsname=stalling"
-                                ],
-                                errex = 1) server.main()
 
-                                if __name__
-                        == "__main__" : main()
+def main():
+    global backing, control
+    if len(sys.argv) != 4:
+        sys.exit("usage: stalling_fs.py BACKING CONTROL MOUNTPOINT")
+    backing = os.path.abspath(sys.argv[1])
+    control = os.path.abspath(sys.argv[2])
+    mountpoint = sys.argv[3]
+    write_count()
+    server = StallingFs()
+    server.file_class = File
+    server.multithreaded = True
+    # No caches: every look at a name or its size reaches the server, so a
+    # stall holds whatever asks.
+    server.parse(["stalling_fs", mountpoint, "-f", "-o",
+                  "attr_timeout=0,entry_timeout=0,negative_timeout=0,direct_io,fsname=stalling"],
+                 errex=1)
+    server.main()
+
+
+if __name__ == "__main__":
+    main()
