@@ -384,7 +384,8 @@ void runLongWork(const LongWork& how, std::function<void(Progress&)> work) {
     const Wake& wake = Wake::get();
     auto job = std::make_shared<Job>(std::move(work), [&wake] { wake.signal(); });
     if (const int error = runOnWorker(how.where, job)) {
-        std::fprintf(stderr, "lumiver: no thread can be started (%s): %s on the window's thread\n",
+        std::fprintf(stderr,
+                     "lumiver: no thread can be started (%s), so the window waits for this: %s\n",
                      std::strerror(error), displayText(how.what).toLocal8Bit().constData());
         job->run();
         job->rethrow();
