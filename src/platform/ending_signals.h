@@ -52,6 +52,21 @@ public:
     // returned.
     bool settle(const std::function<bool()>& act);
 
+    // While one lives, the copy is in a call that writes the file (and holds
+    // it: no one can remove it meanwhile). The end waits a moment for such
+    // a call; one that does not return, on a file system that stopped
+    // answering, leaves the file there for a later copy to sweep.
+    class Writing {
+    public:
+        explicit Writing(const RegisteredTemporary* temporary);
+        ~Writing();
+        Writing(const Writing&) = delete;
+        Writing& operator=(const Writing&) = delete;
+
+    private:
+        int slot_;
+    };
+
 private:
     int slot_ = -1;
 };

@@ -44,6 +44,7 @@ struct Temporaries {
         bool used = false;
         int dirFd = -1;
         char name[256] = {};
+        std::atomic<int> writing{0};
     };
     Slot slots[16];
 };
@@ -61,8 +62,16 @@ void removeTemporaries() {
     if (!lock.try_lock_for(kStepWait))
         return;
     for (Temporaries::Slot& slot : all.slots) {
-        if (slot.used)
-            ::unlinkat(slot.dirFd, slot.name, 0);
+        if (!slot.used)
+            continue;
+        // A write holds the file; on a file system that answers it ends in a
+        // moment.
+        const auto until = std::chrono::steady_clock::now() + kStepWait;
+        while (slot.writing.load() > 0 && std::chrono::steady_clock::now() < until)
+            ::usleep(10000);
+        if (slot.writing.load() > 0)
+            continue;
+        ::unlinkat(slot.dirFd, slot.name, 0);
         slot.used = false;
     }
 }
@@ -91,6 +100,7 @@ std::function<bool(int)>* quitCall = nullptr;
 }
 
 void* signalThread(void*) {
+    nameThisThread("lumiver-signals");
     const sigset_t set = endingSet();
     bool asked = false;
     for (;;) {
@@ -159,6 +169,17 @@ bool RegisteredTemporary::create(int dirFd, const char* name, const std::functio
         }
     }
     return true;
+}
+
+RegisteredTemporary::Writing::Writing(const RegisteredTemporary* temporary)
+    : slot_(temporary ? temporary->slot_ : -1) {
+    if (slot_ >= 0)
+        ++temporaries().slots[slot_].writing;
+}
+
+RegisteredTemporary::Writing::~Writing() {
+    if (slot_ >= 0)
+        --temporaries().slots[slot_].writing;
 }
 
 bool RegisteredTemporary::settle(const std::function<bool()>& act) {

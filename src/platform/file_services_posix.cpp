@@ -162,6 +162,13 @@ void stopIfCancelled(Progress* progress) {
         progress->stopIfCancelled();
 }
 
+// The named temporary the copy on this thread writes, if any: its writes
+// say so (RegisteredTemporary::Writing), so that the end of the program can
+// tell a write under way from one that hangs.
+thread_local const RegisteredTemporary* writtenTemporary = nullptr;
+
+using Writing = RegisteredTemporary::Writing;
+
 // The file a copy writes: unnamed (O_TMPFILE) where the file system can, so
 // that nothing is left whatever ends the program; else a hidden named file
 // that failures remove, and the end of the program too (ending_signals.h).
@@ -180,6 +187,7 @@ public:
     Output(const Output&) = delete;
     Output& operator=(const Output&) = delete;
     ~Output() {
+        writtenTemporary = nullptr;
         if (named_)
             removeNamed();
     }
@@ -232,6 +240,7 @@ private:
                 fd_ = Fd(fd);
                 name_ = std::move(name);
                 named_ = true;
+                writtenTemporary = &registered_;
                 return;
             }
             if (code != EEXIST)
@@ -292,6 +301,7 @@ private:
 
 void writeAll(int fd, const char* data, std::size_t size, off_t offset) {
     while (size > 0) {
+        const Writing writing(writtenTemporary);
         const ssize_t n = ::pwrite(fd, data, size, offset);
         if (n < 0) {
             if (errno == EINTR)
@@ -333,6 +343,8 @@ off_t copyRange(int in, int out, off_t from, off_t to, bool& kernelCopy, Progres
         off_t inOffset = offset;
         off_t outOffset = offset;
         const std::size_t chunk = std::size_t(std::min<off_t>(to - offset, kKernelChunk));
+        // Not a write that holds the file throughout: the kernel reads the
+        // source first, and a source that stopped answering holds it there.
         const ssize_t n = ::copy_file_range(in, &inOffset, out, &outOffset, chunk, 0);
         if (n < 0) {
             if (errno == EINTR)
@@ -404,6 +416,7 @@ off_t copyContents(int in, int out, off_t size, Progress* progress) {
     bool plainReads = false;
     const off_t end =
         copyRange(in, out, size, std::numeric_limits<off_t>::max(), plainReads, progress);
+    const Writing writing(writtenTemporary);
     if (::ftruncate(out, end) != 0)
         fail(errno);
     return end;
@@ -479,8 +492,11 @@ void copyBytes(const QByteArray& source, const QByteArray& target, const FolderI
     const off_t length = copyContents(in.get(), out.fd(), st.st_size, progress);
     requireUnchanged(in.get(), st, length);
     const struct timespec times[2] = {st.st_atim, st.st_mtim};
-    if (::futimens(out.fd(), times) != 0)
-        fail(errno);
+    {
+        const Writing writing(writtenTemporary);
+        if (::futimens(out.fd(), times) != 0)
+            fail(errno);
+    }
     // No fsync: as with cp and the desktop's file managers, a copy to a new
     // name is done once the system holds its data. Flushing it to the disk
     // would hold the window for a multiple of the copy's time, to protect

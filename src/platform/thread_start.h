@@ -13,4 +13,8 @@ int startThread(void* (*routine)(void*), void* argument);
 // of startThread() calls when it does not refuse.
 int startSystemThread(void* (*routine)(void*), void* argument);
 
+// Names the calling thread as the system shows it (at most 15 bytes), so a
+// look from outside (/proc, a debugger) tells the program's threads apart.
+void nameThisThread(const char* name);
+
 } // namespace lumiver

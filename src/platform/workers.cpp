@@ -78,6 +78,7 @@ Workers& workers() {
 }
 
 void* workerMain(void* argument) {
+    nameThisThread("lumiver-worker");
     Worker& worker = *static_cast<Worker*>(argument);
     std::unique_lock lock(worker.mutex);
     for (;;) {
