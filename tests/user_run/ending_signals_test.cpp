@@ -118,12 +118,13 @@ protected:
     }
 
     void TearDown() override {
+        // A thread held in the share keeps the process until it answers.
+        if (fs_)
+            fs_->release();
         if (app_.state() != QProcess::NotRunning) {
             app_.kill();
             app_.waitForFinished(10000);
         }
-        if (fs_)
-            fs_->release();
         test::enterFolder(root_.nativePath());
         destFs_.reset();
         fs_.reset();
