@@ -8,6 +8,7 @@
 #include <string>
 
 #include "file_ops/file_ops_helpers.h"
+#include "platform/application.h"
 #include "platform/file_names.h"
 #include "platform/long_work.h"
 #include "platform/workers.h"
@@ -183,6 +184,51 @@ TEST_F(LongWorkWindowTest, CancelOfACopyToAnotherFileSystemLeavesNothingThere) {
 
 INSTANTIATE_TEST_SUITE_P(Rows, LongCopyTest, ::testing::ValuesIn(kCopyRows),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The window manager asks the window to close during a copy: the copy is
+// cancelled as Cancel would, nothing is left in the destination, and the
+// program quits.
+TEST_F(LongWorkWindowTest, ACloseRequestDuringACopyCancelsItAndQuits) {
+    const CopyRow& r = kCopyRows[2];
+    Form1& form = showCopyMenu();
+    test::selectFile(form.*r.list, decodeName(r.file));
+    test::whenProgressShows([&](QProgressDialog&) {
+        EXPECT_TRUE(QTest::qWaitFor([&] { return gate->reached(); }));
+        form.topLevel()->close();
+    });
+    test::clickOn(form.*r.action);
+
+    EXPECT_TRUE(QTest::qWaitFor([] { return Application::hasEnded(); }));
+    EXPECT_EQ(recorder.messages, QStringList{});
+    gate->open();
+    EXPECT_TRUE(QTest::qWaitFor([] { return workersIdle(); }));
+    EXPECT_EQ(test::entriesOf(destination()), std::vector<QByteArray>{});
+}
+
+// Return and the space bar, the keys that press a focused button, typed on
+// the dialog of a copy: the copy goes on to its end.
+TEST_F(LongWorkWindowTest, ReturnAndSpaceDuringACopyDoNotCancelIt) {
+    const CopyRow& r = kCopyRows[2];
+    Form1& form = showCopyMenu();
+    test::selectFile(form.*r.list, decodeName(r.file));
+    bool shown = false;
+    test::whenProgressShows(
+        [&](QProgressDialog& dialog) {
+            EXPECT_TRUE(QTest::qWaitFor([&] { return gate->reached(); }));
+            for (Qt::Key key : {Qt::Key_Return, Qt::Key_Space, Qt::Key_Enter})
+                QTest::keyClick(&dialog, key);
+            QCoreApplication::processEvents();
+            EXPECT_TRUE(dialog.isVisible());
+            gate->open();
+        },
+        &shown);
+    test::clickOn(form.*r.action);
+
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(recorder.messages, QStringList{"File " + isolatedName(decodeName(r.file)) +
+                                             " was copied successfully."});
+    EXPECT_EQ(test::entriesOf(destination()), std::vector<QByteArray>{r.file});
+}
 
 } // namespace
 } // namespace lumiver
