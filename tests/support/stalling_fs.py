@@ -10,11 +10,14 @@ line "CALL PREFIX [SKIP]", every CALL (getattr, opendir, readdir, open,
 read, ...) on a path that begins with PREFIX waits until that line is gone,
 but for the first SKIP such calls, which pass. The server counts the calls
 waiting now in CONTROL/stalled, and writes CONTROL/ready once it serves. It
-runs in the foreground until unmounted.
+runs in the foreground until unmounted, and unmounts itself once the test
+that started it has gone: a stall must never outlive its test. No call is
+held longer than a few minutes either.
 """
 
 import errno
 import os
+import subprocess
 import sys
 import threading
 import time
@@ -58,6 +61,10 @@ def matches(call, path):
     return matching(call, path) is not None
 
 
+# The longest a call is held, as a bound against a test that never releases.
+LONGEST_HOLD = 180
+
+
 def checkpoint(call, path):
     """Waits here while a rule stalls this call."""
     global waiting
@@ -72,7 +79,8 @@ def checkpoint(call, path):
         waiting += 1
         write_count()
     try:
-        while matches(call, path):
+        held_until = time.monotonic() + LONGEST_HOLD
+        while matches(call, path) and time.monotonic() < held_until:
             time.sleep(0.01)
     finally:
         with counter_lock:
@@ -212,6 +220,29 @@ class StallingFs(fuse.Fuse):
             ready.write("serving\n")
 
 
+def ending(pid):
+    """Whether the process has ended or is ending: a killed process whose
+    thread is held here cannot go before the call is let go, and its first
+    thread shows as a zombie meanwhile."""
+    try:
+        with open("/proc/%d/stat" % pid) as stat:
+            return stat.read().rsplit(")", 1)[1].split()[0] in ("Z", "X")
+    except OSError:
+        return True
+
+
+def watch_the_test(mountpoint):
+    """Lets every call go and unmounts once the test process has gone."""
+    test = os.getppid()
+    while os.getppid() == test and not ending(test):
+        time.sleep(0.2)
+    try:
+        os.unlink(os.path.join(control, "stall"))
+    except OSError:
+        pass
+    subprocess.run(["fusermount", "-u", "-z", mountpoint], stderr=subprocess.DEVNULL)
+
+
 def main():
     global backing, control
     if len(sys.argv) != 4:
@@ -220,6 +251,7 @@ def main():
     control = os.path.abspath(sys.argv[2])
     mountpoint = sys.argv[3]
     write_count()
+    threading.Thread(target=watch_the_test, args=(mountpoint,), daemon=True).start()
     server = StallingFs()
     server.file_class = File
     server.multithreaded = True
