@@ -229,7 +229,11 @@ INSTANTIATE_TEST_SUITE_P(Steps, StalledStep, ::testing::ValuesIn(kStallCases),
 // folder with empty lists, and one message says the folder did not answer.
 TEST_F(StalledFolderTest, AStartFolderThatDoesNotAnswerOpensEmptyWithOneMessage) {
     test::enterFolder(share);
-    fs->stall("readdir", "/");
+    // Its opening, not its reading: a held reading would also hold every
+    // look-up of a name in it, the process's own included (a folder being
+    // read is locked), and the test's tools look names up in the working
+    // folder.
+    fs->stall("opendir", "/");
     bool shown = false;
     test::whenProgressShows(
         [&](QProgressDialog& dialog) {
