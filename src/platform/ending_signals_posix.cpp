@@ -27,7 +27,7 @@ constexpr int kEndingSignals[] = {SIGTERM, SIGINT, SIGHUP};
 constexpr int kGraceSeconds = 10;
 
 // How long the end waits for a copy's step that holds the registry.
-constexpr auto kStepWait = std::chrono::seconds(1);
+constexpr auto kStepWait = std::chrono::milliseconds(1000);
 
 sigset_t endingSet() {
     sigset_t set;
@@ -39,7 +39,7 @@ sigset_t endingSet() {
 
 // Never destroyed: a copy left to end alone may still use it at the end.
 struct Temporaries {
-    std::timed_mutex lock;
+    std::mutex lock;
     struct Slot {
         bool used = false;
         int dirFd = -1;
@@ -54,12 +54,24 @@ Temporaries& temporaries() {
     return *all;
 }
 
+// Takes the lock within `wait`, trying now and then (a timed lock of the
+// system's own is not one every tool sees).
+bool lockWithin(std::unique_lock<std::mutex>& lock, std::chrono::milliseconds wait) {
+    const auto until = std::chrono::steady_clock::now() + wait;
+    while (!lock.try_lock()) {
+        if (std::chrono::steady_clock::now() >= until)
+            return false;
+        ::usleep(10000);
+    }
+    return true;
+}
+
 void removeTemporaries() {
     Temporaries& all = temporaries();
     std::unique_lock lock(all.lock, std::defer_lock);
     // A step stuck on a dead file system holds the lock; its file is then
     // on that file system, out of reach anyway.
-    if (!lock.try_lock_for(kStepWait))
+    if (!lockWithin(lock, kStepWait))
         return;
     for (Temporaries::Slot& slot : all.slots) {
         if (!slot.used)
