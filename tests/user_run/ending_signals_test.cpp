@@ -136,13 +136,7 @@ protected:
     // Starts the program in the share and copies its level into dest, the
     // copy held in a read of the level: its named temporary is in dest then.
     void startACopy() {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("HOME", root_.path() + "/home");
-        env.insert("XDG_CONFIG_HOME", root_.path() + "/config");
-        env.insert("XDG_RUNTIME_DIR", root_.path() + "/run");
-        env.insert("QT_QPA_PLATFORM", "xcb");
-        env.insert("DISPLAY", display_.name());
-        app_.setProcessEnvironment(env);
+        app_.setProcessEnvironment(display_.programEnvironment(root_.path()));
         app_.setWorkingDirectory(decodeName(share_));
         app_.setProcessChannelMode(QProcess::ForwardedChannels);
         app_.start(LUMIVER_APP_PATH, {});

@@ -89,13 +89,7 @@ TEST_P(StalledStart, StartsWhereItWasStartedAndSaysWhichFolderDidNotAnswer) {
         kept.setValue("lastSourceFolder", share_);
     }
     fs_->stall("opendir", "/");
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("HOME", root_.path() + "/home");
-    env.insert("XDG_CONFIG_HOME", root_.path() + "/config");
-    env.insert("XDG_RUNTIME_DIR", root_.path() + "/run");
-    env.insert("QT_QPA_PLATFORM", "xcb");
-    env.insert("DISPLAY", display_.name());
-    app_.setProcessEnvironment(env);
+    app_.setProcessEnvironment(display_.programEnvironment(root_.path()));
     app_.setWorkingDirectory(QString::fromUtf8(start_));
     app_.start(LUMIVER_APP_PATH, {c.resume ? QString("--resume") : QString::fromUtf8(share_)});
     ASSERT_TRUE(app_.waitForStarted(10000));
