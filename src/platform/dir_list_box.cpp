@@ -121,6 +121,9 @@ void DirListBox::keepForUndo() {
 ListView* DirListBox::view() const { return static_cast<ListView*>(widget()); }
 
 void DirListBox::setPath(const QString& pathOrDrive) {
+    // The drive's root, read to see that it can be, serves when it is the
+    // folder moved to.
+    const SharedFolderReading oneReading;
     QString target;
     if (const auto volume = volumeByText(pathOrDrive)) {
         if (!volume->ready)
@@ -139,6 +142,9 @@ void DirListBox::openFolder(const QString& path) { moveTo(normalizeDirectory(pat
 void DirListBox::moveTo(const QString& target, const QString& asked) {
     if (target.isEmpty() || !target.startsWith('/'))
         throw Error("Path not found: '" + isolatedName(asked).toStdString() + "'");
+    // One reading of the folder serves this list and then the lists that
+    // its Change points at the folder.
+    const SharedFolderReading oneReading;
     Subfolders read = readSubfoldersWaiting(target);
     const bool changed = target != path_;
     keepForUndo();

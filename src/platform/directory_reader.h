@@ -26,7 +26,6 @@ struct Subfolders {
     std::vector<QString> names;
     FolderId folder;
 };
-Subfolders listSubfolders(const QString& directory, Progress* progress = nullptr);
 
 // What a file list shows: the names that match its patterns.
 struct MatchingFiles {
@@ -34,11 +33,15 @@ struct MatchingFiles {
     FolderId folder;
 };
 
-// One reading of a folder's entries that the three file lists share (one
-// open, one run of readdir), each list filtering it with its own patterns.
+// One reading of a folder's entries (one open, one run of readdir) that a
+// folder list and the three file lists share, each taking what it shows.
 class FolderEntries {
 public:
     virtual ~FolderEntries() = default;
+    // The subfolders. An entry whose type the reading did not give (a link,
+    // a file system that does not say) is looked up in the folder.
+    virtual Subfolders subfolders() = 0;
+    virtual bool looksUpFolders() const = 0;
     // The entries that are not folders and not hidden, whose names match one
     // of the wildcard patterns, case-insensitively. An entry whose type the
     // reading did not give (a link, a file system that does not say) is
@@ -52,9 +55,10 @@ public:
 std::shared_ptr<FolderEntries> readFolderEntries(const QString& directory,
                                                  Progress* progress = nullptr);
 
-// While one lives, the file lists pointed at one folder share one reading of
-// it (kept here by the lists): for a step that points several lists at a
-// folder at once, with nothing in between that could change it. A failed
+// While one lives, the lists pointed at one folder share one reading of it
+// (kept here by the lists): for a step that points several lists at a
+// folder at once, with nothing in between that could change it (a window's
+// load, an open of a folder and the re-pointing it causes). A failed
 // reading is not kept, so each list meets the failure for itself; a folder
 // whose reading was cancelled is not asked again within the scope.
 class SharedFolderReading {

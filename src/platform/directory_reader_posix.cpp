@@ -186,27 +186,11 @@ void sortCaseInsensitive(std::vector<QString>& names) {
     });
 }
 
-Subfolders listSubfolders(const QString& directory, Progress* progress) {
-    const DirHandle dir(directory);
-    ReadCount count(progress);
-    Subfolders out;
-    dir.tell(&out.folder);
-    while (const dirent* e = ::readdir(dir.get())) {
-        count.entry();
-        if (!isDot(e->d_name) && entryIsDirectory(dir.fd(), e->d_type, e->d_name))
-            out.names.push_back(decodeName(QByteArray(e->d_name)));
-    }
-    count.end();
-    sortCaseInsensitive(out.names);
-    return out;
-}
-
 namespace {
 
-// One pass over a folder: the names that are not hidden, in one buffer, with
-// their entry types. The folder is closed once read; a descriptor that only
-// names it (it reads nothing) stays, so that a link or an entry of unknown
-// type can still be asked, later, whether it is a folder.
+// One pass over a folder: its names, in one buffer, with their entry types. The folder is closed
+// once read; a descriptor that only names it (it reads nothing) stays, so that a link or an entry
+// of unknown type can still be asked, later, whether it is a folder.
 class FolderPass : public FolderEntries {
 public:
     FolderPass(const QString& directory, Progress* progress) : directory_(directory) {
@@ -215,7 +199,7 @@ public:
         dir.tell(&id_);
         while (const dirent* e = ::readdir(dir.get())) {
             count.entry();
-            if (e->d_name[0] != '.') {
+            if (!isDot(e->d_name)) {
                 const std::size_t length = std::strlen(e->d_name);
                 entries_.push_back(
                     {std::uint32_t(names_.size()), std::uint32_t(length), e->d_type, -1});
@@ -246,7 +230,7 @@ public:
         const PatternSet set(patterns);
         for (Entry& entry : entries_) {
             const QByteArray name = QByteArray::fromRawData(nameOf(entry), qsizetype(entry.length));
-            if (set.matches(name) && !isDirectory(entry))
+            if (!hidden(entry) && set.matches(name) && !isDirectory(entry))
                 out.names.push_back(decodeName(QByteArray(name.constData(), name.size())));
         }
         sortCaseInsensitive(out.names);
@@ -256,11 +240,27 @@ public:
     bool looksUp(const std::vector<QByteArray>& patterns) const override {
         const PatternSet set(patterns);
         for (const Entry& entry : entries_) {
-            if (entry.directory < 0 && (entry.type == DT_LNK || entry.type == DT_UNKNOWN) &&
+            if (unresolved(entry) && !hidden(entry) &&
                 set.matches(QByteArray::fromRawData(nameOf(entry), qsizetype(entry.length))))
                 return true;
         }
         return false;
+    }
+
+    Subfolders subfolders() override {
+        Subfolders out;
+        out.folder = id_;
+        for (Entry& entry : entries_) {
+            if (isDirectory(entry))
+                out.names.push_back(decodeName(QByteArray(nameOf(entry), qsizetype(entry.length))));
+        }
+        sortCaseInsensitive(out.names);
+        return out;
+    }
+
+    bool looksUpFolders() const override {
+        return std::any_of(entries_.begin(), entries_.end(),
+                           [](const Entry& entry) { return unresolved(entry); });
     }
 
 private:
@@ -269,6 +269,15 @@ private:
         unsigned char type;
         signed char directory; // -1 not asked yet
     };
+
+    // A link, or an entry whose type the file system did not give, not
+    // asked about yet.
+    static bool unresolved(const Entry& entry) {
+        return entry.directory < 0 && (entry.type == DT_LNK || entry.type == DT_UNKNOWN);
+    }
+
+    // The file lists leave hidden names out; the folder lists show them.
+    bool hidden(const Entry& entry) const { return nameOf(entry)[0] == '.'; }
 
     bool isDirectory(Entry& entry) {
         if (entry.directory < 0)

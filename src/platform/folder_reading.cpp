@@ -31,34 +31,42 @@ template <class Read> auto waitFor(const QString& directory, Read read) {
     }
 }
 
-} // namespace
-
-Subfolders readSubfoldersWaiting(const QString& directory) {
-    return waitFor(directory, [directory](Progress& progress) {
-        return listSubfolders(directory, &progress);
-    });
-}
-
-MatchingFiles readFilesWaiting(const QString& directory, const std::vector<QByteArray>& patterns) {
+// What a list takes from a reading of its folder: the one the scope keeps
+// (taken in place when that looks nothing up), or a new one read on the
+// worker and kept for the other lists.
+template <class Result, class Take, class LooksUp>
+Result takeFromReading(const QString& directory, Take take, LooksUp looksUp) {
     if (std::shared_ptr<FolderEntries> shared = SharedFolderReading::find(directory)) {
-        // Filtering what was read needs no worker unless it looks entries up.
-        if (!shared->looksUp(patterns))
-            return shared->files(patterns);
-        return waitFor(directory,
-                       [shared, patterns](Progress&) { return shared->files(patterns); });
+        if (!looksUp(*shared))
+            return take(*shared);
+        return waitFor(directory, [shared, take](Progress&) { return take(*shared); });
     }
     struct Read {
         std::shared_ptr<FolderEntries> entries;
-        MatchingFiles files;
+        Result result;
     };
-    Read read = waitFor(directory, [directory, patterns](Progress& progress) {
+    Read read = waitFor(directory, [directory, take](Progress& progress) {
         Read out;
         out.entries = readFolderEntries(directory, &progress);
-        out.files = out.entries->files(patterns);
+        out.result = take(*out.entries);
         return out;
     });
     SharedFolderReading::keep(std::move(read.entries));
-    return std::move(read.files);
+    return std::move(read.result);
+}
+
+} // namespace
+
+Subfolders readSubfoldersWaiting(const QString& directory) {
+    return takeFromReading<Subfolders>(
+        directory, [](FolderEntries& entries) { return entries.subfolders(); },
+        [](const FolderEntries& entries) { return entries.looksUpFolders(); });
+}
+
+MatchingFiles readFilesWaiting(const QString& directory, const std::vector<QByteArray>& patterns) {
+    return takeFromReading<MatchingFiles>(
+        directory, [patterns](FolderEntries& entries) { return entries.files(patterns); },
+        [&patterns](const FolderEntries& entries) { return entries.looksUp(patterns); });
 }
 
 void tellStartFolderDidNotAnswer(const QString& directory) {

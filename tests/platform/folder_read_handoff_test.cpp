@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // A folder is read on its volume's worker and handed back to the lists. The
-// lists must show every entry once, and the three file lists still share one
-// pass of the folder.
+// lists must show every entry once, from one pass of the folder that the
+// folder list and the three file lists share.
 #include <QAbstractItemModel>
 #include <QListView>
 #include <QTest>
@@ -35,7 +35,7 @@ protected:
 // Enough entries that a read reports its progress several times on the way.
 constexpr int kEach = 400;
 
-TEST_F(FolderReadHandOffTest, EveryEntryIsShownOnceAndTheListsShareOnePass) {
+TEST_F(FolderReadHandOffTest, EveryEntryIsShownOnceFromOnePass) {
     QStringList levels, music, tilesets, folders;
     for (int i = 0; i < kEach; ++i) {
         levels << numbered("level", i, ".j2l");
@@ -52,7 +52,7 @@ TEST_F(FolderReadHandOffTest, EveryEntryIsShownOnceAndTheListsShareOnePass) {
     test::FolderOpens opens(game);
     test::openEntry(form.Dir1, "game");
     ASSERT_EQ(form.Dir1.path(), root.path() + "/game");
-    EXPECT_EQ(opens.take(), 2);
+    EXPECT_EQ(opens.take(), 1);
     EXPECT_EQ(test::listedNames(form.Level), levels);
     EXPECT_EQ(test::listedNames(form.Music), music);
     EXPECT_EQ(test::listedNames(form.Tileset), tilesets);

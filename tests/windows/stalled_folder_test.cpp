@@ -138,12 +138,11 @@ const StallCase kStallCases[] = {
      [](test::StallingFs& fs) { fs.stall("opendir", "/sub"); },
      [](Form1& form, const QString&) { test::openEntry(form.Dir1, "sub"); },
      {}},
-    // The folder list has moved when the file lists' reading stops
-    // answering: Cancel takes the whole open back.
-    {"OpenAFolderWhoseFilesDoNotAnswer",
-     {},
-     [](test::StallingFs& fs) { fs.stall("readdir", "/sub", 1); },
-     [](Form1& form, const QString&) { test::openEntry(form.Dir1, "sub"); },
+    // The destination list, on the start folder, opens the share.
+    {"OpenADestinationFolder",
+     [](Form1& form) { test::chooseMenu(form, "Copy Menu"); },
+     [](test::StallingFs& fs) { fs.stall("opendir", "/"); },
+     [](Form1& form, const QString&) { test::openEntry(form.Dir2, "share"); },
      {}},
     {"ChangeTheDrive",
      selectCastle,
