@@ -17,6 +17,25 @@ void benchHover(Report& report, const Context& ctx, Form1& form);
 void benchCopy(Report& report, const Context& ctx);
 void benchLaunch(Report& report, const Context& ctx, Form1& form);
 
+// A folder of `files` empty files, a tenth or all of them game files, with
+// names in mixed case so that sorting has work to do; returns how many of
+// each kind it holds.
+struct Counts {
+    int levels = 0, music = 0, tilesets = 0;
+    bool operator==(const Counts&) const = default;
+};
+Counts makeGameFolder(const std::string& path, int files, bool allGame);
+
+// Memory after leaving `folder` (300,000 game files) for `empty`, in
+// children of the driver's own; see memory_bench.cpp.
+void benchFolderMemory(Report& report, const Context& ctx, const std::string& folder,
+                       const std::string& empty);
+struct MemoryChildArgs {
+    std::string description, folder, warm, empty;
+};
+// The child: Lumiver's main window when `form` is given, else the plain one.
+int memoryChild(Form1* form, const MemoryChildArgs& args);
+
 // The driver's child mode under strace: re-points and moves the mouse
 // between marker calls; see hover_bench.cpp.
 int syscallChild(Form1& form);

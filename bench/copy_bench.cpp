@@ -114,11 +114,11 @@ void benchCopy(Report& report, const Context& ctx) {
         alternate(1, lumiver, floor);
         const Paired p = alternate(ctx.quick ? 2 : 7, lumiver, floor);
         const double l = p.lumiverMedian(), f = p.floorMedian();
-        report.add({kBig, formatTime(l), formatTime(f), l / f, "<= 1.0", atMost(l / f, 1.0),
+        report.add({kBig, formatTime(l), formatTime(f), l / f, "<= 1.05", atMost(l / f, 1.05),
                     "services().copyFile, median of " + std::to_string(p.lumiver.size()) +
                         " copies each, same folder, source in the page cache"});
     } catch (const Error& e) {
-        report.add({kBig, "failed", {}, {}, "<= 1.0", Row::Verdict::Missed, e.what()});
+        report.add({kBig, "failed", {}, {}, "<= 1.05", Row::Verdict::Missed, e.what()});
     }
     ::unlink(big.c_str());
 

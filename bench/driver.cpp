@@ -6,6 +6,7 @@
 //   --samples      every sample on stderr, Lumiver's and the floor's
 //   --offscreen    start-up on the offscreen platform even where Xvfb exists
 //   --only LIST    some of: startup,folders,hover,copy,launch (comma-separated)
+// Large folders are made on tmpfs (/dev/shm) where there is one.
 #include <QApplication>
 #include <QTest>
 #include <cstdio>
@@ -15,6 +16,7 @@
 
 #include "app/compose.h"
 #include "benches.h"
+#include "describe_form.h"
 #include "platform/application.h"
 #include "platform/services.h"
 #include "windows/form1.h"
@@ -73,6 +75,8 @@ int main(int argc, char** argv) {
     Context ctx;
     ctx.binDir = ownFolder();
     bool offscreenOnly = false, syscallsChild = false;
+    std::string memoryChildOf;
+    MemoryChildArgs memoryArgs;
     std::string only = "startup,folders,hover,copy,launch";
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
@@ -88,7 +92,11 @@ int main(int argc, char** argv) {
             only = argv[++i];
         else if (a == "--syscalls-child")
             syscallsChild = true;
-        else {
+        else if (a == "--memory-child" && i + 5 < argc) {
+            memoryChildOf = argv[++i];
+            memoryArgs = {argv[i + 1], argv[i + 2], argv[i + 3], argv[i + 4]};
+            i += 4;
+        } else {
             std::fprintf(stderr,
                          "usage: lumiver-bench [--work DIR] [--quick] [--samples] [--offscreen] "
                          "[--only startup,folders,hover,copy,launch]\n");
@@ -105,6 +113,17 @@ int main(int argc, char** argv) {
         BenchServices services;
         char cwd[4096];
         return syscallChild(showMainWindow(::getcwd(cwd, sizeof cwd) ? cwd : "."));
+    }
+
+    if (!memoryChildOf.empty()) {
+        // In the empty folder the driver made for it.
+        QApplication app(argc, argv);
+        if (memoryChildOf != "lumiver")
+            return memoryChild(nullptr, memoryArgs);
+        lumiver::Application::initialize();
+        lumiver::composeApplication();
+        BenchServices services;
+        return memoryChild(&showMainWindow(memoryArgs.empty), memoryArgs);
     }
 
     if (ctx.workDir.empty())
@@ -153,6 +172,11 @@ int main(int argc, char** argv) {
     for (const char* name : {"castle1.j2l", "castle1.j2t", "boss1.j2b"})
         writeFile(home + "/" + name, "x");
     lumiver::Form1& form = showMainWindow(home);
+    const std::string described = ctx.workDir + "/driver-description";
+    makeFolder(described);
+    describeWindow(form, &form, QString::fromStdString(described), "form");
+    ctx.formDescription = described + "/form.txt";
+    ctx.largeDir = tmpfsFolder(ctx.workDir + "/large");
 
     phase("folders", [&] { benchFolders(report, ctx, form); });
     phase("hover", [&] { benchHover(report, ctx, form); });
@@ -161,8 +185,10 @@ int main(int argc, char** argv) {
 
     std::printf("\n");
     report.print();
-    if (::chdir("/") == 0)
+    if (::chdir("/") == 0) {
+        removeTree(ctx.largeDir);
         removeTree(ctx.workDir);
+    }
     const bool met = report.allMet();
     std::printf("\n%s\n", met ? "All targets met." : "Some targets were MISSED.");
     std::fflush(stdout);

@@ -6,7 +6,8 @@
 // code and prints, as "<name>_ns <clock>", when each watched window has
 // finished its first paint pass (the last paint event of the first pass of
 // paint events its widgets receive, after the widget painted), and when a
-// given window is first hidden (the hand-over's first step).
+// given window is first hidden (the hand-over's first step). At the end it
+// prints the memory it holds (memory_probe.h).
 
 #include <QApplication>
 #include <QEvent>
@@ -18,6 +19,7 @@
 #include <vector>
 
 #include "clock.h"
+#include "memory_probe.h"
 
 namespace lumiver::bench {
 
@@ -52,7 +54,7 @@ public:
 
     // Ends the program at once, as soon as everything has been printed.
     static void finish() {
-        std::fflush(stdout);
+        printMemory();
         std::_Exit(0);
     }
 

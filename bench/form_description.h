@@ -2,14 +2,26 @@
 #pragma once
 
 // A description of a window's controls as standard Qt widgets, one line each,
-// so that the hand-over floor can build the same controls in plain Qt: kind,
-// geometry, visibility, font, colours, text. Written by Lumiver's own start
-// program (which has the real main window), read by the floor program. Fields
-// are tab-separated; "begin"/"end" lines enclose a container's children.
+// so that the floors can build the same controls in plain Qt: kind,
+// geometry, visibility, font, colours, text. Written from Lumiver's real
+// windows (describe_form.h), read by the floors (plain_form.h). Fields are
+// tab-separated; "begin"/"end" lines enclose a container's children. The
+// first line is the window itself:
+//   window clientWidth clientHeight caption back menus icons
+// (menus and icon pictures joined by "|"), then one line per control:
 //   kind x y w h visible family pointSize bold italic fore back autoFill align role text
 // A font size in pixels is written as its negative.
-// kind: label, image, edit, list, combo, box. role: files:PATTERNS, dirs or -.
-// An image's text is the path of its picture, saved beside the description.
+// kind: label, image, edit, list, combo, box.
+// role: what the control shows of the folders, for the floors to fill it:
+//   files:PATTERNS  a file list       count:PATTERNS  the count of that list
+//   dirs            the source folder's directory list
+//   dirtext         the source folder's path with a separator appended
+//   dest-dirs, dest-dirtext  the same for the destination
+//   drives          a drive list
+//   -               nothing
+// An image's text is its picture: the program's own resource (":/assets/...",
+// which the floors carry too) or, when none matches, a file saved beside the
+// description.
 
 #include <QByteArray>
 #include <QString>

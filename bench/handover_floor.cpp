@@ -1,180 +1,122 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// bench-handover-floor DESCRIPTION [DELAY_MS]: the least a plain Qt program
-// does for the hand-over, done the obvious way. It shows one empty window
-// the size of the splash, waits as the splash does, then hides it and
-// creates and shows a window with the same controls as Lumiver's main window
-// (standard Qt widgets of the same kinds, texts, fonts, colours and sizes,
-// read from DESCRIPTION, see form_description.h), fills its three file lists
-// by reading the working folder with QDir and name filters, fills the
-// directory lists, and paints. Prints the same clock readings as
+// bench-handover-floor [--splash SPLASH] [--until-splash] [--prebuild] [FORM] [DELAY_MS]:
+// what a plain Qt program does for Lumiver's start, done the obvious way.
+// It shows a first window, waits as the splash does (2500 ms), hides it and
+// shows a window with the same controls as Lumiver's main window (standard
+// Qt widgets of the same kinds, texts, fonts, colours, pictures and sizes,
+// described in FORM, see form_description.h), filled from the working
+// folder, and paints. Prints the same clock readings as
 // bench-startup-lumiver.
-// bench-handover-floor --splash DESCRIPTION: the same for the splash: shows
-// a borderless window with the splash's controls, read from DESCRIPTION, and
-// ends once it has painted.
-#include <QComboBox>
+//   --splash SPLASH  the first window is the splash described in SPLASH, with
+//                    its pictures; without it, an empty window of its size
+//   --until-splash   ends once the first window has painted
+//   --prebuild       the main window is built (model/view lists), polished
+//                    and given its native window while the splash waits; the
+//                    hand-over reads the mount table once and the folder in
+//                    one pass (plain_form.h), fills, centres and shows it.
+//                    Without it, the window is built and filled at the
+//                    hand-over: QListWidget lists, three QDir readings with
+//                    name filters, one for the directory lists.
 #include <QDir>
-#include <QFile>
-#include <QLabel>
-#include <QLineEdit>
-#include <QListWidget>
 #include <QMainWindow>
-#include <QMenuBar>
-#include <QTextStream>
+#include <QScreen>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
+#include <string>
 
 #include "first_paint.h"
-#include "form_description.h"
+#include "plain_form.h"
 
 namespace {
 
-using lumiver::bench::ControlLine;
-
 constexpr int kSplashWidth = 492, kSplashHeight = 283;
 
-void colour(QWidget* w, QPalette::ColorRole role, const QString& name) {
-    if (name.isEmpty())
-        return;
-    QPalette p = w->palette();
-    p.setColor(role, QColor(name));
-    w->setPalette(p);
-}
+struct Options {
+    QString splash, form;
+    bool untilSplash = false, prebuild = false;
+    int delayMs = 2500;
+};
 
-QStringList folderChain(const QString& path) {
-    QStringList out{"/"};
-    for (const QString& part : path.split('/', Qt::SkipEmptyParts))
-        out << part;
-    return out;
-}
-
-// Builds the controls of lines[at..] into `parent` up to the matching "end".
-std::size_t build(const QStringList& lines, std::size_t at, QWidget* parent) {
-    const QString here = QDir::currentPath();
-    QWidget* last = nullptr;
-    for (; at < std::size_t(lines.size()); ++at) {
-        const QString& line = lines[qsizetype(at)];
-        if (line == "end")
-            return at;
-        if (line == "begin") {
-            at = build(lines, at + 1, last);
-            continue;
-        }
-        const ControlLine c = ControlLine::fromLine(line);
-        QWidget* w = nullptr;
-        if (c.kind == "label") {
-            auto* label = new QLabel(c.text, parent);
-            label->setAlignment(Qt::Alignment(c.align & 0xffff));
-            label->setWordWrap(c.align & 0x10000);
-            colour(label, QPalette::WindowText, c.fore);
-            colour(label, QPalette::Window, c.back);
-            w = label;
-        } else if (c.kind == "image") {
-            auto* image = new QLabel(parent);
-            image->setPixmap(QPixmap(c.text));
-            image->setScaledContents(c.align == 1);
-            w = image;
-        } else if (c.kind == "edit") {
-            w = new QLineEdit(c.text, parent);
-            colour(w, QPalette::Text, c.fore);
-            colour(w, QPalette::Base, c.back);
-        } else if (c.kind == "list") {
-            auto* list = new QListWidget(parent);
-            colour(list, QPalette::Text, c.fore);
-            colour(list, QPalette::Base, c.back);
-            if (c.role.startsWith("files:")) {
-                const QStringList filters = c.role.mid(6).split(';', Qt::SkipEmptyParts);
-                list->addItems(QDir(here).entryList(filters, QDir::Files | QDir::System,
-                                                    QDir::Name | QDir::IgnoreCase));
-            } else if (c.role == "dirs") {
-                list->addItems(folderChain(here));
-                list->addItems(
-                    QDir(here).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden,
-                                         QDir::Name | QDir::IgnoreCase));
-            }
-            w = list;
-        } else if (c.kind == "combo") {
-            auto* combo = new QComboBox(parent);
-            combo->addItems(c.text.split('|'));
-            colour(combo, QPalette::Text, c.fore);
-            colour(combo, QPalette::Base, c.back);
-            w = combo;
-        } else {
-            w = new QWidget(parent);
-            colour(w, QPalette::Window, c.back);
-        }
-        QFont font(c.family);
-        if (c.pointSize > 0)
-            font.setPointSizeF(c.pointSize);
-        else if (c.pointSize < 0)
-            font.setPixelSize(int(-c.pointSize));
-        font.setBold(c.bold);
-        font.setItalic(c.italic);
-        w->setFont(font);
-        w->setAutoFillBackground(c.autoFill);
-        w->setGeometry(c.x, c.y, c.w, c.h);
-        w->setVisible(c.visible);
-        last = w;
+bool parse(int argc, char** argv, Options& o) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "--splash" && i + 1 < argc)
+            o.splash = QString::fromLocal8Bit(argv[++i]);
+        else if (a == "--until-splash")
+            o.untilSplash = true;
+        else if (a == "--prebuild")
+            o.prebuild = true;
+        else if (!a.empty() && a[0] != '-' && o.form.isEmpty())
+            o.form = QString::fromLocal8Bit(argv[i]);
+        else if (!a.empty() && a[0] != '-')
+            o.delayMs = std::atoi(argv[i]);
+        else
+            return false;
     }
-    return at;
+    return o.untilSplash || !o.form.isEmpty();
 }
 
-QMainWindow* buildWindow(const QStringList& lines, bool splash = false) {
-    const QStringList head = lines.value(0).split('\t');
-    auto* top = new QMainWindow;
-    top->setWindowFlags(splash ? Qt::SplashScreen | Qt::FramelessWindowHint
-                               : Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-    top->setWindowTitle(head.value(3));
-    for (const QString& menu : head.value(5).split('|', Qt::SkipEmptyParts))
-        top->menuBar()->addAction(menu);
-    auto* client = new QWidget;
-    client->setFixedSize(head.value(1).toInt(), head.value(2).toInt());
-    colour(client, QPalette::Window, head.value(4));
-    client->setAutoFillBackground(true);
-    top->setCentralWidget(client);
-    build(lines, 1, client);
-    return top;
+void centre(QWidget* window) {
+    if (const QScreen* screen = window->screen())
+        window->move(screen->availableGeometry().center() - window->rect().center());
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
-    using lumiver::bench::PaintProbe;
-    if (argc < 2)
+    using namespace lumiver::bench;
+    Options o;
+    if (!parse(argc, argv, o)) {
+        std::fprintf(stderr, "usage: bench-handover-floor [--splash SPLASH] [--until-splash] "
+                             "[--prebuild] [FORM] [DELAY_MS]\n");
         return 2;
-    const bool splash = std::strcmp(argv[1], "--splash") == 0;
-    if (splash && argc < 3)
-        return 2;
-    const int delayMs = argc > 2 ? std::atoi(argv[2]) : 2500;
-    QStringList lines;
-    {
-        QFile file(QString::fromLocal8Bit(argv[splash ? 2 : 1]));
-        if (!file.open(QIODevice::ReadOnly))
-            return 2;
-        lines = QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts);
     }
-    PaintProbe app(argc, argv);
-    if (splash) {
-        QMainWindow* window = buildWindow(lines, true);
-        app.watch({{[&] { return static_cast<QWidget*>(window); }, "splash", &PaintProbe::finish}});
-        window->show();
+    try {
+        const QStringList splashLines =
+            o.splash.isEmpty() ? QStringList() : readDescription(o.splash);
+        const QStringList formLines = o.form.isEmpty() ? QStringList() : readDescription(o.form);
+        PaintProbe app(argc, argv);
+        QWidget* first = nullptr;
+        PlainForm main;
+        auto handOver = [&] {
+            first->hide();
+            if (o.prebuild) {
+                fillDrives(main);
+                showFolder(main, QDir::currentPath(), true);
+            } else {
+                main = buildPlainForm(formLines, PlainLists::FilledWidgets);
+            }
+            centre(main.window);
+            main.window->show();
+        };
+        app.reportHideOf([&] { return first; }, "handover_start");
+        app.watch({
+            {[&] { return first; }, "splash",
+             [&] {
+                 if (o.untilSplash)
+                     PaintProbe::finish();
+                 if (o.prebuild)
+                     QTimer::singleShot(0, [&] {
+                         main = buildPlainForm(formLines, PlainLists::Views);
+                         main.window->ensurePolished();
+                         main.window->adjustSize();
+                         (void)main.window->winId();
+                     });
+                 QTimer::singleShot(o.delayMs, handOver);
+             }},
+            {[&] { return static_cast<QWidget*>(main.window); }, "main", &PaintProbe::finish},
+        });
+        if (o.splash.isEmpty()) {
+            first = new QWidget;
+            first->setFixedSize(kSplashWidth, kSplashHeight);
+        } else {
+            first = buildPlainForm(splashLines, PlainLists::Views, true).window;
+        }
+        first->show();
         return app.exec();
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "bench-handover-floor: %s\n", e.what());
+        return 2;
     }
-    QWidget* first = nullptr;
-    QMainWindow* second = nullptr;
-    app.reportHideOf([&] { return first; }, "handover_start");
-    app.watch({
-        {[&] { return first; }, "splash",
-         [&] {
-             QTimer::singleShot(delayMs, [&] {
-                 first->hide();
-                 second = buildWindow(lines);
-                 second->show();
-             });
-         }},
-        {[&] { return static_cast<QWidget*>(second); }, "main", &PaintProbe::finish},
-    });
-    first = new QWidget;
-    first->setFixedSize(kSplashWidth, kSplashHeight);
-    first->show();
-    return app.exec();
 }

@@ -1,10 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Re-pointing and mouse moves: how many the main window takes per second
-// against a bare QLabel with an empty mouse-move handler, and how many file
-// system calls they make (none), counted with strace between marker calls.
+// Mouse moves. The highlight: a move from one action label to the next, until
+// the window has painted the change, against the same window in plain Qt
+// whose labels swap their palettes on the move (plain_form.h). For
+// reference, re-pointing and moves that change nothing, per second, against
+// a bare QLabel with an empty mouse-move handler. And how many file system
+// calls they make (none), counted with strace between marker calls.
 #include <QApplication>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMainWindow>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QTest>
@@ -12,7 +17,9 @@
 #include <unistd.h>
 
 #include "benches.h"
+#include "plain_form.h"
 #include "platform/label.h"
+#include "settle.h"
 #include "windows/form1.h"
 #include "windows/kinds.h"
 
@@ -27,6 +34,50 @@ public:
 
 protected:
     void mouseMoveEvent(QMouseEvent*) override {}
+};
+
+// The floor's hover handler: the label under the pointer red, the one lit
+// before black again, the information line's text; as a plain Qt program
+// does it, by swapping the two labels' palettes.
+class PaletteSwap : public QObject {
+public:
+    struct Lit {
+        QLabel* label;
+        QString text;
+    };
+    PaletteSwap(std::vector<Lit> labels, QLineEdit* info)
+        : labels_(std::move(labels)), info_(info) {
+        for (const Lit& l : labels_)
+            l.label->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::MouseMove)
+            return false;
+        for (std::size_t i = 0; i < labels_.size(); ++i) {
+            if (labels_[i].label != watched)
+                continue;
+            if (lit_ != i) {
+                if (lit_ < labels_.size())
+                    colour(labels_[lit_].label, Qt::black);
+                colour(labels_[i].label, Qt::red);
+                lit_ = i;
+            }
+            info_->setText(labels_[i].text);
+        }
+        return false;
+    }
+
+private:
+    static void colour(QLabel* label, const QColor& c) {
+        QPalette p = label->palette();
+        p.setColor(QPalette::WindowText, c);
+        label->setPalette(p);
+    }
+    std::vector<Lit> labels_;
+    QLineEdit* info_;
+    std::size_t lit_ = std::size_t(-1);
 };
 
 // A move without buttons, delivered by Qt to the widget under the point.
@@ -123,6 +174,79 @@ SyscallCounts countFileCalls(const std::string& log) {
     return c;
 }
 
+QString qpath(const std::string& path) {
+    return QFile::decodeName(QByteArray::fromStdString(path));
+}
+
+// Moves from Label1 to Label4 and back, each timed until the window has
+// painted the new highlight; against the same window in plain Qt.
+void benchHighlight(Report& report, const Context& ctx, Form1& form) {
+    const char* kHighlight = "highlight change: label to label, repainted";
+    if (!hoverBuilt(form)) {
+        report.notBuilt(kHighlight, "<= 1.3");
+        return;
+    }
+    PlainForm plain =
+        buildPlainForm(readDescription(qpath(ctx.formDescription)), PlainLists::Views);
+    plain.window->show();
+    (void)QTest::qWaitForWindowExposed(plain.window);
+    QWidget* client = plain.window->centralWidget();
+    auto plainAt = [&](const Control& c) {
+        return client->childAt(c.widget()->geometry().center());
+    };
+
+    // The labels that light up, with the text Lumiver's information line
+    // shows for each.
+    form.Picture1.setVisible(false);
+    std::vector<PaletteSwap::Lit> lits;
+    for (const Label* label : {&form.Label1, &form.Label4, &form.Label2, &form.Label6, &form.Label7,
+                               &form.Label3, &form.Label8, &form.Label9, &form.Label10}) {
+        auto* plainLabel = qobject_cast<QLabel*>(plainAt(*label));
+        if (!plainLabel)
+            throw std::runtime_error("the plain window has no label where Lumiver has one");
+        sendMove(label->widget(), label->widget()->rect().center());
+        lits.push_back({plainLabel, form.Text2.text()});
+    }
+    auto* info = qobject_cast<QLineEdit*>(plainAt(form.Text2));
+    if (!info)
+        throw std::runtime_error("the plain window has no information line");
+    PaletteSwap swap(lits, info);
+    const PaintCount lumiverPaints(form.topLevel());
+    const PaintCount floorPaints(plain.window);
+    form.topLevel()->activateWindow();
+    (void)QTest::qWaitForWindowActive(form.topLevel());
+    settle(lumiverPaints);
+    settle(floorPaints);
+
+    const int changes = ctx.quick ? 100 : 400;
+    auto moves = [&](QWidget* a, QWidget* b, const PaintCount& paints) {
+        return [&, a, b] {
+            double total = 0;
+            for (int i = 0; i < changes; ++i) {
+                QWidget* to = i % 2 ? b : a;
+                const std::int64_t start = nowNs();
+                sendMove(to, to->rect().center());
+                const std::int64_t painted = settle(paints);
+                if (!painted)
+                    throw std::runtime_error("a highlight change painted nothing");
+                total += double(painted - start);
+            }
+            return total / changes;
+        };
+    };
+    const Paired p = alternate(ctx.quick ? 3 : 9,
+                               moves(form.Label1.widget(), form.Label4.widget(), lumiverPaints),
+                               moves(lits[0].label, lits[1].label, floorPaints));
+    const double l = p.lumiverMedian(), f = p.floorMedian();
+    report.add({kHighlight, formatTime(l), formatTime(f), l / f, "<= 1.3", atMost(l / f, 1.3),
+                "a move from Label1 to Label4 or back (QApplication::sendEvent) until the window "
+                "has painted, median of " +
+                    std::to_string(p.lumiver.size()) + " batches of " + std::to_string(changes) +
+                    "; floor: the same window in plain Qt, two labels' palettes swapped and the "
+                    "information line's text set"});
+    delete plain.window;
+}
+
 } // namespace
 
 bool hoverBuilt(const Form1& form) { return form.MouseMove && form.Label1.MouseMove; }
@@ -169,7 +293,7 @@ int syscallChild(Form1& form) {
 void benchHover(Report& report, const Context& ctx, Form1& form) {
     const char* kRepoint = "re-pointing at the folder shown";
     const char* kBackground = "mouse move over the window background";
-    const char* kLabel = "mouse move over an action label";
+    const char* kLabel = "mouse move within an action label";
     const char* kRepointCalls = "file calls in 10,000 re-pointings";
     const char* kMoveCalls = "file calls in 100,000 moves over all controls";
 
@@ -196,42 +320,40 @@ void benchHover(Report& report, const Context& ctx, Form1& form) {
     auto perEvent = [&](const std::function<void(int)>& one) {
         return [&, one] { return 1e9 / rate(events, one); };
     };
-    auto addRate = [&](const char* figure, const Paired& p, double limit, const char* target) {
+    auto addRate = [&](const char* figure, const Paired& p) {
         const double l = p.lumiverMedian(), f = p.floorMedian();
         report.add({figure,
                     formatRate(1e9 / l),
                     formatRate(1e9 / f),
                     l / f,
-                    target,
-                    atMost(l / f, limit),
+                    "-",
+                    Row::Verdict::Shown,
                     {}});
     };
 
+    benchHighlight(report, ctx, form);
     const Paired repointing = alternate(rounds, perEvent([&](int) { repoint(form); }), floor);
-    addRate(kRepoint, repointing, 3, "<= 3");
-    report.lastNote("repoint(form) at Dir1's folder; moves: a QMouseEvent sent with "
-                    "QApplication::sendEvent; median of " +
-                    std::to_string(rounds) + " batches of " + std::to_string(events) + " each");
+    addRate(kRepoint, repointing);
+    report.lastNote("repoint(form) at Dir1's folder; moves 1 px, nothing changes; median of " +
+                    std::to_string(rounds) + " batches of " + std::to_string(events) +
+                    " each; floor: a bare QLabel with an empty mouse-move handler");
 
     if (!hoverBuilt(form)) {
-        report.notBuilt(kBackground, "<= 1.3");
-        report.notBuilt(kLabel, "<= 1.3");
+        report.notBuilt(kBackground, "-");
+        report.notBuilt(kLabel, "-");
     } else {
         QWidget* surface = form.surface();
         const QPoint background = backgroundPoint(surface);
-        addRate(kBackground,
-                alternate(rounds, perEvent([&](int i) {
-                              sendMove(surface, background + QPoint(0, i & 1));
-                          }),
-                          floor),
-                1.3, "<= 1.3");
+        addRate(kBackground, alternate(rounds, perEvent([&](int i) {
+                                           sendMove(surface, background + QPoint(0, i & 1));
+                                       }),
+                                       floor));
         QWidget* label = form.Label1.widget();
         const QPoint onLabel = label->rect().center();
-        addRate(kLabel,
-                alternate(rounds,
-                          perEvent([&](int i) { sendMove(label, onLabel + QPoint(i & 1, 0)); }),
-                          floor),
-                1.3, "<= 1.3");
+        addRate(kLabel, alternate(rounds, perEvent([&](int i) {
+                                      sendMove(label, onLabel + QPoint(i & 1, 0));
+                                  }),
+                                  floor));
     }
     floorWindow.hide();
 

@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Start-up: Lumiver's own start (bench-startup-lumiver) against a bare Qt
-// program with empty windows of the same sizes (bench-startup-floor), both
-// started through bench-spawn, on Xvfb when it is installed, else offscreen.
+// Start-up: Lumiver's own start (bench-startup-lumiver) against the same
+// windows in plain Qt (bench-handover-floor), the main window pre-built while
+// the splash waits as Lumiver's is, and for reference against the same
+// window built at the hand-over and against empty windows of the same sizes
+// (bench-startup-floor). Every program is started through bench-spawn, on
+// Xvfb when it is installed, else offscreen.
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -83,9 +86,10 @@ private:
 };
 
 struct Start {
-    double toSplash = 0; // process start to the splash painted
-    double handOver = 0; // splash hidden to the main window painted
-    double peakKib = 0;  // ru_maxrss
+    double toSplash = 0;               // process start to the splash painted
+    double handOver = 0;               // splash hidden to the main window painted
+    double peakKib = 0;                // ru_maxrss
+    double privateKib = 0, pssKib = 0; // at the main window painted
 };
 
 Start startOnce(const Context& ctx, const std::vector<std::string>& command,
@@ -96,7 +100,8 @@ Start startOnce(const Context& ctx, const std::vector<std::string>& command,
     const ChildRun run = runChild(argv, env, cwd, ctx.errorLog);
     auto kv = keyValues(run.out);
     Start s;
-    for (const char* key : {"spawn_ns", "splash_ns", "handover_start_ns", "main_ns", "maxrss_kib"})
+    for (const char* key : {"spawn_ns", "splash_ns", "handover_start_ns", "main_ns", "maxrss_kib",
+                            "private_dirty_kib", "pss_kib"})
         if (!kv.count(key))
             throw std::runtime_error(program + " printed no " + key + " (see " + ctx.errorLog +
                                      "):\n" + run.out);
@@ -105,6 +110,8 @@ Start startOnce(const Context& ctx, const std::vector<std::string>& command,
     s.toSplash = std::stod(kv["splash_ns"]) - std::stod(kv["spawn_ns"]);
     s.handOver = std::stod(kv["main_ns"]) - std::stod(kv["handover_start_ns"]);
     s.peakKib = std::stod(kv["maxrss_kib"]);
+    s.privateKib = std::stod(kv["private_dirty_kib"]);
+    s.pssKib = std::stod(kv["pss_kib"]);
     return s;
 }
 
@@ -122,22 +129,20 @@ double splashOnce(const Context& ctx, const std::vector<std::string>& command,
     return std::stod(kv["splash_ns"]) - std::stod(kv["spawn_ns"]);
 }
 
-std::string formatLimit(double limit) {
-    char text[16];
-    std::snprintf(text, sizeof text, "%.1f", limit);
-    return text;
-}
+// The samples of one program over the full starts.
+struct Starts {
+    std::vector<double> handOver, peak, privateDirty, pss;
+    void add(const Start& s) {
+        handOver.push_back(s.handOver);
+        peak.push_back(s.peakKib);
+        privateDirty.push_back(s.privateKib);
+        pss.push_back(s.pssKib);
+    }
+};
 
 } // namespace
 
 void benchStartup(Report& report, const Context& ctx, bool offscreenOnly) {
-    const char* kToSplash = "start-up: process start to splash painted";
-    const char* kToSplashSame = "  the same against the same controls";
-    const char* kHandOver = "start-up: hand-over to main window painted";
-    const char* kHandOverEmpty = "  the same against empty windows";
-    const char* kMemory = "start-up: peak memory (ru_maxrss)";
-    const char* kMemorySame = "  the same against the same controls";
-
     // A small game folder as the working folder, as when started from one.
     const std::string game = ctx.workDir + "/startup-game";
     makeFolder(game + "/Tiles");
@@ -156,77 +161,86 @@ void benchStartup(Report& report, const Context& ctx, bool offscreenOnly) {
     }
 
     const std::string lumiver = ctx.binDir + "/bench-startup-lumiver";
-    const std::string floor = ctx.binDir + "/bench-startup-floor";
-    const std::string controls = ctx.binDir + "/bench-handover-floor";
+    const std::string empty = ctx.binDir + "/bench-startup-floor";
+    const std::string plain = ctx.binDir + "/bench-handover-floor";
     // A first run of each fills the page cache and the font cache; Lumiver's
-    // also describes its main window for the same-controls floor.
+    // also describes its windows for the floors with the same controls.
     const std::string described = ctx.workDir + "/form-description";
     makeFolder(described);
     startOnce(ctx, {lumiver, "--describe", described}, env, game);
-    const std::vector<std::string> controlsCommand = {controls, described + "/form.txt"};
-    startOnce(ctx, {floor}, env, game);
-    startOnce(ctx, controlsCommand, env, game);
+    const std::string form = described + "/form.txt", splash = described + "/splash.txt";
+    const std::vector<std::string> builtAtHandOver = {plain, form};
+    const std::vector<std::string> prebuilt = {plain, "--splash", splash, "--prebuild", form};
+    for (const auto& command : {std::vector<std::string>{empty}, builtAtHandOver, prebuilt})
+        startOnce(ctx, command, env, game);
 
-    std::vector<double> handL, handF, handC, memL, memF, memC;
+    Starts l, e, c, p;
     alternate(
         ctx.quick ? 2 : 7,
         [&] {
             const Start s = startOnce(ctx, {lumiver}, env, game);
-            handL.push_back(s.handOver);
-            memL.push_back(s.peakKib);
+            l.add(s);
             return s.handOver;
         },
         [&] {
-            const Start s = startOnce(ctx, {floor}, env, game);
-            handF.push_back(s.handOver);
-            memF.push_back(s.peakKib);
-            const Start c = startOnce(ctx, controlsCommand, env, game);
-            handC.push_back(c.handOver);
-            memC.push_back(c.peakKib);
+            const Start s = startOnce(ctx, prebuilt, env, game);
+            p.add(s);
+            e.add(startOnce(ctx, {empty}, env, game));
+            c.add(startOnce(ctx, builtAtHandOver, env, game));
             return s.handOver;
         });
     // The first paint varies from start to start by more than the figure
     // itself: starts that end at that paint take a fraction of a second, so
     // many of them make the median steady.
-    std::vector<double> splashC;
+    std::vector<double> splashEmpty;
     const Paired toSplash = alternate(
         ctx.quick ? 5 : 41,
         [&] {
             return splashOnce(ctx, {lumiver, "--until-splash"}, env, game);
         },
         [&] {
-            splashC.push_back(
-                splashOnce(ctx, {controls, "--splash", described + "/splash.txt"}, env, game));
-            return splashOnce(ctx, {floor, "--until-splash"}, env, game);
+            splashEmpty.push_back(splashOnce(ctx, {empty, "--until-splash"}, env, game));
+            return splashOnce(ctx, {plain, "--splash", splash, "--until-splash"}, env, game);
         });
 
-    auto timeRow = [&](const char* figure, double l, double f, double target,
-                       const std::string& note) {
-        Row row{figure,
-                formatTime(l),
-                formatTime(f),
-                l / f,
-                "<= " + formatLimit(target),
-                atMost(l / f, target),
-                note};
-        report.add(row);
+    auto row = [&](const char* figure, double lv, double fv, double target,
+                   std::string (*format)(double), const std::string& note) {
+        Row r{figure, format(lv), format(fv), lv / fv, "-", Row::Verdict::Shown, note};
+        if (target > 0) {
+            char limit[16];
+            std::snprintf(limit, sizeof limit, "<= %.1f", target);
+            r.target = limit;
+            r.verdict = atMost(lv / fv, target);
+        }
+        report.add(r);
     };
-    timeRow(kToSplash, toSplash.lumiverMedian(), toSplash.floorMedian(), 1.3,
-            "median of " + std::to_string(toSplash.lumiver.size()) + " starts each, on " + where);
-    const double sc = median(splashC);
-    report.add({kToSplashSame, formatTime(toSplash.lumiverMedian()), formatTime(sc),
-                toSplash.lumiverMedian() / sc, "-", Row::Verdict::Shown,
-                "floor: the splash's controls in plain Qt (texts, fonts, pictures)"});
-    timeRow(kHandOver, median(handL), median(handC), 1.0,
-            "floor: the same controls in plain Qt, made and filled at the hand-over");
-    const double e = median(handF);
-    report.add({kHandOverEmpty, formatTime(median(handL)), formatTime(e), median(handL) / e, "-",
-                Row::Verdict::Shown, "floor: one empty window"});
-    const double l = median(memL), f = median(memF);
-    report.add({kMemory, formatMiB(l), formatMiB(f), l / f, "<= 1.3", atMost(l / f, 1.3), {}});
-    const double c = median(memC);
-    report.add({kMemorySame, formatMiB(l), formatMiB(c), l / c, "-", Row::Verdict::Shown,
-                "floor: the main window's controls in plain Qt, after an empty splash"});
+    const double splashL = toSplash.lumiverMedian();
+    row("start-up: process start to splash painted", splashL, toSplash.floorMedian(), 1.1,
+        formatTime,
+        "median of " + std::to_string(toSplash.lumiver.size()) + " starts each, on " + where +
+            "; floor: the same splash in plain Qt, its pictures read from resources");
+    row("  the same against an empty window", splashL, median(splashEmpty), 0, formatTime, {});
+    const double handL = median(l.handOver);
+    row("start-up: hand-over to main window painted (pre-built)", handL, median(p.handOver), 1.1,
+        formatTime,
+        "median of " + std::to_string(l.handOver.size()) +
+            " starts each; floor: the same window in plain Qt, built while its splash waits, "
+            "filled at the hand-over (one mount table reading, one folder pass)");
+    row("  the same against the same window built then", handL, median(c.handOver), 0, formatTime,
+        "floor: built and filled at the hand-over (QListWidget, QDir with name filters)");
+    row("  the same against empty windows", handL, median(e.handOver), 0, formatTime, {});
+    const double privateL = median(l.privateDirty);
+    row("start-up: private dirty memory", privateL, median(p.privateDirty), 1.3, formatMiB,
+        "/proc/PID/smaps_rollup once the main window has painted; floor: the pre-built plain Qt "
+        "program");
+    row("  the same against the same window after an empty splash", privateL,
+        median(c.privateDirty), 0, formatMiB, {});
+    row("  PSS against the pre-built", median(l.pss), median(p.pss), 0, formatMiB,
+        "PSS shares each library page among the processes that map it, other programs' too");
+    row("  peak (ru_maxrss) against the pre-built", median(l.peak), median(p.peak), 0, formatMiB,
+        {});
+    row("  peak (ru_maxrss) against empty windows", median(l.peak), median(e.peak), 0, formatMiB,
+        {});
 }
 
 } // namespace lumiver::bench

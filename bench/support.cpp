@@ -7,9 +7,11 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <linux/magic.h>
 #include <spawn.h>
 #include <stdexcept>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -246,6 +248,18 @@ void writeFile(const std::string& path, const std::string& content, int mode) {
 }
 
 void makeFolder(const std::string& path) { std::filesystem::create_directories(path); }
+
+std::string tmpfsFolder(const std::string& fallback) {
+    struct statfs fs {};
+    if (::statfs("/dev/shm", &fs) == 0 && fs.f_type == TMPFS_MAGIC &&
+        ::access("/dev/shm", W_OK) == 0) {
+        char name[] = "/dev/shm/lumiver-bench-XXXXXX";
+        if (::mkdtemp(name))
+            return name;
+    }
+    makeFolder(fallback);
+    return fallback;
+}
 
 void removeTree(const std::string& path) {
     std::error_code ignored;

@@ -16,9 +16,10 @@
 
 namespace lumiver::bench {
 
-// One line of the table. The ratio is always Lumiver's cost over the floor's
-// (time over time, memory over memory, and for rates the floor's rate over
-// Lumiver's), so higher is worse everywhere.
+// One line of the table. The ratio is Lumiver's cost over the floor's (time
+// over time, memory over memory, and for rates the floor's rate over
+// Lumiver's), so higher is worse everywhere; a row whose note says otherwise
+// compares Lumiver with itself.
 struct Row {
     std::string figure;
     std::string lumiver;
@@ -85,12 +86,21 @@ struct Context {
     std::string binDir;   // the bench programs
     std::string workDir;  // scratch files, removed at the end
     std::string errorLog; // what the children and Qt said (build-bench/bench/bench.log)
-    bool quick = false;   // fewer rounds, for trying the driver out
+    // Large folders: on tmpfs (/dev/shm) where there is one, else in workDir;
+    // removed at the end.
+    std::string largeDir;
+    // The driver's own main window, described (form_description.h), for the
+    // floors built in plain Qt beside it.
+    std::string formDescription;
+    bool quick = false; // fewer rounds, for trying the driver out
 };
 
 // Files and folders.
 void writeFile(const std::string& path, const std::string& content, int mode = 0644);
 void makeFolder(const std::string& path);
 void removeTree(const std::string& path);
+// A folder for large scratch folders: under /dev/shm when that is a tmpfs
+// we may write, else `fallback`.
+std::string tmpfsFolder(const std::string& fallback);
 
 } // namespace lumiver::bench

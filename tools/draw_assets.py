@@ -14,7 +14,11 @@ nothing leaves git clean.
 
 Files written:
     icon-32.png, icon-16.png   16-colour indexed PNGs, transparent ground
-    lumiver.ico                both icon sizes, 4-bit DIBs with AND masks
+    icon-48.png ... icon-256.png
+                               the same drawing for the desktop's icon theme at
+                               48, 64, 128 and 256 pixels: 8-bit RGBA PNGs, so
+                               that the edges stay smooth
+    lumiver.ico                the 16 and 32 pixel icons, 4-bit DIBs with AND masks
     icon.svg                   the icon as a scalable drawing
     panel.png                  32 x 32, 16 colours, the panel picture
     splash-rabbit.gif          296 x 177, 256-colour GIF87a, blue ground
@@ -488,6 +492,21 @@ def write_png(fn, w, h, pal, idx, depth, transparent=False):
         f.write(out)
 
 
+def write_png_rgba(fn, w, h, pixels):
+    """Truecolour PNG with an alpha channel; pixels are (r, g, b, a) rows."""
+    raw = bytearray()
+    for y in range(h):
+        raw.append(0)
+        for r, g, b, a in pixels[y * w : (y + 1) * w]:
+            raw += bytes((r, g, b, a))
+    out = b"\x89PNG\r\n\x1a\n"
+    out += png_chunk(b"IHDR", struct.pack(">IIBBBBB", w, h, 8, 6, 0, 0, 0))
+    out += png_chunk(b"IDAT", zlib.compress(bytes(raw), 9))
+    out += png_chunk(b"IEND", b"")
+    with open(fn, "wb") as f:
+        f.write(out)
+
+
 def ico_dib(w, h, pal, idx):
     """A 4-bit icon image: BITMAPINFOHEADER, palette, XOR rows, AND mask.
 
@@ -658,9 +677,27 @@ SMILEY = {
 }
 
 
+# The large icons are the 32-pixel drawing scaled: at these sizes every edge
+# is smoothed anyway, so nothing needs to land on whole pixels.
+LARGE_ICON_SIZES = (48, 64, 128, 256)
+
+
+def scaled(params, k):
+    """The geometry of SMILEY scaled by k, every length and place alike."""
+
+    def scale(v):
+        if isinstance(v, tuple):
+            return tuple(scale(x) for x in v)
+        return v * k
+
+    return {name: scale(v) for name, v in params.items()}
+
+
 def draw_smiley(size):
-    p = SMILEY[size]
-    cv = Canvas(size, size, ss=8)
+    p = SMILEY[size] if size in SMILEY else scaled(SMILEY[32], size / 32.0)
+    # Fewer samples per pixel where the picture is large: the edges are as
+    # smooth, and the drawing stays quick.
+    cv = Canvas(size, size, ss=8 if size <= 64 else 4)
     c, r = p["c"], p["r"]
     cv.fill(circle(c, c, r, 96), BLACK)
     face = circle(c, c, r - p["ow"], 96)
@@ -865,6 +902,9 @@ def main():
         write_png(os.path.join(out, "icon-%d.png" % size), size, size, pal, idx, 4, transparent=True)
         icons.append((size, pal, idx))
     write_ico(os.path.join(out, "lumiver.ico"), icons)
+    for size in LARGE_ICON_SIZES:
+        cv, _ = draw_smiley(size)
+        write_png_rgba(os.path.join(out, "icon-%d.png" % size), size, size, cv.pixels())
     with open(os.path.join(out, "icon.svg"), "w", newline="\n") as f:
         f.write(ICON_SVG)
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// lumiver-snapshot DIR [--ratio N] [--at FOLDER]: renders Lumiver's windows
+// lumiver-snapshot [--ratio N] [--at FOLDER] DIR: renders Lumiver's windows
 // offscreen to PNG files in DIR, over a small demo game folder, for the README
 // and the tests' reference pictures. The demo folder is made in a temporary
 // folder, or below FOLDER (an empty folder) so that the path the window shows
@@ -12,7 +12,9 @@
 #include <QTest>
 #include <QWidget>
 #include <cstdio>
+#include <string>
 #include <unistd.h>
+#include <variant>
 
 #include "app/compose.h"
 #include "platform/application.h"
@@ -54,21 +56,59 @@ bool save(QWidget* window, double ratio, const QString& path) {
     return ok;
 }
 
+constexpr const char* kUsage = "usage: lumiver-snapshot [--ratio N] [--at FOLDER] DIR\n";
+
+// What the command line asks for; the options may stand before or after DIR.
+struct Options {
+    QString dir;
+    QString ratio = "1";
+    QString at;
+};
+
+// The options, or the exit status when the command line is refused (2) or
+// only asked for help (0).
+std::variant<Options, int> readOptions(int argc, char** argv) {
+    Options options;
+    bool haveDir = false;
+    bool operandsOnly = false;
+    auto refuse = [](const std::string& why) {
+        std::fprintf(stderr, "lumiver-snapshot: %s\n%s", why.c_str(), kUsage);
+        return 2;
+    };
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray arg(argv[i]);
+        if (!operandsOnly && arg == "--") {
+            operandsOnly = true;
+        } else if (!operandsOnly && (arg == "-h" || arg == "--help")) {
+            std::fputs(kUsage, stdout);
+            return 0;
+        } else if (!operandsOnly && (arg == "--ratio" || arg == "--at")) {
+            if (i + 1 >= argc)
+                return refuse(arg.toStdString() + " wants a value");
+            (arg == "--ratio" ? options.ratio : options.at) = QString::fromLocal8Bit(argv[++i]);
+        } else if (!operandsOnly && arg.startsWith('-') && arg != "-") {
+            return refuse("unknown option '" + arg.toStdString() + "'");
+        } else if (haveDir) {
+            return refuse("one folder to write into, not also '" + arg.toStdString() + "'");
+        } else {
+            options.dir = QString::fromLocal8Bit(arg);
+            haveDir = true;
+        }
+    }
+    if (!haveDir)
+        return refuse("no folder to write into");
+    return options;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: lumiver-snapshot DIR [--ratio N] [--at FOLDER]\n");
-        return 2;
-    }
-    QString ratio = "1";
-    QString at;
-    for (int i = 2; i + 1 < argc; ++i) {
-        if (QString(argv[i]) == "--ratio")
-            ratio = argv[i + 1];
-        else if (QString(argv[i]) == "--at")
-            at = QString::fromLocal8Bit(argv[i + 1]);
-    }
+    const std::variant<Options, int> read = readOptions(argc, argv);
+    if (const int* status = std::get_if<int>(&read))
+        return *status;
+    const Options& options = std::get<Options>(read);
+    const QString& ratio = options.ratio;
+    const QString& at = options.at;
     bool numeric = false;
     const double scale = ratio.toDouble(&numeric);
     if (!numeric || scale <= 0) {
@@ -83,7 +123,7 @@ int main(int argc, char** argv) {
     lumiver::Application::initialize();
     lumiver::composeApplication();
 
-    const QString out = QDir(QString::fromLocal8Bit(argv[1])).absolutePath();
+    const QString out = QDir(options.dir).absolutePath();
     QDir().mkpath(out);
     QTemporaryDir demo;
     const QString game = (at.isEmpty() ? demo.path() : QDir(at).absolutePath()) + "/Games/Jazz2";

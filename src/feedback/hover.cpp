@@ -29,6 +29,8 @@ const QColor kNormal(0, 0, 0);
 struct HoverRow {
     Handler& (*event)(Form1&);
     QString text;
+    // The control moved over; none for the window surface.
+    Control* (*control)(Form1&) = nullptr;
     // A count label whose caption, read at the event, goes before the text.
     LabelOf captionFirst = nullptr;
     // The set whose colours the move sets: `lit` red, the others black; no
@@ -40,27 +42,30 @@ struct HoverRow {
 };
 
 template <auto control> Handler& on(Form1& form) { return (form.*control).MouseMove; }
+template <auto control> Control* of(Form1& form) { return &(form.*control); }
 
 Handler& onSurface(Form1& form) { return form.MouseMove; }
 
-template <auto control> HoverRow says(QString text) { return {on<control>, std::move(text)}; }
+template <auto control> HoverRow says(QString text) {
+    return {on<control>, std::move(text), of<control>};
+}
 
 template <LabelOf count> HoverRow counts(QString text) {
-    return {on<count>, std::move(text), count};
+    return {on<count>, std::move(text), of<count>, count};
 }
 
 template <LabelOf label> HoverRow lights(LabelSet set, QString text) {
-    return {on<label>, std::move(text), nullptr, set, label};
+    return {on<label>, std::move(text), of<label>, nullptr, set, label};
 }
 
 template <auto control> HoverRow resets(LabelSet set, QString text) {
-    return {on<control>, std::move(text), nullptr, set};
+    return {on<control>, std::move(text), of<control>, nullptr, set};
 }
 
 const HoverRow kHoverTable[] = {
     // The window surface: the strip between controls, where a pointer leaving
     // a Quick Menu label passes; it also keeps the lists on Dir1's folder.
-    {onSurface, u"By: Orvid [RV]"_s, nullptr, kQuickMenu, nullptr, repoint},
+    {onSurface, u"By: Orvid [RV]"_s, nullptr, nullptr, kQuickMenu, nullptr, repoint},
     says<&Form1::Frame1>(u"By: Orvid [RV]"_s),
     says<&Form1::Dir1>(u"Select Jazz 2 Directory"_s),
     says<&Form1::Text4>(u"Your Current Directory"_s),
@@ -107,8 +112,14 @@ void hover(Form1& form, const HoverRow& row) {
 } // namespace
 
 void wireFeedback(Form1& form) {
-    for (const HoverRow& row : kHoverTable)
+    for (const HoverRow& row : kHoverTable) {
         row.event(form) = [&form, &row] { hover(form, row); };
+        // What the pointer would say is what a screen reader says the
+        // control is for; a count's words follow its changing caption, so
+        // it has none.
+        if (row.control && !row.captionFirst)
+            row.control(form)->setAccessibleDescription(row.text);
+    }
 }
 
 } // namespace lumiver

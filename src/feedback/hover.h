@@ -10,7 +10,7 @@ class Form1;
 // labels of the Quick Menu and Copy Menu sets light up red under the pointer,
 // turning the others of their set black. Nothing is remembered: the labels'
 // colours are the whole state, and a move over a control without a handler
-// changes nothing.
+// changes nothing. The same words describe each control to screen readers.
 void wireFeedback(Form1& form);
 
 } // namespace lumiver

@@ -16,6 +16,7 @@
 #include "platform/control.h"
 #include "platform/handler.h"
 #include "platform/long_work.h"
+#include "platform/qt_translations.h"
 #include "platform/services.h"
 #include "platform/startup_prefetch.h"
 #include "platform/undo.h"
@@ -88,6 +89,7 @@ void Application::initialize() {
     QFont::insertSubstitution("Arial", "Liberation Sans");
     QFont::insertSubstitution("MS Sans Serif", "Liberation Sans");
     QFont::insertSubstitution("Tekton", "Humor Sans");
+    installQtTranslations();
     startFontListPrefetch();
     // Windows close only through the toolkit's own unload.
     QApplication::setQuitOnLastWindowClosed(false);

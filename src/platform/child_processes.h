@@ -3,7 +3,7 @@
 
 #include <QByteArray>
 #include <QList>
-#include <QString>
+#include <QtGlobal>
 #include <functional>
 #include <utility>
 #include <vector>
@@ -11,14 +11,16 @@
 #include <sys/types.h>
 
 // Started programs: spawning without a shell, collecting them when they end,
-// and watching what a program reports in its first seconds.
+// and watching what a program reports in its first seconds. QtCore only: the
+// watching runs in the application's event loop and shows nothing itself.
 namespace lumiver::launcher {
 
 // What the launcher learns when a watched child ends.
 struct Ending {
-    int status = 0;     // as waitpid reports it
-    bool early = false; // within the first seconds after the start
-    QByteArray tail;    // the last of what it wrote on its error output then
+    pid_t pid = 0;
+    int status = 0;        // as waitpid reports it
+    qint64 afterMs = 0;    // how long after its start it ended
+    QByteArray firstWords; // the last of what it wrote on its error output in its first seconds
 };
 
 struct SpawnRequest {
@@ -32,19 +34,18 @@ struct SpawnRequest {
     // The child's error output goes through us for its first seconds (relayed
     // to ours byte for byte, its tail kept) and to a relay after.
     bool watchErrorOutput = false;
-    // When set, called once the child has ended; a non-empty result is told
-    // to the user when no handler runs.
-    std::function<QString(const Ending&)> onEnd;
+    // When set, called on the application's thread once the child has ended.
+    std::function<void(const Ending&)> onEnd;
 };
 
-// Starts the request; returns the pid, or 0 with errno set when the program
-// could not be started. Never waits for the child.
+// Starts the request from any thread; returns the pid, or 0 with errno set
+// when the program could not be started. Never waits for the child. Without
+// a QCoreApplication the child is collected by a later spawn and not watched.
 pid_t spawn(const SpawnRequest& request);
 
-// Shows text in a message box as soon as no handler runs.
-void tellLater(const QString& text);
-
-// How long a started program counts as just started.
-inline constexpr int kEarlyMs = 5000;
+// Whether children are collected through pidfds, else by a timer that looks
+// a few times a second. Tests turn them off, as a kernel before 5.3 or a
+// sandbox would; returns the setting replaced.
+bool usePidfds(bool use);
 
 } // namespace lumiver::launcher

@@ -1,30 +1,29 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/child_processes.h"
 
-#include "platform/application.h"
-#include "platform/handler.h"
 #include "platform/launcher.h"
-#include "platform/services.h"
+#include "platform/start_spans.h"
 
-#include <QBasicTimer>
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
 #include <QSocketNotifier>
 #include <QThread>
-#include <QTimerEvent>
+#include <QTimer>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
-#include <deque>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -34,23 +33,24 @@ namespace lumiver::launcher {
 
 namespace {
 
-// ---------------------------------------------------------------------------
-// Reaping. posix_spawn leaves its children to us. We keep their pids, and a
-// coarse timer owned by a small object living in the application collects
-// the ones that have ended with waitpid(pid, WNOHANG) and stops once none are
-// left. A timer rather than a pidfd per child keeps one code path on every
-// kernel and sandbox; a few wakeups a second while a game runs cost nothing,
-// and a finished child stays a zombie for at most one tick. SIGCHLD is left
-// alone, since ignoring it would break QProcess. Every spawn also sweeps, so
-// children are collected even when no event loop runs.
+using Clock = std::chrono::steady_clock;
 
-constexpr int kTickMs = 250;
+// ---------------------------------------------------------------------------
+// Collecting. posix_spawn leaves its children to us, and each is collected as
+// soon as it has ended: its pidfd turns readable then, and the application's
+// event loop watches it. Where the kernel or a sandbox gives no pidfd, a
+// coarse timer looks for ended children a few times a second instead.
+// SIGCHLD is left alone, since ignoring it would break QProcess. Every spawn
+// also collects what has ended, so children are collected even where no
+// event loop runs.
+
+constexpr int kSweepMs = 250;
 constexpr qsizetype kTailBytes = 2048;
 constexpr char kRelay[] = "/bin/cat";
 
 struct Child {
     pid_t pid;
-    bool watched;
+    bool adopted; // the watcher takes it once it has ended
     bool ended = false;
     int status = 0;
 };
@@ -65,9 +65,9 @@ Children& children() {
     return c;
 }
 
-// Collects every ended child. A watched one stays listed, ended, until the
-// application's thread has looked at how it ended.
-void reapEnded() {
+// Collects every ended child, on any thread. One the watcher looks after
+// stays listed, ended, until the watcher takes it.
+void collectEnded() {
     Children& c = children();
     std::lock_guard lock(c.mutex);
     for (Child& child : c.list) {
@@ -86,34 +86,34 @@ void reapEnded() {
         }
     }
     c.list.erase(std::remove_if(c.list.begin(), c.list.end(),
-                                [](const Child& ch) { return ch.ended && !ch.watched; }),
+                                [](const Child& ch) { return ch.ended && !ch.adopted; }),
                  c.list.end());
 }
 
-// The watched children that have ended, taken off the list.
-std::vector<Child> takeEndedWatched() {
+// How the child ended, taken off the list; nothing while it runs.
+std::optional<int> takeIfEnded(pid_t pid) {
     Children& c = children();
     std::lock_guard lock(c.mutex);
-    std::vector<Child> out;
-    for (const Child& ch : c.list)
-        if (ch.ended && ch.watched)
-            out.push_back(ch);
-    c.list.erase(std::remove_if(c.list.begin(), c.list.end(),
-                                [](const Child& ch) { return ch.ended && ch.watched; }),
-                 c.list.end());
-    return out;
+    const auto it = std::find_if(c.list.begin(), c.list.end(),
+                                 [pid](const Child& ch) { return ch.pid == pid; });
+    if (it == c.list.end() || !it->ended)
+        return std::nullopt;
+    const int status = it->status;
+    c.list.erase(it);
+    return status;
 }
 
-bool anyChildren() {
-    Children& c = children();
-    std::lock_guard lock(c.mutex);
-    return !c.list.empty();
-}
+// A descriptor that turns readable once the child has ended; -1 where the
+// kernel (before 5.3) or a sandbox has none. (glibc 2.36's own wrapper is
+// not declared for C++.)
+std::atomic<bool> pidfdsUsed{true};
 
-void listChild(pid_t pid, bool watched) {
+int openPidfd(pid_t pid) { return pidfdsUsed ? int(::syscall(SYS_pidfd_open, pid, 0)) : -1; }
+
+void listChild(pid_t pid, bool adopted) {
     Children& c = children();
     std::lock_guard lock(c.mutex);
-    c.list.push_back({pid, watched});
+    c.list.push_back({pid, adopted});
 }
 
 // Passes bytes on to our own error output. A closed error output must not
@@ -217,198 +217,6 @@ QByteArray lastLines(const QByteArray& kept, bool cut) {
     return tail;
 }
 
-// ---------------------------------------------------------------------------
-// Watching, on the application's thread.
-
-struct Watched {
-    pid_t pid = 0;
-    std::function<QString(const Ending&)> onEnd;
-    QElapsedTimer since;
-    int fd = -1; // our end of its error output, while we drain it
-    std::unique_ptr<QSocketNotifier> notifier;
-    QByteArray tail;
-    bool cut = false;
-    bool relayFailed = false;
-};
-
-class ChildReaper final : public QObject {
-public:
-    explicit ChildReaper(QObject* parent) : QObject(parent) {
-        QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this,
-                         [this] { handOverAll(); });
-    }
-    ~ChildReaper() override { handOverAll(); }
-
-    void arm() {
-        if (!timer_.isActive())
-            timer_.start(kTickMs, Qt::CoarseTimer, this);
-    }
-
-    void watch(pid_t pid, std::function<QString(const Ending&)> onEnd, int fd) {
-        auto w = std::make_unique<Watched>();
-        w->pid = pid;
-        w->onEnd = std::move(onEnd);
-        w->since.start();
-        if (fd >= 0) {
-            w->fd = fd;
-            w->notifier = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read, this);
-            Watched* raw = w.get();
-            QObject::connect(w->notifier.get(), &QSocketNotifier::activated, this,
-                             [this, raw] { drain(*raw, 16); });
-        }
-        watched_.push_back(std::move(w));
-        arm();
-    }
-
-    void tell(const QString& text) {
-        pending_.push_back(text);
-        arm();
-        QMetaObject::invokeMethod(
-            this, [this] { showPending(); }, Qt::QueuedConnection);
-    }
-
-    void handOverAll() {
-        for (auto& w : watched_) {
-            if (w->fd >= 0) {
-                drain(*w, 16);
-                handOver(*w);
-            }
-        }
-    }
-
-protected:
-    void timerEvent(QTimerEvent* event) override {
-        if (event->timerId() != timer_.timerId()) {
-            QObject::timerEvent(event);
-            return;
-        }
-        tick();
-    }
-
-private:
-    void tick() {
-        reapEnded();
-        for (const Child& ended : takeEndedWatched()) {
-            auto it = std::find_if(watched_.begin(), watched_.end(),
-                                   [&](const auto& w) { return w->pid == ended.pid; });
-            if (it == watched_.end())
-                continue;
-            Watched& w = **it;
-            const bool early = w.since.elapsed() <= kEarlyMs;
-            // All it wrote before it ended is in the pipe now.
-            if (w.fd >= 0)
-                drain(w, 64);
-            if (w.onEnd) {
-                const QString text = w.onEnd({ended.status, early, lastLines(w.tail, w.cut)});
-                if (!text.isEmpty())
-                    pending_.push_back(text);
-            }
-            // What it started may still write there.
-            if (w.fd >= 0)
-                handOver(w);
-            if (w.fd >= 0)
-                closeOurEnd(w);
-            watched_.erase(it);
-        }
-        for (auto& w : watched_)
-            if (w->fd >= 0 && !w->relayFailed && w->since.elapsed() > kEarlyMs)
-                handOver(*w);
-        // Shown from the event loop, not from here: while a box is up this
-        // timer keeps collecting children.
-        if (!pending_.empty())
-            QMetaObject::invokeMethod(
-                this, [this] { showPending(); }, Qt::QueuedConnection);
-        if (!anyChildren() && watched_.empty() && pending_.empty())
-            timer_.stop();
-    }
-
-    // Reads what is there, up to `chunks` reads, passing every byte on.
-    void drain(Watched& w, int chunks) {
-        char buf[16384];
-        for (int i = 0; i < chunks && w.fd >= 0; ++i) {
-            const ssize_t r = ::read(w.fd, buf, sizeof buf);
-            if (r > 0) {
-                forwardToOurErrorOutput(buf, std::size_t(r));
-                w.tail.append(buf, r);
-                if (w.tail.size() > kTailBytes) {
-                    w.tail = w.tail.right(kTailBytes);
-                    w.cut = true;
-                }
-            } else if (r < 0 && errno == EINTR) {
-                continue;
-            } else if (r < 0 && errno == EAGAIN) {
-                return;
-            } else {
-                closeOurEnd(w); // the end of its output
-            }
-        }
-    }
-
-    // May run inside the notifier's own signal, so the notifier goes later.
-    void closeOurEnd(Watched& w) {
-        if (w.notifier) {
-            w.notifier->setEnabled(false);
-            w.notifier.release()->deleteLater();
-        }
-        ::close(w.fd);
-        w.fd = -1;
-    }
-
-    // From now on a relay copies its error output to ours for as long as it
-    // writes; the program never meets a closed pipe.
-    void handOver(Watched& w) {
-        // The relay reads it as an ordinary, blocking pipe.
-        const int flags = ::fcntl(w.fd, F_GETFL);
-        ::fcntl(w.fd, F_SETFL, flags & ~O_NONBLOCK);
-        const pid_t relay = spawnRaw(kRelay, {kRelay}, {}, environ,
-                                     {w.fd, /*output=*/STDERR_FILENO, /*errorOutput=*/-1});
-        if (relay == 0) {
-            ::fcntl(w.fd, F_SETFL, flags);
-            w.relayFailed = true; // we keep draining it ourselves
-            return;
-        }
-        listChild(relay, false);
-        closeOurEnd(w);
-    }
-
-    void showPending() {
-        while (!pending_.empty() && !showing_ && Application::handlerDepth() == 0 &&
-               !Application::hasEnded()) {
-            const QString text = pending_.front();
-            pending_.pop_front();
-            showing_ = true;
-            dispatch([text] { services().messageBox(text); });
-            showing_ = false;
-        }
-        if (Application::hasEnded())
-            pending_.clear();
-    }
-
-    QBasicTimer timer_;
-    std::vector<std::unique_ptr<Watched>> watched_;
-    std::deque<QString> pending_;
-    bool showing_ = false;
-};
-
-// Touched only on the application's thread.
-QPointer<ChildReaper> reaper;
-
-ChildReaper* theReaper() {
-    if (!reaper && QCoreApplication::instance())
-        reaper = new ChildReaper(QCoreApplication::instance());
-    return reaper;
-}
-
-bool onApplicationThread() {
-    QCoreApplication* app = QCoreApplication::instance();
-    return app && QThread::currentThread() == app->thread();
-}
-
-void armReaper() {
-    if (ChildReaper* r = theReaper())
-        r->arm();
-}
-
 // The child's environment: ours, with the request's variables set.
 std::vector<QByteArray> environmentFor(const SpawnRequest& request) {
     std::vector<QByteArray> env;
@@ -425,12 +233,214 @@ std::vector<QByteArray> environmentFor(const SpawnRequest& request) {
     return env;
 }
 
+// ---------------------------------------------------------------------------
+// Watching, on the application's thread.
+
+struct Record {
+    pid_t pid = 0;
+    Clock::time_point started;
+    std::function<void(const Ending&)> onEnd;
+    int pidfd = -1; // readable once the child has ended; -1: the timer looks
+    std::unique_ptr<QSocketNotifier> endNotifier;
+    int errorFd = -1; // our end of its error output, while we drain it
+    std::unique_ptr<QSocketNotifier> errorNotifier;
+    QByteArray tail;
+    bool cut = false;
+    bool relayFailed = false;
+};
+
+// A notifier may be deleted from within its own signal: it goes later, and
+// never again reports its descriptor.
+void retire(std::unique_ptr<QSocketNotifier>& notifier) {
+    if (notifier) {
+        notifier->setEnabled(false);
+        notifier.release()->deleteLater();
+    }
+}
+
+class ChildWatcher final : public QObject {
+public:
+    explicit ChildWatcher(QObject* parent) : QObject(parent) {
+        sweep_.setInterval(kSweepMs);
+        sweep_.setTimerType(Qt::CoarseTimer);
+        QObject::connect(&sweep_, &QTimer::timeout, this, [this] { collect(); });
+        QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this,
+                         [this] { handOverAll(); });
+    }
+    ~ChildWatcher() override {
+        handOverAll();
+        for (auto& r : records_) {
+            retire(r->endNotifier);
+            if (r->pidfd >= 0)
+                ::close(r->pidfd);
+        }
+    }
+
+    void adopt(pid_t pid, int pidfd, int errorFd, std::function<void(const Ending&)> onEnd,
+               Clock::time_point started) {
+        auto r = std::make_unique<Record>();
+        r->pid = pid;
+        r->started = started;
+        r->onEnd = std::move(onEnd);
+        r->pidfd = pidfd;
+        if (pidfd >= 0) {
+            r->endNotifier = std::make_unique<QSocketNotifier>(pidfd, QSocketNotifier::Read, this);
+            QObject::connect(r->endNotifier.get(), &QSocketNotifier::activated, this,
+                             [this] { collect(); });
+        } else if (!sweep_.isActive()) {
+            sweep_.start();
+        }
+        if (errorFd >= 0) {
+            r->errorFd = errorFd;
+            r->errorNotifier =
+                std::make_unique<QSocketNotifier>(errorFd, QSocketNotifier::Read, this);
+            QObject::connect(r->errorNotifier.get(), &QSocketNotifier::activated, this,
+                             [this, pid] {
+                                 if (Record* w = find(pid))
+                                     drain(*w, 16);
+                             });
+            const auto left =
+                std::chrono::milliseconds(startSpans().earlyMs) - (Clock::now() - started);
+            QTimer::singleShot(
+                std::max<qint64>(
+                    0, std::chrono::duration_cast<std::chrono::milliseconds>(left).count()),
+                this, [this, pid] {
+                    Record* w = find(pid);
+                    if (w && w->errorFd >= 0 && !w->relayFailed)
+                        handOver(*w);
+                });
+        }
+        records_.push_back(std::move(r));
+    }
+
+    void handOverAll() {
+        for (auto& r : records_) {
+            if (r->errorFd >= 0) {
+                drain(*r, 16);
+                handOver(*r);
+            }
+        }
+    }
+
+private:
+    Record* find(pid_t pid) {
+        const auto it = std::find_if(records_.begin(), records_.end(),
+                                     [pid](const auto& r) { return r->pid == pid; });
+        return it == records_.end() ? nullptr : it->get();
+    }
+
+    // Takes every child of ours that has ended.
+    void collect() {
+        collectEnded();
+        std::vector<std::pair<pid_t, int>> ended;
+        for (const auto& r : records_)
+            if (const std::optional<int> status = takeIfEnded(r->pid))
+                ended.push_back({r->pid, *status});
+        for (const auto& [pid, status] : ended)
+            finish(pid, status);
+        const bool anyWithoutPidfd = std::any_of(records_.begin(), records_.end(),
+                                                 [](const auto& r) { return r->pidfd < 0; });
+        if (!anyWithoutPidfd)
+            sweep_.stop();
+    }
+
+    void finish(pid_t pid, int status) {
+        const auto it = std::find_if(records_.begin(), records_.end(),
+                                     [pid](const auto& r) { return r->pid == pid; });
+        if (it == records_.end())
+            return;
+        std::unique_ptr<Record> r = std::move(*it);
+        records_.erase(it);
+        retire(r->endNotifier);
+        if (r->pidfd >= 0)
+            ::close(r->pidfd);
+        // All it wrote before it ended is in the pipe now.
+        if (r->errorFd >= 0)
+            drain(*r, 64);
+        // What it started may still write there.
+        if (r->errorFd >= 0)
+            handOver(*r);
+        if (r->errorFd >= 0)
+            closeOurEnd(*r);
+        if (r->onEnd) {
+            const auto after =
+                std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - r->started);
+            r->onEnd({pid, status, qint64(after.count()), lastLines(r->tail, r->cut)});
+        }
+    }
+
+    // Reads what is there, up to `chunks` reads, passing every byte on.
+    void drain(Record& r, int chunks) {
+        char buf[16384];
+        for (int i = 0; i < chunks && r.errorFd >= 0; ++i) {
+            const ssize_t n = ::read(r.errorFd, buf, sizeof buf);
+            if (n > 0) {
+                forwardToOurErrorOutput(buf, std::size_t(n));
+                r.tail.append(buf, n);
+                if (r.tail.size() > kTailBytes) {
+                    r.tail = r.tail.right(kTailBytes);
+                    r.cut = true;
+                }
+            } else if (n < 0 && errno == EINTR) {
+                continue;
+            } else if (n < 0 && errno == EAGAIN) {
+                return;
+            } else {
+                closeOurEnd(r); // the end of its output
+            }
+        }
+    }
+
+    void closeOurEnd(Record& r) {
+        retire(r.errorNotifier);
+        ::close(r.errorFd);
+        r.errorFd = -1;
+    }
+
+    // From now on a relay copies its error output to ours for as long as it
+    // writes; the program never meets a closed pipe.
+    void handOver(Record& r) {
+        // The relay reads it as an ordinary, blocking pipe.
+        const int flags = ::fcntl(r.errorFd, F_GETFL);
+        ::fcntl(r.errorFd, F_SETFL, flags & ~O_NONBLOCK);
+        const pid_t relay = spawnRaw(kRelay, {kRelay}, {}, environ,
+                                     {r.errorFd, /*output=*/STDERR_FILENO, /*errorOutput=*/-1});
+        if (relay == 0) {
+            ::fcntl(r.errorFd, F_SETFL, flags);
+            r.relayFailed = true; // we keep draining it ourselves
+            return;
+        }
+        listChild(relay, true);
+        adopt(relay, openPidfd(relay), -1, {}, Clock::now());
+        closeOurEnd(r);
+    }
+
+    QTimer sweep_;
+    std::vector<std::unique_ptr<Record>> records_;
+};
+
+// Touched only on the application's thread.
+QPointer<ChildWatcher> watcher;
+
+ChildWatcher* theWatcher() {
+    if (!watcher && QCoreApplication::instance())
+        watcher = new ChildWatcher(QCoreApplication::instance());
+    return watcher;
+}
+
+bool onApplicationThread() {
+    QCoreApplication* app = QCoreApplication::instance();
+    return app && QThread::currentThread() == app->thread();
+}
+
 } // namespace
 
 pid_t spawn(const SpawnRequest& request) {
-    reapEnded();
-    // Watching needs the application's event loop.
-    const bool watched = (request.watchErrorOutput || request.onEnd) && onApplicationThread();
+    collectEnded();
+    QCoreApplication* app = QCoreApplication::instance();
+    // Watching needs the application's event loop; without one the child
+    // is collected by a later spawn.
+    const bool adopted = app != nullptr;
 
     std::vector<QByteArray> envStore = environmentFor(request);
     std::vector<char*> envp;
@@ -439,9 +449,10 @@ pid_t spawn(const SpawnRequest& request) {
     envp.push_back(nullptr);
 
     int pipeFds[2] = {-1, -1};
-    if (watched && request.watchErrorOutput && ::pipe2(pipeFds, O_CLOEXEC) != 0)
+    if (adopted && request.watchErrorOutput && ::pipe2(pipeFds, O_CLOEXEC) != 0)
         pipeFds[0] = pipeFds[1] = -1; // not watched then, but still started
 
+    const Clock::time_point started = Clock::now();
     const pid_t pid = spawnRaw(request.program, request.argv, request.workdir, envp.data(),
                                {-1, -1, pipeFds[1]}, request.workdirFd);
     const int err = errno;
@@ -453,27 +464,30 @@ pid_t spawn(const SpawnRequest& request) {
         errno = err;
         return 0;
     }
-    listChild(pid, watched);
-    if (watched) {
-        if (pipeFds[0] >= 0)
-            ::fcntl(pipeFds[0], F_SETFL, ::fcntl(pipeFds[0], F_GETFL) | O_NONBLOCK);
-        theReaper()->watch(pid, request.onEnd, pipeFds[0]);
-    } else if (onApplicationThread()) {
-        armReaper();
-    } else if (QCoreApplication* app = QCoreApplication::instance()) {
-        QMetaObject::invokeMethod(app, &armReaper, Qt::QueuedConnection);
-    }
+    listChild(pid, adopted);
+    if (!adopted)
+        return pid;
+    if (pipeFds[0] >= 0)
+        ::fcntl(pipeFds[0], F_SETFL, ::fcntl(pipeFds[0], F_GETFL) | O_NONBLOCK);
+    // A child that has already ended still gives one, readable at once.
+    const int pidfd = openPidfd(pid);
+    const int errorFd = pipeFds[0];
+    auto adopt = [pid, pidfd, errorFd, onEnd = request.onEnd, started] {
+        if (ChildWatcher* w = theWatcher())
+            w->adopt(pid, pidfd, errorFd, onEnd, started);
+    };
+    if (onApplicationThread())
+        adopt();
+    else
+        QMetaObject::invokeMethod(app, adopt, Qt::QueuedConnection);
     return pid;
 }
 
-void tellLater(const QString& text) {
-    if (ChildReaper* r = theReaper())
-        r->tell(text);
-}
+bool usePidfds(bool use) { return pidfdsUsed.exchange(use); }
 
 void handOverErrorOutput() {
-    if (reaper)
-        reaper->handOverAll();
+    if (watcher)
+        watcher->handOverAll();
 }
 
 } // namespace lumiver::launcher

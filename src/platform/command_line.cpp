@@ -30,13 +30,14 @@ namespace {
 constexpr int kUsageError = 2;
 constexpr int kNoDisplay = 1;
 
-constexpr const char* kUsage = "Usage: lumiver [--resume] [FOLDER]\n"
-                               "Lists the levels, music files and tilesets of a Jazz 2 folder.\n"
-                               "\n"
-                               "  FOLDER       start in this folder\n"
-                               "  --resume     start in the folder shown when Lumiver last ended\n"
-                               "  --help       show this help and exit\n"
-                               "  --version    show the version and exit\n";
+constexpr const char* kUsage =
+    "Usage: lumiver [--resume] [FOLDER]\n"
+    "Lists the levels, music files and tilesets of a Jazz 2 folder.\n"
+    "\n"
+    "  FOLDER         start in this folder\n"
+    "  --resume       start in the folder shown when Lumiver last ended\n"
+    "  -h, --help     show this help and exit\n"
+    "  -v, --version  show the version and exit\n";
 
 void say(const std::string& line) { std::fprintf(stderr, "lumiver: %s\n", line.c_str()); }
 
@@ -74,7 +75,9 @@ StartFolder openStartFolder(const QByteArray& path) {
     });
     if (path.contains('\0'))
         return {Fd(), std::strerror(EINVAL), true};
-    if (runOnWorker(decodeName(path), job) != 0)
+    // A worker of the folder's own: no volume is known yet, and one that
+    // does not answer must not hold the others.
+    if (runOnWorker("start:" + decodeName(path), job) != 0)
         job->run();
     if (!job->waitFor(kFolderCheckWait)) {
         std::lock_guard lock(shared->mutex);
@@ -185,10 +188,10 @@ std::optional<int> takeCommandLine(int argc, char** argv) {
         const QByteArray arg(argv[i]);
         if (!operandsOnly && arg == "--") {
             operandsOnly = true;
-        } else if (!operandsOnly && arg == "--help") {
+        } else if (!operandsOnly && (arg == "--help" || arg == "-h")) {
             std::fputs(kUsage, stdout);
             return 0;
-        } else if (!operandsOnly && arg == "--version") {
+        } else if (!operandsOnly && (arg == "--version" || arg == "-v")) {
             std::printf("lumiver %s\n", LUMIVER_VERSION);
             return 0;
         } else if (!operandsOnly && arg == "--resume") {

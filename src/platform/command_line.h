@@ -6,7 +6,7 @@
 
 namespace lumiver {
 
-// `lumiver [--resume] [FOLDER]`, `--help`, `--version`. Call first in main(),
+// `lumiver [--resume] [FOLDER]`, `--help`/`-h`, `--version`/`-v`. Call first in main(),
 // before QApplication exists: it answers --help and --version, refuses what
 // it cannot take with one line on stderr, checks that there is a display to
 // open windows on, and moves into the folder to start in. Returns the exit

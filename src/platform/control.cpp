@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/control.h"
 
+#include <QAbstractItemView>
+#include <QAction>
 #include <QEvent>
 #include <QFocusEvent>
 #include <QFont>
@@ -8,19 +10,36 @@
 #include <QFontMetrics>
 #include <QHash>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QShortcut>
 #include <QWidget>
 #include <vector>
 
+#include "platform/accessible.h"
+#include "platform/focus_frame.h"
 #include "platform/startup_prefetch.h"
 #include "platform/units.h"
 #include "platform/window.h"
 
 namespace lumiver {
 
+namespace {
+
+QHash<const QObject*, Control*>& controlsByWidget() {
+    static QHash<const QObject*, Control*> controls;
+    return controls;
+}
+
+} // namespace
+
 Control::Control(Container& parent, QWidget* widget) : window_(parent.window()), widget_(widget) {
+    installAccessibleControls();
+    controlsByWidget().insert(widget_, this);
     widget_->setParent(parent.surface());
+    // Drops go to the window, which opens what is dropped.
+    widget_->setAcceptDrops(false);
     adopt(widget_);
     // Controls are placed by their bounds. Shown unsized, Qt would first size
     // it to its content, which asks the font system for the default font
@@ -31,6 +50,7 @@ Control::Control(Container& parent, QWidget* widget) : window_(parent.window()),
 }
 
 Control::~Control() {
+    controlsByWidget().remove(widget_);
     // The parent may have gone first when a whole window is torn down.
     QPointer<QWidget> guard(widget_);
     delete guard.data();
@@ -115,6 +135,20 @@ void Control::bringToFront() { widget_->raise(); }
 
 void Control::setAccessibleName(const QString& name) { widget_->setAccessibleName(name); }
 
+void Control::setAccessibleDescription(const QString& text) {
+    widget_->setAccessibleDescription(text);
+}
+
+bool Control::reachable() const {
+    QWidget* top = widget_->window();
+    if (!widget_->isVisible() || !top->isVisible())
+        return false;
+    QWidget* hit = top->childAt(widget_->mapTo(top, widget_->rect().center()));
+    return hit == widget_ || widget_->isAncestorOf(hit);
+}
+
+Control* Control::of(const QObject* widget) { return controlsByWidget().value(widget); }
+
 bool Control::canTakeFocus() const {
     return widget_->focusPolicy() != Qt::NoFocus && widget_->isVisibleTo(widget_->window()) &&
            widget_->isEnabled();
@@ -128,6 +162,45 @@ void Control::setFocus() {
         focused_ = true;
         dispatch(GotFocus);
     }
+}
+
+void Control::setKeyCommand(const QKeySequence& keys, Handler handler) {
+    auto* shortcut = new QShortcut(keys, widget_);
+    shortcut->setContext(Qt::WidgetShortcut);
+    QObject::connect(shortcut, &QShortcut::activated, this,
+                     [handler = std::move(handler)] { dispatch(handler); });
+}
+
+void Control::setKeyMenu(std::vector<MenuEntry> entries) {
+    const bool first = keyMenu_.empty();
+    keyMenu_ = std::move(entries);
+    if (!first)
+        return;
+    widget_->setContextMenuPolicy(Qt::PreventContextMenu);
+    for (const QKeySequence& keys :
+         {QKeySequence(Qt::Key_Menu), QKeySequence(Qt::SHIFT | Qt::Key_F10)})
+        setKeyCommand(keys, [this] { openKeyMenu(); });
+}
+
+void Control::openKeyMenu() {
+    auto* menu = new QMenu(widget_);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    for (const MenuEntry& entry : keyMenu_) {
+        // Captions are text: an ampersand is shown, never a mnemonic.
+        QAction* action = menu->addAction(QString(entry.caption).replace('&', "&&"));
+        QObject::connect(action, &QAction::triggered, this, [run = entry.run] { dispatch(run); });
+    }
+    // Under the entry that has the focus, as a pointer's menu opens under it.
+    QPoint at = widget_->rect().center();
+    QWidget* from = widget_;
+    if (auto* view = qobject_cast<QAbstractItemView*>(widget_);
+        view && view->currentIndex().isValid()) {
+        from = view->viewport();
+        const QRect entry = view->visualRect(view->currentIndex()) & from->rect();
+        if (!entry.isEmpty())
+            at = entry.bottomLeft();
+    }
+    menu->popup(from->mapToGlobal(at));
 }
 
 bool isCharacterKey(const QString& text) {
@@ -157,6 +230,8 @@ bool Control::eventFilter(QObject* watched, QEvent* event) {
         break;
     }
     case QEvent::FocusIn:
+        if (watched == widget_)
+            showFocusFrame(widget_, true);
         if (watched == widget_ && !focused_) {
             focused_ = true;
             dispatch(GotFocus);
@@ -164,6 +239,10 @@ bool Control::eventFilter(QObject* watched, QEvent* event) {
         break;
     case QEvent::FocusOut: {
         const auto reason = static_cast<QFocusEvent*>(event)->reason();
+        // A popup (the drive list's, a key menu) keeps the frame where the
+        // focus comes back to.
+        if (watched == widget_ && reason != Qt::PopupFocusReason)
+            showFocusFrame(widget_, false);
         // Another program taking the focus, or a popup, is not a focus change
         // within the application.
         if (watched == widget_ && focused_ && reason != Qt::ActiveWindowFocusReason &&

@@ -2,9 +2,11 @@
 #pragma once
 
 #include <QColor>
+#include <QKeySequence>
 #include <QObject>
 #include <QString>
 #include <initializer_list>
+#include <vector>
 
 #include "platform/handler.h"
 
@@ -38,6 +40,12 @@ public:
     virtual Window& window() = 0;
 };
 
+// A command of a control's key menu: its caption and what it runs.
+struct MenuEntry {
+    QString caption;
+    Handler run;
+};
+
 // One control of a window. It owns its Qt widget and gives it the old
 // toolkit's event behaviour:
 // - mouse moves reach only the control under the pointer; one without a
@@ -67,8 +75,15 @@ public:
     void setFont(const FontSpec& font);
     // Puts the control above its siblings.
     void bringToFront();
-    // The name assistive technologies (screen readers) give the control.
+    // The name assistive technologies (screen readers) give the control, and
+    // what they say it does.
     void setAccessibleName(const QString& name);
+    void setAccessibleDescription(const QString& text);
+    // Whether a click can reach the control now: it shows, its window shows,
+    // and nothing lies over its middle.
+    bool reachable() const;
+    // The control whose own widget this is, if any.
+    static Control* of(const QObject* widget);
 
     // Position in the window's tab order; controls that take no focus keep a
     // position too, as in the design, and are skipped.
@@ -76,6 +91,13 @@ public:
     int tabIndex() const { return tabIndex_; }
     bool canTakeFocus() const;
     void setFocus();
+
+    // Keys that run a handler while the control has the focus; the control
+    // itself never sees them.
+    void setKeyCommand(const QKeySequence& keys, Handler handler);
+    // The menu that the Menu key or Shift+F10 opens while the control has the
+    // focus; a right click still opens nothing.
+    void setKeyMenu(std::vector<MenuEntry> entries);
 
     Handler MouseMove;
     Handler Click;
@@ -94,9 +116,11 @@ protected:
     virtual void onActivateEntry() {}
 
 private:
+    void openKeyMenu();
     Window& window_;
     QWidget* widget_;
     int left_ = 0, top_ = 0, width_ = 0, height_ = 0;
+    std::vector<MenuEntry> keyMenu_;
     int tabIndex_ = -1;
     bool focused_ = false;
     bool pressed_ = false;

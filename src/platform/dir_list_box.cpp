@@ -5,9 +5,11 @@
 #include <QScrollBar>
 #include <QStringList>
 #include <QTimer>
+#include <algorithm>
 
 #include "platform/command_line.h"
 #include "platform/directory_reader.h"
+#include "platform/drive_list_box.h"
 #include "platform/error.h"
 #include "platform/file_names.h"
 #include "platform/folder_reading.h"
@@ -29,14 +31,11 @@ QString childPath(const QString& dir, const QString& name) {
     return dir == "/" ? "/" + name : dir + "/" + name;
 }
 
-QString driveCurrentDirectory(const Volume& volume) {
-    // The application never changes its own current directory, so a drive's
-    // current directory is that one when it lies on the drive, else its root.
-    const std::vector<Volume> all = volumeTable().volumes();
-    const QString& cwd = currentDirectory();
-    if (isWithin(cwd, volume.root) && volumeOf(cwd, all).root == volume.root)
-        return cwd;
-    return normalizeDirectory(volume.root);
+// The application never changes its own current directory, so a drive's
+// current directory is that one when it lies on the drive, else its root.
+QString driveCurrentDirectory(const QString& root) {
+    const QString cwd = normalizeDirectory(currentDirectory());
+    return normalizeDirectory(volumeOf(cwd).root) == root ? cwd : root;
 }
 
 // A message once the window's load is over, not inside it: a message box
@@ -53,9 +52,10 @@ void tellOnceWhenTheStartFolderIsUnreadable(const QString& startFolder) {
     if (told)
         return;
     told = true;
-    const QString problem = runLongWork(
-        {"Reading the folder " + isolatedName(startFolder), LongWork::Unit::None, startFolder},
-        [](Progress&) { return workingFolderProblem(); });
+    const QString problem =
+        runLongWork({"Reading the folder " + isolatedName(startFolder), LongWork::Unit::None,
+                     startFolder},
+                    [](Progress&) { return workingFolderProblem(); });
     if (!problem.isEmpty())
         tellAfterLoad(problem);
 }
@@ -77,6 +77,8 @@ DirListBox::DirListBox(Container& parent) : Control(parent, new ListView) {
         if (const QString notice = takeStartNotice(); !notice.isEmpty())
             tellAfterLoad(notice);
         try {
+            // Where the chain starts: the load's one reading of the drives.
+            readVolumes();
             refresh();
             tellOnceWhenTheStartFolderIsUnreadable(path_);
         } catch (const Cancelled&) {
@@ -87,6 +89,10 @@ DirListBox::DirListBox(Container& parent) : Control(parent, new ListView) {
             tellStartFolderDidNotAnswer(path_);
         }
     });
+}
+
+DirListBox::DirListBox(Container& parent, DriveListBox& drive) : DirListBox(parent) {
+    drive_ = &drive;
 }
 
 void DirListBox::refresh() {
@@ -120,24 +126,38 @@ void DirListBox::keepForUndo() {
 
 ListView* DirListBox::view() const { return static_cast<ListView*>(widget()); }
 
-void DirListBox::setPath(const QString& pathOrDrive) {
-    // The drive's root, read to see that it can be, serves when it is the
-    // folder moved to.
+void DirListBox::setDrive(const Volume& drive) {
+    // A fixed mount point stays behind, empty, when its volume is gone: the
+    // table read now says whether the volume is still there, and serves the
+    // whole move. The drive's root, read to see that it can be, serves when
+    // it is the folder moved to.
+    const SharedVolumeReading oneTable;
     const SharedFolderReading oneReading;
-    QString target;
-    if (const auto volume = volumeByText(pathOrDrive)) {
-        if (!volume->ready)
-            throw Error("The drive '" + isolatedName(pathOrDrive).toStdString() + "' is not ready");
-        // The drive's root must be listable for the drive to count as ready.
-        readSubfoldersWaiting(volume->root);
-        target = driveCurrentDirectory(*volume);
-    } else {
-        target = normalizeDirectory(pathOrDrive);
-    }
-    moveTo(target, pathOrDrive);
+    const std::vector<Volume>& now = readVolumes();
+    const auto mounted =
+        std::find_if(now.begin(), now.end(), [&](const Volume& v) { return v.root == drive.root; });
+    if (drive.root.isEmpty() || mounted == now.end() || !mounted->ready)
+        throw Error("The drive '" + isolatedName(drive.text()).toStdString() + "' is not ready");
+    const QString root = normalizeDirectory(drive.root);
+    const QString target = driveCurrentDirectory(root);
+    // The drive's root must be listable for the drive to count as ready;
+    // moving there lists it anyway.
+    if (target != root)
+        readSubfoldersWaiting(root);
+    moveTo(target, drive.text());
 }
 
 void DirListBox::openFolder(const QString& path) { moveTo(normalizeDirectory(path), path); }
+
+// The drives as last read say by its path which volume a folder lies on.
+// When the device of the folder just read at `target` says otherwise (a
+// volume mounted or gone since), the drives are read again.
+void DirListBox::checkDrivesAgainst(const QString& target, const FolderId& read) const {
+    const bool otherByPath = volumeOf(target).root != volumeOf(path_).root;
+    const bool otherDevice = read.device != folder_.device;
+    if (folder_.known && read.known && otherByPath != otherDevice)
+        readVolumes();
+}
 
 void DirListBox::moveTo(const QString& target, const QString& asked) {
     if (target.isEmpty() || !target.startsWith('/'))
@@ -147,9 +167,15 @@ void DirListBox::moveTo(const QString& target, const QString& asked) {
     const SharedFolderReading oneReading;
     Subfolders read = readSubfoldersWaiting(target);
     const bool changed = target != path_;
+    if (changed)
+        checkDrivesAgainst(target, read.folder);
     keepForUndo();
     folder_ = read.folder;
     show(target, std::move(read.names));
+    // The drive list names the volume the list is on before anyone hears of
+    // the move.
+    if (drive_ && drive_->volume().root != volumeOf(target).root)
+        drive_->showDriveOf(target);
     if (changed)
         dispatch(Change);
 }
@@ -158,10 +184,13 @@ void DirListBox::show(const QString& path, std::vector<QString> subfolders) {
     path_ = path;
     std::vector<ListRow> rows;
     rowPaths_.clear();
-    rows.push_back({"/", 0, true});
-    rowPaths_.push_back("/");
-    QString walked = "/";
-    const QStringList parts = path.split('/', Qt::SkipEmptyParts);
+    // The chain starts at the root of the drive the folder lies on, shown by
+    // its own name: the drive list above names its whole path.
+    const QString root = normalizeDirectory(volumeOf(path).root);
+    rows.push_back({root == "/" ? root : root.mid(root.lastIndexOf('/') + 1), 0, true});
+    rowPaths_.push_back(root);
+    QString walked = root;
+    const QStringList parts = path.mid(root.size()).split('/', Qt::SkipEmptyParts);
     for (int i = 0; i < parts.size(); ++i) {
         walked = childPath(walked, parts[i]);
         rows.push_back({parts[i], i + 1, true});

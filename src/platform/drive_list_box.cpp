@@ -16,9 +16,8 @@ DriveListBox::DriveListBox(Container& parent) : Control(parent, new QComboBox) {
     combo()->setFocusPolicy(Qt::StrongFocus);
     // The drives are read when the window loads, not while it is being built.
     window().whenLoading([this] {
-        std::vector<Volume> volumes = volumeTable().volumes();
-        const QString root = volumeOf(currentDirectory(), volumes).root;
-        fill(root, std::move(volumes));
+        const std::vector<Volume>& volumes = readVolumes();
+        fill(volumeOf(currentDirectory(), volumes), volumes);
     });
     // Change belongs to a change of the drive, whatever moved it (a pick in
     // the popup, the wheel, the keys); picking the drive shown changes
@@ -47,25 +46,27 @@ void DriveListBox::show(std::vector<Volume> volumes, int current) {
 
 QComboBox* DriveListBox::combo() const { return static_cast<QComboBox*>(widget()); }
 
-void DriveListBox::fill(const QString& keepRoot, std::vector<Volume> volumes) {
+void DriveListBox::fill(const Volume& keep, std::vector<Volume> volumes) {
     keepForUndo(shown_);
     // The current entry stays even when its volume went away meanwhile.
     bool found = false;
     for (const Volume& v : volumes)
-        found = found || v.root == keepRoot;
-    if (!found && !keepRoot.isEmpty())
-        volumes.push_back(Volume{keepRoot, {}, false});
+        found = found || v.root == keep.root;
+    if (!found && !keep.root.isEmpty())
+        volumes.push_back(Volume{keep.root, keep.label, false});
     int current = 0;
     for (int i = 0; i < int(volumes.size()); ++i) {
-        if (volumes[size_t(i)].root == keepRoot)
+        if (volumes[size_t(i)].root == keep.root)
             current = i;
     }
     show(std::move(volumes), current);
 }
 
-QString DriveListBox::drive() const {
+QString DriveListBox::drive() const { return volume().text(); }
+
+Volume DriveListBox::volume() const {
     const int i = combo()->currentIndex();
-    return i >= 0 && i < int(volumes_.size()) ? volumes_[size_t(i)].text() : QString();
+    return i >= 0 && i < int(volumes_.size()) ? volumes_[size_t(i)] : Volume{{}, {}, false};
 }
 
 void DriveListBox::setDrive(const QString& text) {
@@ -84,29 +85,29 @@ void DriveListBox::setDrive(const QString& text) {
 }
 
 void DriveListBox::showDriveOf(const QString& path) {
-    const QString root = volumeOf(path, volumes_).root;
-    for (int i = 0; i < int(volumes_.size()); ++i) {
-        if (volumes_[size_t(i)].root == root) {
-            keepForUndo(shown_);
-            const QSignalBlocker block(combo());
-            combo()->setCurrentIndex(i);
-            shown_ = i;
-            return;
+    const Volume volume = volumeOf(path);
+    const auto show = [&] {
+        for (int i = 0; i < int(volumes_.size()); ++i) {
+            if (volumes_[size_t(i)].root == volume.root) {
+                keepForUndo(shown_);
+                const QSignalBlocker block(combo());
+                combo()->setCurrentIndex(i);
+                shown_ = i;
+                return true;
+            }
         }
+        return false;
+    };
+    if (!show()) {
+        fill(volume, knownVolumes());
+        show();
     }
 }
 
-void DriveListBox::refresh() {
-    const int i = combo()->currentIndex();
-    fill(i >= 0 && i < int(volumes_.size()) ? volumes_[size_t(i)].root : QString(),
-         volumeTable().volumes());
-}
+void DriveListBox::refresh() { fill(volume(), readVolumes()); }
 
 void DriveListBox::setColors(const QColor& back, const QColor& fore) {
-    setPaletteColors(combo(), {{QPalette::Base, back},
-                               {QPalette::Button, back},
-                               {QPalette::Text, fore},
-                               {QPalette::ButtonText, fore}});
+    setFaceColors(combo(), back, fore);
 }
 
 } // namespace lumiver

@@ -19,12 +19,16 @@ public:
 
     // The current entry's drive text.
     QString drive() const;
+    // The current entry's volume, as the list last read it.
+    Volume volume() const;
     // Chooses the entry with that drive text, raising Change when it changes.
     void setDrive(const QString& text);
     // Shows the drive of `path` without raising Change: the list follows a
-    // directory list that stayed where it was.
+    // directory list that stayed where it was or moved onto another volume.
+    // A volume the list does not hold yet brings the drives as last read.
     void showDriveOf(const QString& path);
-    // Reads the drives and their labels again, keeping the current entry.
+    // Reads the drives and their labels again, keeping the current entry
+    // (marked not ready when its volume is gone).
     void refresh();
     void setColors(const QColor& back, const QColor& fore);
 
@@ -32,7 +36,7 @@ public:
 
 private:
     QComboBox* combo() const;
-    void fill(const QString& keepRoot, std::vector<Volume> volumes);
+    void fill(const Volume& keep, std::vector<Volume> volumes);
     void show(std::vector<Volume> volumes, int current);
     // How the list is with entry `index` current, kept for a handler's undo.
     void keepForUndo(int index);

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/label.h"
 
-#include <QApplication>
 #include <QLabel>
 #include <QPalette>
 #include <cstring>
@@ -23,7 +22,7 @@ Label::Label(Container& parent) : Control(parent, new QLabel) {
 
 QLabel* Label::label() const { return static_cast<QLabel*>(widget()); }
 
-QColor Label::defaultForeColor() { return QApplication::palette().color(QPalette::ButtonText); }
+QColor Label::defaultForeColor() { return systemColors().color(QPalette::ButtonText); }
 
 void Label::setCaption(const QString& caption) {
     if (caption != caption_ && undo::wanted(this))

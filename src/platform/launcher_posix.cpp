@@ -6,8 +6,12 @@
 #include "platform/fd.h"
 #include "platform/file_error.h"
 #include "platform/file_names.h"
+#include "platform/start_spans.h"
+#include "platform/starting_pointer.h"
+#include "platform/tell_later.h"
 #include "platform/volumes.h"
 #include "platform/wine.h"
+#include "platform/wine_failure.h"
 
 #include <QByteArray>
 #include <QList>
@@ -18,6 +22,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -167,18 +172,32 @@ QString noOpener(const QByteArray& item, bool isFile) {
            " is set up on this desktop (its opener, xdg-open, is not installed).";
 }
 
+// Starts a program the user waits for: the pointer says it is starting until
+// its window comes or it ends, and `told` hears how it ended.
+pid_t startAwaited(SpawnRequest request, std::function<void(const Ending&)> told) {
+    request.onEnd = [told = std::move(told)](const Ending& e) {
+        startingProgramEnded(e.pid);
+        told(e);
+    };
+    const pid_t pid = spawn(request);
+    if (pid != 0)
+        showStartingPointer(pid);
+    return pid;
+}
+
 // Starts the opener on a file or an address. Its exit status 3 (no program
-// for the item) or 4 (the action failed) is told when it comes.
+// for the item) or 4 (the action failed) is told when it comes, within the
+// first minute; later it was the player's own program that ended so.
 pid_t startOpener(const QByteArray& opener, const QByteArray& item, bool isFile) {
     SpawnRequest request;
     request.program = opener;
     request.argv = {opener, item};
-    request.onEnd = [item, isFile](const Ending& e) {
+    return startAwaited(request, [item, isFile](const Ending& e) {
         const bool noProgram =
             WIFEXITED(e.status) && (WEXITSTATUS(e.status) == 3 || WEXITSTATUS(e.status) == 4);
-        return noProgram ? nothingSetUp(item, isFile) : QString();
-    };
-    return spawn(request);
+        if (noProgram && e.afterMs <= startSpans().toldMs)
+            tellLater(nothingSetUp(item, isFile));
+    });
 }
 
 long openAddress(const QByteArray& item) {
@@ -259,7 +278,8 @@ QList<QByteArray> matchingEntries(int folderFd, const QByteArray& name) {
 
 struct Plan {
     SpawnRequest request;
-    QByteArray started; // the program file's full path, for messages
+    QByteArray started;                      // the program file's full path, for messages
+    std::function<void(const Ending&)> told; // how its end is told
 };
 
 const char kAddI386[] = "'dpkg --add-architecture i386'";
@@ -283,22 +303,47 @@ std::optional<QString> windowsProgramProblem(const QByteArray& path, bool is32, 
     return std::nullopt;
 }
 
-// A started program, or wine, that gives up in its first seconds is told,
-// with the last of what it said on its error output.
-std::function<QString(const Ending&)> earlyFailureTold(const QByteArray& path, bool throughWine) {
-    return [path, throughWine](const Ending& e) -> QString {
-        if (!e.early || (WIFEXITED(e.status) && WEXITSTATUS(e.status) == 0))
-            return {};
+// The Wine prefix a Windows program outside any prefix runs in: the
+// environment's, else wine's default.
+QByteArray inheritedWinePrefix() {
+    if (const QByteArray set = qgetenv("WINEPREFIX"); !set.isEmpty())
+        return set;
+    return qgetenv("HOME") + "/.wine";
+}
+
+// A started program, or wine, that gives up in its first minute is told: in
+// its first seconds with the last of what it wrote on its error output, later
+// with the last of what it wrote in its first seconds. For wine's own known
+// failures the message says what to do. After that minute an end is the
+// player's own doing.
+std::function<void(const Ending&)> failureTold(const QByteArray& path, bool throughWine,
+                                               const QByteArray& prefix) {
+    return [path, throughWine, prefix](const Ending& e) {
+        const StartSpans& spans = startSpans();
+        if (e.afterMs > spans.toldMs || (WIFEXITED(e.status) && WEXITSTATUS(e.status) == 0))
+            return;
+        const bool early = e.afterMs <= spans.earlyMs;
         const QString how = WIFEXITED(e.status)
                                 ? "exit status " + QString::number(WEXITSTATUS(e.status))
                                 : "signal " + QString::number(WTERMSIG(e.status)) + " (" +
                                       QString::fromLocal8Bit(::strsignal(WTERMSIG(e.status))) + ")";
-        QString text =
-            throughWine ? "Wine ended with " + how + " right after starting " + quoted(path) + "."
-                        : quoted(path) + " ended with " + how + " right after it started.";
-        if (!e.tail.isEmpty())
-            text += "\n\nThe last it wrote on its error output:\n" + decodeName(e.tail);
-        return text;
+        const qint64 seconds = e.afterMs / 1000;
+        const QString when = early          ? QStringLiteral(" right after")
+                             : seconds == 1 ? QStringLiteral(", 1 second after")
+                                            : ", " + QString::number(seconds) + " seconds after";
+        QString text = throughWine
+                           ? "Wine ended with " + how + when + " starting " + quoted(path) + "."
+                           : quoted(path) + " ended with " + how + when + " it started.";
+        if (throughWine) {
+            const QString advice = wineFailureAdvice(e.status, e.firstWords, prefix);
+            if (!advice.isEmpty())
+                text += "\n\n" + advice;
+        }
+        if (!e.firstWords.isEmpty())
+            text += (early ? "\n\nThe last it wrote on its error output:\n"
+                           : "\n\nThe last it wrote on its error output in its first seconds:\n") +
+                    decodeName(e.firstWords);
+        tellLater(text);
     };
 }
 
@@ -333,7 +378,7 @@ Plan planFor(int folderFd, const QByteArray& folder, const QByteArray& name,
             }
             plan.request.program = here;
             plan.request.argv = {here};
-            plan.request.onEnd = earlyFailureTold(path, false);
+            plan.told = failureTold(path, false, {});
             break;
         case Kind::Windows: {
             const QByteArray wine = findOnPath("wine");
@@ -345,11 +390,11 @@ Plan planFor(int folderFd, const QByteArray& folder, const QByteArray& name,
             }
             plan.request.program = wine;
             plan.request.argv = {wine, here};
-            plan.request.onEnd = earlyFailureTold(path, true);
             // A game installed inside a Wine prefix runs in that prefix.
             const QByteArray prefix = winePrefixOf(workdir);
             if (!prefix.isEmpty())
                 plan.request.environment.push_back({"WINEPREFIX", prefix});
+            plan.told = failureTold(path, true, prefix.isEmpty() ? inheritedWinePrefix() : prefix);
             break;
         }
         case Kind::Batch:
@@ -463,7 +508,7 @@ std::shared_ptr<Prepared> prepareLaunch(const StartLine& line, const FolderId& f
 long startPrepared(Prepared& prepared) {
     if (prepared.kind == Prepared::Kind::Address)
         return openAddress(prepared.item);
-    const pid_t pid = spawn(prepared.plan.request);
+    const pid_t pid = startAwaited(prepared.plan.request, prepared.plan.told);
     if (pid == 0) {
         const int err = errno;
         fail("Cannot start " + quoted(prepared.plan.started) + ": " +

@@ -3,6 +3,7 @@
 
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QStyledItemDelegate>
 
 namespace lumiver {
 
@@ -21,9 +22,24 @@ bool swallowOtherButtons(QMouseEvent* e) {
     return true;
 }
 
+// Rows of plain text are as tall as their font's lines, as the old list
+// boxes had them; a style that pads its rows (Adwaita) would otherwise show
+// fewer entries than the list has room for.
+class TextRowDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        QSize size = QStyledItemDelegate::sizeHint(option, index);
+        if (!index.data(Qt::DecorationRole).isValid())
+            size.setHeight(option.fontMetrics.height());
+        return size;
+    }
+};
+
 } // namespace
 
 ListView::ListView() {
+    setItemDelegate(new TextRowDelegate(this));
     setUniformItemSizes(true);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);

@@ -28,6 +28,7 @@
 
 #include "platform/application.h"
 #include "platform/file_names.h"
+#include "platform/volumes.h"
 #include "platform/window.h"
 #include "platform/workers.h"
 
@@ -383,7 +384,10 @@ void runLongWork(const LongWork& how, std::function<void(Progress&)> work) {
     clock.start();
     const Wake& wake = Wake::get();
     auto job = std::make_shared<Job>(std::move(work), [&wake] { wake.signal(); });
-    if (const int error = runOnWorker(how.where, job)) {
+    // Chosen by the mount table as last read: the choice touches no file
+    // system, and work about no file (the mount table) has a worker of its own.
+    const QString volume = how.where.isEmpty() ? QString() : knownVolumeRootOf(how.where);
+    if (const int error = runOnWorker(volume, job)) {
         std::fprintf(stderr,
                      "lumiver: no thread can be started (%s), so the window waits for this: %s\n",
                      std::strerror(error), displayText(how.what).toLocal8Bit().constData());

@@ -22,6 +22,7 @@ struct LongWork {
     // step whose end is not known).
     enum class Unit { Bytes, Entries, None } unit = Unit::Bytes;
     // The file or folder the work is about: the worker of its volume runs it.
+    // Empty for work about none (the system's mount table).
     QString where;
 };
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/palette.h"
 
+#include <QStyle>
 #include <QWidget>
 
 namespace lumiver {
@@ -11,6 +12,55 @@ void setPaletteColors(QWidget* widget,
     for (const auto& [role, color] : colors)
         pal.setColor(role, color);
     widget->setPalette(pal);
+}
+
+namespace {
+
+QPalette makeSystemColors() {
+    const QColor black(0, 0, 0), white(255, 255, 255), face(192, 192, 192);
+    const QColor shadow(128, 128, 128), light(223, 223, 223), navy(0, 0, 128);
+    QPalette p(black, face, white, shadow, QColor(160, 160, 160), black, white, white, face);
+    p.setColor(QPalette::Shadow, black);
+    p.setColor(QPalette::Midlight, light);
+    p.setColor(QPalette::AlternateBase, face);
+    p.setColor(QPalette::Highlight, navy);
+    p.setColor(QPalette::HighlightedText, white);
+    p.setColor(QPalette::Link, QColor(0, 0, 255));
+    p.setColor(QPalette::LinkVisited, QColor(128, 0, 128));
+    p.setColor(QPalette::ToolTipBase, QColor(255, 255, 225));
+    p.setColor(QPalette::ToolTipText, black);
+    p.setColor(QPalette::PlaceholderText, shadow);
+    for (const QPalette::ColorRole role :
+         {QPalette::WindowText, QPalette::Text, QPalette::ButtonText, QPalette::PlaceholderText})
+        p.setColor(QPalette::Disabled, role, shadow);
+    // A window that is not active shows the same colours.
+    for (int role = 0; role < QPalette::NColorRoles; ++role) {
+        const auto r = QPalette::ColorRole(role);
+        p.setColor(QPalette::Inactive, r, p.color(QPalette::Active, r));
+    }
+    return p;
+}
+
+} // namespace
+
+const QPalette& systemColors() {
+    static const QPalette palette = makeSystemColors();
+    return palette;
+}
+
+void setFaceColors(QWidget* widget, const QColor& back, const QColor& fore) {
+    const QPalette own = widget->style()->standardPalette();
+    if (own.color(QPalette::Button).lightness() < 128) {
+        setPaletteColors(widget, {{QPalette::Base, own.color(QPalette::Base)},
+                                  {QPalette::Button, own.color(QPalette::Button)},
+                                  {QPalette::Text, own.color(QPalette::Text)},
+                                  {QPalette::ButtonText, own.color(QPalette::ButtonText)}});
+        return;
+    }
+    setPaletteColors(widget, {{QPalette::Base, back},
+                              {QPalette::Button, back},
+                              {QPalette::Text, fore},
+                              {QPalette::ButtonText, fore}});
 }
 
 } // namespace lumiver

@@ -1,94 +1,61 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include <QStorageInfo>
-#include <QStringList>
 #include <cerrno>
+#include <cstdlib>
+#include <fcntl.h>
+#include <memory>
+#include <optional>
 #include <unistd.h>
 
+#include "platform/fd.h"
 #include "platform/file_names.h"
+#include "platform/mount_table.h"
 #include "platform/volumes.h"
 
 namespace lumiver {
 
 namespace {
 
-bool isSystemVolume(const QStorageInfo& info) {
-    static const QStringList pseudoTypes = {
-        "proc",       "sysfs",      "cgroup",   "cgroup2",   "devtmpfs",    "devpts",
-        "securityfs", "pstore",     "bpf",      "tracefs",   "debugfs",     "mqueue",
-        "hugetlbfs",  "fusectl",    "configfs", "autofs",    "binfmt_misc", "efivarfs",
-        "nsfs",       "rpc_pipefs", "ramfs",    "selinuxfs", "overlay"};
-    const QString type = QString::fromLatin1(info.fileSystemType());
-    const QString root = info.rootPath();
-    if (root == "/")
-        return false;
-    if (pseudoTypes.contains(type))
-        return true;
-    if (type == "squashfs" && root.startsWith("/snap/"))
-        return true;
-    for (const char* prefix : {"/proc", "/sys", "/dev", "/boot/efi"}) {
-        if (isWithin(root, QString::fromLatin1(prefix)))
-            return true;
+QByteArray readWholeFile(const char* path) {
+    QByteArray out;
+    const Fd fd(::open(path, O_RDONLY | O_CLOEXEC));
+    if (!fd.valid())
+        return out;
+    char buf[16384];
+    for (;;) {
+        const ssize_t n = ::read(fd.get(), buf, sizeof buf);
+        if (n > 0)
+            out.append(buf, n);
+        else if (n == 0 || errno != EINTR)
+            break;
     }
-    if (isWithin(root, "/run") && !isWithin(root, "/run/media"))
-        return true;
-    return false;
+    return out;
 }
 
-class SystemVolumeTable : public VolumeTable {
-public:
-    std::vector<Volume> volumes() override {
-        std::vector<Volume> out;
-        out.push_back(Volume{"/", {}, true});
-        for (const QStorageInfo& info : QStorageInfo::mountedVolumes()) {
-            if (!info.isValid() || isSystemVolume(info))
-                continue;
-            const QString root = info.rootPath();
-            if (root == "/") {
-                out.front().label = info.name();
-                continue;
-            }
-            out.push_back(Volume{root, info.name(), info.isReady()});
-        }
-        return out;
-    }
-};
-
-VolumeTable* installed = nullptr;
+QByteArray canonicalPath(const QByteArray& path) {
+    const std::unique_ptr<char, void (*)(void*)> real(::realpath(path.constData(), nullptr),
+                                                      &std::free);
+    return real ? QByteArray(real.get()) : path;
+}
 
 } // namespace
 
-QString Volume::text() const { return label.isEmpty() ? root : root + " [" + label + "]"; }
-
-VolumeTable& volumeTable() {
-    static SystemVolumeTable system;
-    return installed ? *installed : system;
-}
-
-void installVolumeTable(VolumeTable* table) { installed = table; }
-
-std::optional<Volume> volumeByText(const QString& text) {
-    for (const Volume& v : volumeTable().volumes()) {
-        if (v.text() == text)
-            return v;
-    }
-    return std::nullopt;
-}
-
-bool isWithin(const QString& path, const QString& root) {
-    const QString p = normalizeDirectory(path);
-    const QString r = normalizeDirectory(root);
-    if (r == "/")
-        return p.startsWith('/');
-    return p == r || p.startsWith(r + '/');
-}
-
-Volume volumeOf(const QString& path, const std::vector<Volume>& volumes) {
-    const Volume* best = nullptr;
-    for (const Volume& v : volumes) {
-        if (isWithin(path, v.root) && (!best || v.root.size() > best->root.size()))
-            best = &v;
-    }
-    return best ? *best : Volume{"/", {}, true};
+std::vector<Volume> readSystemVolumes() {
+    const std::vector<Mount> mounts = parseMountInfo(readWholeFile("/proc/self/mountinfo"));
+    // Only a device has a label; the folder of labels is read once, when the
+    // first one is asked for.
+    std::optional<DiskLabels> labels;
+    const auto labelOf = [&labels](const QByteArray& source) -> QString {
+        if (!source.startsWith("/dev/"))
+            return {};
+        if (!labels)
+            labels = readDiskLabels("/dev/disk/by-label");
+        if (labels->empty())
+            return {};
+        // The table may name the device by a link (/dev/mapper/...).
+        const auto it = labels->find(canonicalPath(source));
+        return it == labels->end() ? QString() : it->second;
+    };
+    return browsableVolumes(mounts, labelOf);
 }
 
 namespace {

@@ -3,22 +3,71 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDropEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLayout>
 #include <QMainWindow>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QScreen>
+#include <QShortcut>
+#include <QTimer>
+#include <QUrl>
 #include <algorithm>
 #include <cmath>
 #include <utility>
 
 #include "platform/application.h"
 #include "platform/directory_reader.h"
+#include "platform/file_names.h"
 #include "platform/palette.h"
+#include "platform/title_bar.h"
 #include "platform/units.h"
+#include "platform/volumes.h"
 
 namespace lumiver {
+
+namespace {
+
+// The first local file named by a drop's URI list (file:///..., or
+// file://localhost/...), from the bytes its percent-encoding gives, so a
+// name that is not UTF-8 stays that name; empty when there is none.
+QString firstLocalPath(const QMimeData* mime) {
+    if (!mime || !mime->hasFormat(QStringLiteral("text/uri-list")))
+        return {};
+    for (QByteArray line : mime->data(QStringLiteral("text/uri-list")).split('\n')) {
+        line = line.trimmed();
+        if (line.isEmpty() || line.startsWith('#'))
+            continue;
+        const QUrl url = QUrl::fromEncoded(line, QUrl::StrictMode);
+        if (!url.isValid() || url.scheme() != QLatin1String("file") ||
+            !(url.host().isEmpty() || url.host() == QLatin1String("localhost")))
+            continue;
+        const QByteArray bytes =
+            QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1());
+        if (bytes.startsWith('/') && !bytes.contains('\0'))
+            return decodeName(bytes);
+    }
+    return {};
+}
+
+// What the window does with a drop: it opens what is dropped and never takes
+// it away, so it asks the file manager for a copy (a move would have the
+// file manager remove the source afterwards) or, failing that, a link.
+bool takeAsCopy(QDropEvent* e) {
+    for (const Qt::DropAction action : {Qt::CopyAction, Qt::LinkAction}) {
+        if (e->possibleActions() & action) {
+            e->setDropAction(action);
+            e->accept();
+            return true;
+        }
+    }
+    e->ignore();
+    return false;
+}
+
+} // namespace
 
 class TopLevel : public QMainWindow {
 public:
@@ -42,6 +91,16 @@ protected:
         e->ignore();
         owner_.closeRequested();
     }
+    void dragEnterEvent(QDragEnterEvent* e) override { offer(e); }
+    void dragMoveEvent(QDragMoveEvent* e) override { offer(e); }
+    void dropEvent(QDropEvent* e) override {
+        const QString path = firstLocalPath(e->mimeData());
+        if (!owner_.DragDrop || path.isEmpty() || !takeAsCopy(e)) {
+            e->ignore();
+            return;
+        }
+        owner_.dropped(path);
+    }
     void keyPressEvent(QKeyEvent* e) override {
         // Keys that no control took reach the window; with key preview the
         // window's own KeyPress sees every character key typed in it.
@@ -51,11 +110,20 @@ protected:
     }
 
 private:
+    void offer(QDropEvent* e) {
+        if (!owner_.DragDrop || firstLocalPath(e->mimeData()).isEmpty())
+            e->ignore();
+        else
+            takeAsCopy(e);
+    }
     Window& owner_;
 };
 
 Window::Window() : top_(new TopLevel(*this)), surface_(new QWidget) {
     top_->setCentralWidget(surface_);
+    // The designed colours stand beside the system's; both stay light
+    // whatever scheme the desktop uses.
+    top_->setPalette(systemColors());
     top_->setAttribute(Qt::WA_DeleteOnClose, false);
     surface_->setAutoFillBackground(true);
     surface_->setMouseTracking(true);
@@ -64,6 +132,8 @@ Window::Window() : top_(new TopLevel(*this)), surface_(new QWidget) {
     surface_->setAttribute(Qt::WA_NoMousePropagation);
     surface_->installEventFilter(this);
     top_->layout()->setSizeConstraint(QLayout::SetFixedSize);
+    // Drops land on the window, whatever control is under them.
+    top_->setAcceptDrops(true);
 }
 
 Window::~Window() {
@@ -97,6 +167,7 @@ void Window::setClientSize(int widthTwips, int heightTwips) {
 
 void Window::setCaptionOnlyTitleBar() {
     top_->setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    titleAndBorderOnly_ = true;
 }
 
 void Window::setBorderless() {
@@ -106,6 +177,12 @@ void Window::setBorderless() {
 }
 
 void Window::setIcon(const QIcon& icon) { top_->setWindowIcon(icon); }
+
+void Window::setKeyCommand(const QKeySequence& keys, Handler handler) {
+    auto* shortcut = new QShortcut(keys, top_);
+    QObject::connect(shortcut, &QShortcut::activated, this,
+                     [handler = std::move(handler)] { dispatch(handler); });
+}
 
 void Window::registerControl(Control* control) { controls_.push_back(control); }
 
@@ -127,8 +204,10 @@ void Window::load() {
     unloaded_ = false;
     Application::windowLoaded(this);
     {
-        // The file lists start in the same folder: one reading serves them.
+        // The file lists start in the same folder: one reading serves them;
+        // the drive and directory lists share one reading of the drives.
         SharedFolderReading oneReading;
+        SharedVolumeReading oneTable;
         for (const std::function<void()>& step : std::exchange(loading_, {}))
             step();
     }
@@ -157,6 +236,12 @@ void Window::setVisible(bool visible) {
         return;
     const bool first = !shownOnce_;
     shownOnce_ = true;
+    if (titleAndBorderOnly_) {
+        // Qt writes its own hints whenever it makes the native window (a
+        // hidden window gives it back); ours go on top before it maps.
+        (void)top_->winId();
+        askForTitleAndBorderOnly(top_);
+    }
     top_->show();
     top_->activateWindow();
     top_->raise();
@@ -198,6 +283,11 @@ void Window::closeRequested() {
         dispatch(CloseRequest);
     else
         dispatch([this] { unload(); });
+}
+
+void Window::dropped(const QString& path) {
+    droppedPath_ = path;
+    QTimer::singleShot(0, this, [this] { dispatch(DragDrop); });
 }
 
 void Window::unload() {

@@ -3,6 +3,7 @@
 
 #include <QColor>
 #include <QIcon>
+#include <QKeySequence>
 #include <QObject>
 #include <QString>
 #include <functional>
@@ -47,6 +48,8 @@ public:
     // No title bar and no taskbar entry (a splash).
     void setBorderless();
     void setIcon(const QIcon& icon);
+    // Keys that run a handler wherever the focus is in the window.
+    void setKeyCommand(const QKeySequence& keys, Handler handler);
     void setKeyPreview(bool on) { keyPreview_ = on; }
     bool keyPreview() const { return keyPreview_; }
 
@@ -90,6 +93,13 @@ public:
     // A close request from outside (window manager, taskbar). Without a
     // handler the window unloads.
     Handler CloseRequest;
+    // A file or folder dropped on the window from a file manager; without a
+    // handler the window takes no drops. Raised once the drop is over, so
+    // the file manager never waits for the handler.
+    Handler DragDrop;
+    // The path dropped last: the first local file of the drop, exactly as
+    // its bytes name it.
+    const QString& droppedPath() const { return droppedPath_; }
 
     // Called by Control.
     void registerControl(Control* control);
@@ -98,6 +108,7 @@ private:
     friend class TopLevel;
     void activated();
     void closeRequested();
+    void dropped(const QString& path);
     void focusFirstControl();
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -105,10 +116,12 @@ private:
     QWidget* surface_;
     std::vector<Control*> controls_;
     std::vector<std::function<void()>> loading_;
+    QString droppedPath_;
     bool loaded_ = false;
     bool unloaded_ = false;
     bool shownOnce_ = false;
     bool keyPreview_ = false;
+    bool titleAndBorderOnly_ = false;
 };
 
 } // namespace lumiver

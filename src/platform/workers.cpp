@@ -6,7 +6,6 @@
 #include <utility>
 
 #include "platform/thread_start.h"
-#include "platform/volume_key.h"
 
 namespace lumiver {
 
@@ -99,8 +98,7 @@ void* workerMain(void* argument) {
 
 } // namespace
 
-int runOnWorker(const QString& path, std::shared_ptr<Job> job) {
-    const QString volume = volumeKeyOf(path);
+int runOnWorker(const QString& volume, std::shared_ptr<Job> job) {
     Workers& all = workers();
     std::lock_guard lock(all.mutex);
     Worker*& slot = all.byVolume[volume];

@@ -46,13 +46,14 @@ private:
     std::exception_ptr error_;
 };
 
-// Hands the job to the long-lived worker of the volume that `path` lies on
-// (volume_key.h), which runs its jobs one after another: a read costs no
-// thread start, and a volume that stopped answering holds one worker, with
-// the jobs queued behind it, never a thread per try. Returns 0, or the
-// system's error number when the worker has no thread and none can be
-// started: the job has not run then, and the caller runs it itself.
-int runOnWorker(const QString& path, std::shared_ptr<Job> job);
+// Hands the job to the long-lived worker of `volume` (a key that names a
+// volume, its root as the caller knows it without touching the file
+// system), which runs its jobs one after another: a read costs no thread
+// start, and a volume that stopped answering holds one worker, with the jobs
+// queued behind it, never a thread per try. Returns 0, or the system's error
+// number when the worker has no thread and none can be started: the job has
+// not run then, and the caller runs it itself.
+int runOnWorker(const QString& volume, std::shared_ptr<Job> job);
 
 // Whether no worker has a job, running or queued.
 bool workersIdle();

@@ -18,14 +18,14 @@ QString driveMessage(const QString& driveText) {
 
 void followDrive(DriveListBox& drive, DirListBox& dir) {
     try {
-        dir.setPath(drive.drive());
+        dir.setDrive(drive.volume());
         return;
     } catch (const Error&) {
         services().messageBox(driveMessage(drive.drive()));
     }
     drive.refresh();
     try {
-        dir.setPath(drive.drive());
+        dir.setDrive(drive.volume());
     } catch (const Error&) {
         // The retry failed too: the list goes back to the drive the folder
         // shown lies on, and the user hears why once more.

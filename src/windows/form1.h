@@ -34,7 +34,7 @@ public:
     // Source pane.
     Frame Frame1{*this};
     DriveListBox Drive1{Frame1};
-    DirListBox Dir1{Frame1};
+    DirListBox Dir1{Frame1, Drive1};
     TextBox Text4{*this};
     TextBox Text2{*this};
     FileListBox Tileset{*this};
@@ -69,7 +69,7 @@ public:
     Label Label12{Picture1};
     Label Label17{Picture1};
     DriveListBox Drive2{Picture1};
-    DirListBox Dir2{Picture1};
+    DirListBox Dir2{Picture1, Drive2};
     TextBox Text1{Picture1};
     Label Label18{Picture1};
     Label Label19{Picture1};

@@ -22,4 +22,16 @@ void writeCounts(Form1& form) {
     }
 }
 
+bool selectAsClicked(FileListBox& list, const QString& name) {
+    for (int i = 0; i < list.listCount(); ++i) {
+        if (list.list(i) == name) {
+            list.setListIndex(i);
+            if (list.Click)
+                list.Click();
+            return true;
+        }
+    }
+    return false;
+}
+
 } // namespace lumiver

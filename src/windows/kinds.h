@@ -90,4 +90,8 @@ QString countText(const FileListBox& list);
 // Writes each count label from its list, in the count order.
 void writeCounts(Form1& form);
 
+// Selects the entry named exactly `name` and raises the list's Click, as a
+// click on it would; false when the list has no such entry.
+bool selectAsClicked(FileListBox& list, const QString& name);
+
 } // namespace lumiver

@@ -413,11 +413,17 @@ class FirstCopyMenuHoverTest : public HoverTest,
                                public ::testing::WithParamInterface<FirstCopyHover> {};
 
 TEST_P(FirstCopyMenuHoverTest, SetsAllThreeExplicitly) {
-    QPalette palette = QApplication::palette();
+    // A desktop scheme with another button text colour: the window keeps the
+    // old platform's, black, as the default.
+    struct RestorePalette {
+        QPalette desktop = QApplication::palette();
+        ~RestorePalette() { QApplication::setPalette(desktop); }
+    } restore;
+    QPalette palette = restore.desktop;
     palette.setColor(QPalette::ButtonText, QColor(20, 90, 160));
     QApplication::setPalette(palette);
     const QColor fallback = Label::defaultForeColor();
-    ASSERT_EQ(fallback, QColor(20, 90, 160));
+    ASSERT_EQ(fallback, kBlack);
 
     Form1& form = test::showForm1();
     const Move before[] = {toSurface, to<&Form1::Label3>, toFrame1};

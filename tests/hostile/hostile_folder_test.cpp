@@ -784,7 +784,8 @@ void openRow(DirListBox& dir, int row, By by) {
 }
 
 // Walks a directory list to `target` through its rows: up the chain of open
-// folders to the common ancestor, then down one subfolder at a time.
+// folders to the common ancestor, then down one subfolder at a time. The
+// chain starts at the drive's root, so the walk stays on the drive.
 void goTo(DirListBox& dir, const QByteArray& target, By by = By::DoubleClick) {
     const QList<QByteArray> want = partsOf(target);
     for (;;) {
@@ -795,7 +796,18 @@ void goTo(DirListBox& dir, const QByteArray& target, By by = By::DoubleClick) {
         if (common == here.size() && common == want.size())
             return;
         if (common < here.size()) {
-            openRow(dir, int(common), by); // row 0 is "/", row k the k-th part
+            // Row 0 is the drive's root, the last open row the folder shown.
+            const std::vector<ListRow>& rows = dirRows(dir);
+            qsizetype chain = 0;
+            while (chain < qsizetype(rows.size()) && rows[size_t(chain)].open)
+                ++chain;
+            const qsizetype rootParts = here.size() - (chain - 1);
+            if (common < rootParts) {
+                ADD_FAILURE() << "'" << shown(target) << "' lies above the drive of '"
+                              << shown(dir.path()) << "'";
+                return;
+            }
+            openRow(dir, int(common - rootParts), by);
         } else {
             const int row = subfolderRow(dir, want[common]);
             if (row < 0) {

@@ -31,8 +31,12 @@ expected="bin/lumiver
 share/applications/$id.desktop
 share/doc/lumiver/changelog.gz
 share/doc/lumiver/copyright
+share/icons/hicolor/128x128/apps/$id.png
 share/icons/hicolor/16x16/apps/$id.png
+share/icons/hicolor/256x256/apps/$id.png
 share/icons/hicolor/32x32/apps/$id.png
+share/icons/hicolor/48x48/apps/$id.png
+share/icons/hicolor/64x64/apps/$id.png
 share/icons/hicolor/scalable/apps/$id.svg
 share/man/man1/lumiver.1.gz
 share/metainfo/$id.metainfo.xml
@@ -69,7 +73,7 @@ check_files() {
     same_list "installed files" "$expected" "$(listing "$prefix")"
 
     [ -x "$prefix/bin/lumiver" ] || fail "bin/lumiver is not executable"
-    for size in 16 32; do
+    for size in 16 32 48 64 128 256; do
         got=$(png_size "$prefix/share/icons/hicolor/${size}x$size/apps/$id.png")
         [ "$got" = "${size}x$size" ] || fail "the ${size}x$size icon is $got"
     done
@@ -202,10 +206,11 @@ check_package() {
     echo "Depends: $(dpkg-deb -f "$deb" Depends)"
     echo "Recommends: $(dpkg-deb -f "$deb" Recommends)"
     for p in libqt6widgets6 libqt6gui6 libqt6core6 qt6-qpa-plugins fonts-comic-neue \
-        fonts-urw-base35 fonts-liberation2 fonts-humor-sans libc6 libstdc++6 libfontconfig1; do
+        fonts-urw-base35 fonts-liberation2 fonts-humor-sans fonts-dejavu-core libc6 libstdc++6 \
+        libfontconfig1; do
         field_packages Depends | grep -qx "$p" || fail "the package does not depend on $p"
     done
-    for p in xdg-utils wine audacious; do
+    for p in xdg-utils wine audacious qt6-translations-l10n; do
         field_packages Recommends | grep -qx "$p" || fail "the package does not recommend $p"
     done
 

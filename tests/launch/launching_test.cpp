@@ -1,15 +1,19 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <QByteArray>
 #include <QCoreApplication>
+#include <QCursor>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QGuiApplication>
 #include <QList>
 #include <QListView>
+#include <QRegularExpression>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWidget>
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -26,6 +30,7 @@
 #include "platform/application.h"
 #include "platform/file_names.h"
 #include "platform/launcher.h"
+#include "platform/start_spans.h"
 #include "support/awkward_names.h"
 #include "support/fixtures.h"
 #include "support/processes.h"
@@ -991,6 +996,417 @@ INSTANTIATE_TEST_SUITE_P(
                        ": no mail program is set up on this desktop (its opener, xdg-open, is not "
                        "installed)."}),
     [](const ::testing::TestParamInfo<OpenerCase>& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------------------
+// A failure later in its first minute is told too, with the last of what it
+// wrote in its first seconds; after that minute nothing is. The spans are
+// shortened so that a case takes seconds, not a minute: a program's first
+// second counts as its first seconds, its first three as its first minute.
+
+// Replaces the spans for as long as it lives.
+class ShortSpans {
+public:
+    explicit ShortSpans(const launcher::StartSpans& spans)
+        : saved_(launcher::setStartSpans(spans)) {}
+    ~ShortSpans() { launcher::setStartSpans(saved_); }
+    ShortSpans(const ShortSpans&) = delete;
+    ShortSpans& operator=(const ShortSpans&) = delete;
+
+private:
+    launcher::StartSpans saved_;
+};
+
+const launcher::StartSpans kShortSpans{1000, 3000, 15000};
+
+// 'name', as the messages quote a file or folder.
+QString quotedName(const QByteArray& bytes) { return "'" + isolatedName(decodeName(bytes)) + "'"; }
+
+// What the messages add for wine's known failures, for a prefix and a file
+// as the messages quote them.
+QString no32BitAdvice(const QString& prefix) {
+    return "Wine could not load kernel32.dll: the Wine prefix " + prefix +
+           " has no 32-bit support, which the game needs. Make the prefix again with it: install "
+           "the Debian package 'wine32:i386' (after 'dpkg --add-architecture i386'), move the "
+           "folder " +
+           prefix +
+           " aside and start the program again; Wine then makes a new prefix, into which a game "
+           "kept in the old one's drive_c can be copied back.";
+}
+
+QString registryAdvice(const QString& file, const QString& line, const QString& prefix) {
+    return "Wine could not read its registry file " + file + " (line " + line +
+           "). Put back a saved copy of that file, or make the Wine prefix " + prefix + " again.";
+}
+
+QString badProgramAdvice(const QString& file, const QString& prefix) {
+    return "Wine could not read " + file + " as a program. When Wine has just renewed the prefix " +
+           prefix +
+           ", its registry is damaged: put back saved copies of its .reg files, or make the "
+           "prefix again.";
+}
+
+// Shell lines that write `line` as it stands to the error output.
+QByteArray complain(QByteArray line) {
+    return "printf '%s\\n' '" + line.replace("'", "'\\''") + "' >&2\n";
+}
+
+// Where a case's game and Wine prefix lie, and how its messages name them.
+struct Places {
+    QByteArray game;    // the game folder
+    QByteArray program; // the started program in it
+    QByteArray prefix;  // the prefix the program runs in
+    // The game folder as wine names it: drive Z: is the root.
+    QByteArray windowsGame() const { return "Z:" + QByteArray(game).replace('/', '\\'); }
+};
+
+struct LateCase {
+    const char* name;
+    QByteArray program;                                // in the game; a .EXE runs through wine
+    std::function<Behaviour(const Places&)> behaviour; // of the program, or of wine
+    // The one message, "{seconds}" standing for a whole number of seconds;
+    // empty: none.
+    std::function<QString(const Places&)> message;
+};
+
+void PrintTo(const LateCase& c, std::ostream* os) { *os << c.name; }
+
+// Whether `message` is `expected`, "{seconds}" in it standing for a whole
+// number of seconds.
+bool matchesWithSeconds(const QString& message, const QString& expected) {
+    QString pattern = QRegularExpression::escape(expected);
+    pattern.replace(QRegularExpression::escape("{seconds}"), "(1 second|[0-9]+ seconds)");
+    return QRegularExpression("^" + pattern + "$").match(message).hasMatch();
+}
+
+class LateFailureTest : public LaunchingTest, public ::testing::WithParamInterface<LateCase> {};
+
+TEST_P(LateFailureTest, ToldWithinTheFirstMinuteWithWhatItWroteInItsFirstSeconds) {
+    const LateCase& c = GetParam();
+    const ShortSpans spans(kShortSpans);
+    // The game installed inside a Wine prefix, as wine's own installers put it.
+    makeGame("pfx/drive_c/Games/Jazz 2");
+    const QByteArray prefix = root + "/pfx";
+    ASSERT_TRUE(writeFile(prefix + "/system.reg", "WINE REGISTRY Version 2\n", 0644));
+    const Places places{game, game + "/" + c.program, prefix};
+    if (c.program.endsWith(".EXE")) {
+        ASSERT_TRUE(writeFile(places.program, "MZ", 0644));
+        ASSERT_TRUE(standIn(bin + "/wine", c.behaviour(places)));
+    } else {
+        ASSERT_TRUE(standIn(places.program, c.behaviour(places)));
+    }
+    Form1& form = showGame();
+
+    test::clickOn(form.Label4);
+    settle();
+    ASSERT_EQ(runs().size(), 1u);
+
+    if (!c.message) {
+        expectMessages({});
+        return;
+    }
+    waitUntil([&] { return !recorder.messages.isEmpty(); });
+    ASSERT_EQ(recorder.messages.size(), 1);
+    const QString expected = c.message(places);
+    EXPECT_TRUE(matchesWithSeconds(recorder.messages[0], expected))
+        << recorder.messages[0].toStdString() << "\nis not\n"
+        << expected.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Programs, LateFailureTest,
+    ::testing::Values(
+        LateCase{
+            "Jazz2FailsAfterItsFirstSeconds", "Jazz2",
+            [](const Places&) {
+                return Behaviour{4, complain("early words") + "sleep 2\n" + complain("late words")};
+            },
+            [](const Places& p) {
+                return quotedName(p.program) +
+                       " ended with exit status 4, {seconds} after it started.\n\nThe last "
+                       "it wrote on its error output in its first seconds:\nearly words";
+            }},
+        LateCase{"Jazz2FailsSilentlyAfterItsFirstSeconds", "Jazz2",
+                 [](const Places&) {
+                     return Behaviour{1, "sleep 2\n"};
+                 },
+                 [](const Places& p) {
+                     return quotedName(p.program) +
+                            " ended with exit status 1, {seconds} after it started.";
+                 }},
+        LateCase{"Jazz2EndsWellAfterItsFirstSeconds",
+                 "Jazz2",
+                 [](const Places&) {
+                     return Behaviour{0, complain("bye") + "sleep 2\n"};
+                 },
+                 {}},
+        LateCase{"Jazz2FailsAfterItsFirstMinute",
+                 "Jazz2",
+                 [](const Places&) {
+                     return Behaviour{4, complain("early words") + "sleep 4\n"};
+                 },
+                 {}},
+        // Wine complains of the registry at once, renews the prefix for
+        // seconds, and then cannot read the program.
+        LateCase{"WineFailsLateOnABrokenRegistry", "JAZZ2.EXE",
+                 [](const Places& p) {
+                     return Behaviour{1, complain("system.reg:3: Unrecognized line 'garbage'") +
+                                             "sleep 2\n" +
+                                             complain("wine: Bad EXE format for " +
+                                                      p.windowsGame() + "\\JAZZ2.EXE.")};
+                 },
+                 [](const Places& p) {
+                     return "Wine ended with exit status 1, {seconds} after starting " +
+                            quotedName(p.program) + ".\n\n" +
+                            registryAdvice(quotedName(p.prefix + "/system.reg"),
+                                           "3: Unrecognized line", quotedName(p.prefix)) +
+                            "\n\nThe last it wrote on its error output in its first "
+                            "seconds:\nsystem.reg:3: Unrecognized line 'garbage'";
+                 }},
+        LateCase{"WineFailsAfterItsFirstMinute",
+                 "JAZZ2.EXE",
+                 [](const Places&) {
+                     return Behaviour{1, complain("system.reg:3: Unrecognized line 'garbage'") +
+                                             "sleep 4\n"};
+                 },
+                 {}}),
+    [](const ::testing::TestParamInfo<LateCase>& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------------------
+// Wine's known failures in a program's first seconds: the message says what
+// to do, naming the prefix or the file Wine could not read.
+
+struct WineCase {
+    const char* name;
+    QByteArray game;        // relative to the temporary root
+    QByteArray prefix;      // a folder made a Wine prefix; empty: none
+    QByteArray environment; // WINEPREFIX before the click; empty: unset
+    std::function<Behaviour(const Places&)> wine;
+    std::function<QString(const Places&)> message;
+};
+
+void PrintTo(const WineCase& c, std::ostream* os) { *os << c.name; }
+
+class WineFailureTest : public LaunchingTest, public ::testing::WithParamInterface<WineCase> {};
+
+TEST_P(WineFailureTest, SaysWhatToDo) {
+    const WineCase& c = GetParam();
+    makeGame(c.game);
+    // Wine's default prefix lies in the home folder.
+    qputenv("HOME", root + "/home");
+    Places places{game, game + "/JCS.EXE", root + "/home/.wine"};
+    if (!c.prefix.isEmpty()) {
+        places.prefix = root + "/" + c.prefix;
+        ASSERT_TRUE(writeFile(places.prefix + "/system.reg", "WINE REGISTRY Version 2\n", 0644));
+    } else if (!c.environment.isEmpty()) {
+        places.prefix = c.environment;
+        qputenv("WINEPREFIX", c.environment);
+    }
+    ASSERT_TRUE(writeFile(places.program, "MZ", 0644));
+    ASSERT_TRUE(standIn(bin + "/wine", c.wine(places)));
+    Form1& form = showGame();
+
+    test::clickOn(form.Label1);
+    settle();
+    ASSERT_EQ(runs().size(), 1u);
+    expectMessages({c.message(places)});
+}
+
+const QByteArray kNoKernel32 = "wine: could not load kernel32.dll, status c0000135";
+
+INSTANTIATE_TEST_SUITE_P(
+    Failures, WineFailureTest,
+    ::testing::Values(
+        WineCase{"PrefixWithout32BitSupport",
+                 "pfx/drive_c/Games/Jazz2",
+                 "pfx",
+                 {},
+                 [](const Places&) {
+                     return Behaviour{53, complain(kNoKernel32)};
+                 },
+                 [](const Places& p) {
+                     return "Wine ended with exit status 53 right after starting " +
+                            quotedName(p.program) + ".\n\n" + no32BitAdvice(quotedName(p.prefix)) +
+                            "\n\nThe last it wrote on its error output:\n" + kNoKernel32;
+                 }},
+        // Known by its exit status alone, in the prefix wine uses by default.
+        WineCase{"DefaultPrefixWithout32BitSupport",
+                 "games/Jazz2",
+                 {},
+                 {},
+                 [](const Places&) {
+                     return Behaviour{53, {}};
+                 },
+                 [](const Places& p) {
+                     return "Wine ended with exit status 53 right after starting " +
+                            quotedName(p.program) + ".\n\n" + no32BitAdvice(quotedName(p.prefix));
+                 }},
+        // Known by its words alone, in the prefix the environment names.
+        WineCase{"EnvironmentsPrefixWithout32BitSupport",
+                 "games/Jazz2",
+                 {},
+                 "/home/ana/.wine-jazz",
+                 [](const Places&) {
+                     return Behaviour{1, complain(kNoKernel32)};
+                 },
+                 [](const Places& p) {
+                     return "Wine ended with exit status 1 right after starting " +
+                            quotedName(p.program) + ".\n\n" + no32BitAdvice(quotedName(p.prefix)) +
+                            "\n\nThe last it wrote on its error output:\n" + kNoKernel32;
+                 }},
+        WineCase{"RegistryFileNamedByItsPath",
+                 "pfx/drive_c/Jazz2",
+                 "pfx",
+                 {},
+                 [](const Places& p) {
+                     return Behaviour{1, complain(p.prefix + "/user.reg:17: Malformed value 'x'")};
+                 },
+                 [](const Places& p) {
+                     return "Wine ended with exit status 1 right after starting " +
+                            quotedName(p.program) + ".\n\n" +
+                            registryAdvice(quotedName(p.prefix + "/user.reg"),
+                                           "17: Malformed value", quotedName(p.prefix)) +
+                            "\n\nThe last it wrote on its error output:\n" + decodeName(p.prefix) +
+                            "/user.reg:17: Malformed value 'x'";
+                 }},
+        WineCase{
+            "ProgramWineCannotRead",
+            "pfx/drive_c/Jazz 2",
+            "pfx",
+            {},
+            [](const Places& p) {
+                return Behaviour{
+                    1, complain("wine: Bad EXE format for " + p.windowsGame() + "\\JCS.EXE.")};
+            },
+            [](const Places& p) {
+                return "Wine ended with exit status 1 right after starting " +
+                       quotedName(p.program) + ".\n\n" +
+                       badProgramAdvice(quotedName(p.program), quotedName(p.prefix)) +
+                       "\n\nThe last it wrote on its error output:\nwine: Bad EXE format for " +
+                       decodeName(p.windowsGame()) + "\\JCS.EXE.";
+            }},
+        // Older wines quote the name with doubled backslashes.
+        WineCase{"ProgramAnOlderWineCannotRead",
+                 "pfx/drive_c/Jazz 2",
+                 "pfx",
+                 {},
+                 [](const Places& p) {
+                     return Behaviour{1,
+                                      complain("wine: could not load L\"" +
+                                               QByteArray(p.windowsGame()).replace("\\", "\\\\") +
+                                               "\\\\JCS.EXE\": Bad EXE format for ")};
+                 },
+                 [](const Places& p) {
+                     return "Wine ended with exit status 1 right after starting " +
+                            quotedName(p.program) + ".\n\n" +
+                            badProgramAdvice(quotedName(p.program), quotedName(p.prefix)) +
+                            "\n\nThe last it wrote on its error output:\nwine: could not load L\"" +
+                            decodeName(QByteArray(p.windowsGame()).replace("\\", "\\\\")) +
+                            "\\\\JCS.EXE\": Bad EXE format for ";
+                 }}),
+    [](const ::testing::TestParamInfo<WineCase>& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------------------
+// The pointer says that a program is starting from the click until the
+// program's window takes the focus, the program ends, or the busy span has
+// passed; the click itself returns at once.
+
+bool pointerSaysStarting() {
+    const QCursor* cursor = QGuiApplication::overrideCursor();
+    return cursor && cursor->shape() == Qt::BusyCursor;
+}
+
+enum class PointerEnd { ProgramEnds, WindowTakesTheFocus, SpanPasses };
+
+struct PointerCase {
+    const char* name;
+    Label Form1::*label;
+    bool opener; // the held program is the desktop's opener, else JCS or Jazz2
+    PointerEnd end;
+};
+
+void PrintTo(const PointerCase& c, std::ostream* os) { *os << c.name; }
+
+class StartingPointerTest : public LaunchingTest,
+                            public ::testing::WithParamInterface<PointerCase> {};
+
+TEST_P(StartingPointerTest, SaysStartingUntilTheProgramIsThere) {
+    const PointerCase& c = GetParam();
+    const ShortSpans spans({5000, 60000, c.end == PointerEnd::SpanPasses ? 500 : 60000});
+    makeGame("game");
+    makeFifo();
+    const Behaviour held{0, "read line < '" + fifo + "'\n"};
+    ASSERT_TRUE(standIn(c.opener ? bin + "/xdg-open" : game + "/JCS", held));
+    ASSERT_TRUE(standIn(game + "/Jazz2", held));
+    ASSERT_TRUE(writeFile(game + "/castle1.j2l", "", 0644));
+    ASSERT_TRUE(writeFile(game + "/song.xm", "Extended Module: ", 0644));
+    Form1& form = showGame();
+    ASSERT_NO_FATAL_FAILURE(clickEntry(form.Level, "castle1.j2l"));
+    ASSERT_NO_FATAL_FAILURE(clickEntry(form.Music, "song.xm"));
+    ASSERT_FALSE(pointerSaysStarting());
+
+    test::clickOn(form.*c.label);
+    EXPECT_TRUE(pointerSaysStarting()) << "not from the click on";
+    ASSERT_TRUE(waitUntil([this] { return runs().size() == 1u; }));
+    const test::ProgramRun run = runs()[0];
+    EXPECT_TRUE(pointerSaysStarting()) << "not while it starts";
+
+    switch (c.end) {
+    case PointerEnd::ProgramEnds:
+        ASSERT_TRUE(letGo());
+        EXPECT_TRUE(waitUntil([] { return !pointerSaysStarting(); }));
+        break;
+    case PointerEnd::WindowTakesTheFocus: {
+        // The program's window stands for the game's: it comes up and takes
+        // the focus from the main window.
+        QWidget programWindow;
+        programWindow.setWindowTitle("Jazz Jackrabbit 2");
+        programWindow.show();
+        programWindow.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&programWindow));
+        EXPECT_TRUE(waitUntil([] { return !pointerSaysStarting(); }));
+        EXPECT_FALSE(finished(run));
+        ASSERT_TRUE(letGo());
+        break;
+    }
+    case PointerEnd::SpanPasses:
+        EXPECT_TRUE(waitUntil([] { return !pointerSaysStarting(); }));
+        EXPECT_FALSE(finished(run));
+        ASSERT_TRUE(letGo());
+        break;
+    }
+    settle();
+    EXPECT_FALSE(pointerSaysStarting());
+    expectMessages({});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Starts, StartingPointerTest,
+    ::testing::Values(
+        PointerCase{"JcsUntilItEnds", &Form1::Label1, false, PointerEnd::ProgramEnds},
+        PointerCase{"Jazz2UntilItsWindowTakesTheFocus", &Form1::Label4, false,
+                    PointerEnd::WindowTakesTheFocus},
+        PointerCase{"JcsForTheBusySpanAtMost", &Form1::Label1, false, PointerEnd::SpanPasses},
+        PointerCase{"MusicPlayerUntilItsWindowTakesTheFocus", &Form1::Label2, true,
+                    PointerEnd::WindowTakesTheFocus},
+        PointerCase{"SiteUntilTheOpenerEnds", &Form1::Label6, true, PointerEnd::ProgramEnds}),
+    [](const ::testing::TestParamInfo<PointerCase>& info) { return std::string(info.param.name); });
+
+// A program that fails at once is told with the ordinary pointer.
+TEST_F(LaunchingTest, AFailureRightAfterTheStartIsToldWithTheOrdinaryPointer) {
+    makeGame("game");
+    ASSERT_TRUE(standIn(game + "/JCS", {3, {}}));
+    Form1& form = showGame();
+    bool startingWhileTold = true;
+    recorder.whileShown = [&] { startingWhileTold = pointerSaysStarting(); };
+
+    test::clickOn(form.Label1);
+    settle();
+
+    expectMessages(
+        {quotedName(game + "/JCS") + " ended with exit status 3 right after it started."});
+    EXPECT_FALSE(startingWhileTold);
+    EXPECT_FALSE(pointerSaysStarting());
+}
 
 // ---------------------------------------------------------------------------
 // Nothing started is waited for.

@@ -24,10 +24,17 @@ QString writePicture(const QTemporaryDir& dir, const char* name, QSize size) {
     return path;
 }
 
-// What a label given the picture itself paints: the reference for the
-// picture read on a thread of its own.
-QImage paintedByQt(const QString& path, QSize widgetSize, bool stretch) {
+// What a label of the image's size and colours paints when given the
+// picture itself: the reference for the picture read on a thread of its own.
+QImage paintedByQt(const QString& path, const Image& image, bool stretch) {
+    const QSize widgetSize = image.widget()->size();
+    QPalette colours;
+    for (const auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+        for (int role = 0; role < QPalette::NColorRoles; ++role)
+            colours.setBrush(group, QPalette::ColorRole(role),
+                             image.widget()->palette().brush(group, QPalette::ColorRole(role)));
     QLabel label;
+    label.setPalette(colours);
     label.setAlignment(Qt::AlignLeft | Qt::AlignTop);
     label.setScaledContents(stretch);
     label.setPixmap(QPixmap(path));
@@ -82,8 +89,7 @@ TEST_P(PictureTest, ShowsWhatQtShowsForThePicture) {
     if (c.laterWidth > 0)
         image.setBounds(0, 0, c.laterWidth, c.laterHeight);
     window.setVisible(true);
-    const QSize size = image.widget()->size();
-    EXPECT_TRUE(samePixels(painted(image), paintedByQt(path, size, c.stretch)));
+    EXPECT_TRUE(samePixels(painted(image), paintedByQt(path, image, c.stretch)));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -105,7 +111,7 @@ TEST(PictureRead, InPlaceWhenPaintedWithoutBeingShown) {
     image.setBounds(0, 0, 900, 600);
     image.setStretch(true);
     image.setPicture(path);
-    EXPECT_TRUE(samePixels(painted(image), paintedByQt(path, image.widget()->size(), true)));
+    EXPECT_TRUE(samePixels(painted(image), paintedByQt(path, image, true)));
 }
 
 TEST(PictureRead, AMissingOrBrokenFileShowsNoPicture) {
@@ -140,7 +146,7 @@ TEST(PictureRead, TheLastPictureGivenWins) {
 
     image.setPicture(first);
     image.widget()->repaint();
-    EXPECT_TRUE(samePixels(painted(image), paintedByQt(first, image.widget()->size(), false)));
+    EXPECT_TRUE(samePixels(painted(image), paintedByQt(first, image, false)));
 }
 
 // Hidden, a picture read from a file gives its pixels back and is read again

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "platform/child_processes.h"
 #include "platform/error.h"
 #include "platform/file_error.h"
 #include "platform/file_names.h"
@@ -25,6 +26,7 @@
 #include <cstdlib>
 #include <optional>
 #include <ostream>
+#include <thread>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -564,6 +566,71 @@ TEST_F(LauncherTest, ReturnsWhileTheProgramRunsAndCollectsItWhenItEnds) {
     const std::vector<test::ProgramRun> all = runs();
     ASSERT_EQ(all.size(), 1u);
     EXPECT_EQ(all[0].arguments, QList<QByteArray>{"castle1.j2l"});
+}
+
+// Whether children are collected through their pidfds or, where the kernel
+// or a sandbox has none, by the timer: either way every child is collected
+// and a failure in its first seconds is told.
+class CollectedEitherWay : public LauncherTest, public ::testing::WithParamInterface<bool> {
+protected:
+    void SetUp() override {
+        LauncherTest::SetUp();
+        saved_ = launcher::usePidfds(GetParam());
+    }
+    void TearDown() override {
+        launcher::usePidfds(saved_);
+        LauncherTest::TearDown();
+    }
+    bool saved_ = true;
+};
+
+TEST_P(CollectedEitherWay, EveryChildIsCollectedAndAnEarlyFailureTold) {
+    const QByteArray fifo = root_ + "/go";
+    ASSERT_EQ(::mkfifo(fifo.constData(), 0600), 0);
+    ASSERT_TRUE(standIn(game_ + "/JCS", "JCS", "read line < '" + fifo + "'\n"));
+    ASSERT_TRUE(standIn(game_ + "/Jazz2", "Jazz2", "echo 'no such level' >&2\nexit 3\n"));
+
+    const pid_t held = pid_t(launch(StartLine::of(text(game_) + "/JCS", "castle1.j2l"), 2));
+    ASSERT_GT(held, 0);
+    const pid_t failing = pid_t(launch(StartLine::of(text(game_) + "/Jazz2", "castle1.j2l"), 2));
+    ASSERT_GT(failing, 0);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return reaped(failing); }, kLiveness));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !recorder_.messages.isEmpty(); }, kLiveness));
+    EXPECT_EQ(recorder_.messages,
+              QStringList{"'" + isolatedName(text(game_) + "/Jazz2") +
+                          "' ended with exit status 3 right after it started.\n\nThe last it "
+                          "wrote on its error output:\nno such level"});
+    EXPECT_TRUE(stillRunning(held));
+
+    int fd = -1;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return (fd = ::open(fifo.constData(), O_WRONLY | O_NONBLOCK)) >= 0; }, kLiveness));
+    ASSERT_EQ(::write(fd, "\n", 1), 1);
+    ::close(fd);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return reaped(held); }, kLiveness));
+}
+
+INSTANTIATE_TEST_SUITE_P(Collectors, CollectedEitherWay, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "ThroughPidfds" : "ThroughTheTimer");
+                         });
+
+// A start from another thread than the application's (long work's, say) is
+// watched all the same: collected, and its failure told on the
+// application's thread.
+TEST_F(LauncherTest, AStartFromAnotherThreadIsWatchedAndCollected) {
+    ASSERT_TRUE(standIn(game_ + "/Jazz2", "Jazz2", "exit 5\n"));
+    long task = 0;
+    std::thread starter(
+        [&] { task = launch(StartLine::of(text(game_) + "/Jazz2", "castle1.j2l"), 2); });
+    starter.join();
+    ASSERT_GT(task, 0);
+
+    EXPECT_TRUE(QTest::qWaitFor([&] { return reaped(pid_t(task)); }, kLiveness));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !recorder_.messages.isEmpty(); }, kLiveness));
+    EXPECT_EQ(recorder_.messages,
+              QStringList{"'" + isolatedName(text(game_) + "/Jazz2") +
+                          "' ended with exit status 5 right after it started."});
 }
 
 // --- Opening documents ---

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <atomic>
 #include <functional>
 #include <vector>
 
@@ -71,13 +72,18 @@ public:
 // first; returns its text through `seen`.
 void answerNextMessageBox(QString* seen, std::function<void()> beforeOk = {});
 
-// A table of drives over temporary folders.
+// A table of drives over temporary folders. `reads` counts how often the
+// program read it.
 class TestVolumeTable : public VolumeTable {
 public:
     TestVolumeTable();
     ~TestVolumeTable() override;
-    std::vector<Volume> volumes() override { return entries; }
+    std::vector<Volume> volumes() override {
+        ++reads;
+        return entries;
+    }
     std::vector<Volume> entries;
+    std::atomic<int> reads{0};
     void setReady(const QString& root, bool ready);
 };
 

@@ -14,6 +14,7 @@
 
 #include "platform/application.h"
 #include "platform/file_names.h"
+#include "platform/starting_pointer.h"
 #include "platform/volumes.h"
 
 namespace lumiver::test {
@@ -106,6 +107,8 @@ void resetApplication() {
     }
     const bool ended = Application::hasEnded();
     Application::restart();
+    // A program a case started may still be starting.
+    launcher::endStartingPointer();
     if (ended)
         clearPendingQuit();
     keepAWorkingFolder();

@@ -35,4 +35,13 @@ bool TmpfsMount::makeReadOnly() {
     return false;
 }
 
+bool TmpfsMount::unmount() {
+    if (mounted_ && ::umount2(where_.constData(), MNT_DETACH) == 0) {
+        mounted_ = false;
+        return true;
+    }
+    why_ = std::string("cannot unmount: ") + std::strerror(errno);
+    return false;
+}
+
 } // namespace lumiver::test

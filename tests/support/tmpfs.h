@@ -29,6 +29,10 @@ public:
     // Makes the mount read-only: nothing on it can be written or removed,
     // not even by root. False, with the reason in why(), when it failed.
     bool makeReadOnly();
+    // Unmounts it now, leaving the empty folder behind, as a volume taken
+    // away from its fixed mount point does. False, with the reason in why(),
+    // when it failed.
+    bool unmount();
 
 private:
     QByteArray where_;

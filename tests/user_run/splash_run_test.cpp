@@ -1,8 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The real program on a virtual X display, met as a user meets it: the
 // splash comes up centred, hands over to the main window after its count,
-// and a key or a click on its panel ends the program cleanly. Needs Xvfb
-// (xvfb), xdotool and xprop (x11-utils); skipped where they are missing.
+// and a key or a click on its panel ends the program cleanly; under a
+// window manager that draws buttons by default, the main window asks for a
+// title and a border only. Needs Xvfb (xvfb), xdotool and xprop
+// (x11-utils), and openbox for the window manager; skipped where they are
+// missing.
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -54,6 +57,9 @@ protected:
         ASSERT_FALSE(display_.name().isEmpty()) << "Xvfb did not start";
         ASSERT_TRUE(gameFolder_.isValid());
         ASSERT_TRUE(runtimeDir_.isValid());
+        ASSERT_NO_FATAL_FAILURE(beforeStart());
+        if (IsSkipped())
+            return;
 
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("DISPLAY", display_.name());
@@ -74,6 +80,9 @@ protected:
             app_.waitForFinished(5000);
         }
     }
+
+    // What the display needs before the program starts.
+    virtual void beforeStart() {}
 
     std::optional<QString> tool(const QString& program, const QStringList& args) {
         return display_.tool(program, args);
@@ -195,6 +204,90 @@ INSTANTIATE_TEST_SUITE_P(
                       Dismissal{"ClickOnThePanel",
                                 {"mousemove", "--window", "%1", "13", "140", "click", "1"}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Under openbox, which draws a window menu, minimise, maximise and close on
+// every title bar it is not told otherwise about.
+class ProgramUnderWindowManager : public ProgramRun {
+protected:
+    void beforeStart() override {
+        const QString openbox = "/usr/bin/openbox";
+        if (!QFileInfo(openbox).isExecutable())
+            GTEST_SKIP() << "openbox is not installed (Debian package openbox)";
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("DISPLAY", display_.name());
+        manager_.setProcessEnvironment(env);
+        manager_.setStandardOutputFile(QProcess::nullDevice());
+        manager_.setStandardErrorFile(QProcess::nullDevice());
+        manager_.start(openbox, {"--sm-disable"});
+        ASSERT_TRUE(manager_.waitForStarted(10000));
+        // A window manager names itself on the root window once it manages.
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < 20000) {
+            const auto root = tool("/usr/bin/xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"});
+            if (root && root->contains("window id"))
+                return;
+            QTest::qWait(50);
+        }
+        FAIL() << "openbox did not come up";
+    }
+
+    void TearDown() override {
+        ProgramRun::TearDown();
+        manager_.terminate();
+        if (!manager_.waitForFinished(5000))
+            manager_.kill();
+    }
+
+    // The numbers of a 32-bit property as xprop prints them; empty when the
+    // window has none.
+    std::vector<unsigned> numbers(const QString& window, const QString& property) {
+        std::vector<unsigned> values;
+        const auto printed = tool("/usr/bin/xprop", {"-id", window, property});
+        if (!printed || !printed->contains('='))
+            return values;
+        for (const QString& part : printed->section('=', 1).split(',', Qt::SkipEmptyParts))
+            values.push_back(part.trimmed().toUInt(nullptr, 0));
+        return values;
+    }
+
+    QProcess manager_;
+};
+
+TEST_F(ProgramUnderWindowManager, X11MainWindowAsksForATitleAndABorderOnly) {
+    XWindow main;
+    ASSERT_TRUE(waitForWindow([&](const std::vector<XWindow>& windows) {
+        for (const XWindow& w : windows) {
+            if (isMainWindow(w))
+                main = w;
+        }
+        return !main.id.isEmpty();
+    })) << "the main window never came";
+
+    // Flags, functions, decorations: both parts given; of the functions only
+    // moving; of the decorations the border and the title, and no window
+    // menu, resize handles, minimise or maximise button.
+    const std::vector<unsigned> motif = numbers(main.id, "_MOTIF_WM_HINTS");
+    ASSERT_GE(motif.size(), 3u) << "no Motif hints on the main window";
+    EXPECT_EQ(motif[0] & 3u, 3u) << "flags " << motif[0];
+    EXPECT_EQ(motif[1], 4u) << "functions " << motif[1];
+    EXPECT_EQ(motif[2], 2u | 8u) << "decorations " << motif[2];
+
+    // The window manager framed it with a title bar, and offers neither to
+    // resize nor to maximise it.
+    const std::vector<unsigned> frame = numbers(main.id, "_NET_FRAME_EXTENTS");
+    ASSERT_EQ(frame.size(), 4u);
+    EXPECT_GT(frame[2], frame[3]) << "no title bar above the window";
+    const auto actions = tool("/usr/bin/xprop", {"-id", main.id, "_NET_WM_ALLOWED_ACTIONS"});
+    ASSERT_TRUE(actions);
+    EXPECT_FALSE(actions->contains("_NET_WM_ACTION_RESIZE")) << actions->toStdString();
+    EXPECT_FALSE(actions->contains("_NET_WM_ACTION_MAXIMIZE")) << actions->toStdString();
+
+    // Without a close button, Ctrl+Q is the keyboard's way out.
+    ASSERT_TRUE(tool("/usr/bin/xdotool", {"windowactivate", "--sync", main.id, "key", "ctrl+q"}));
+    bool mainSeen = false;
+    EXPECT_EQ(waitForExit(&mainSeen), 0);
+}
 
 } // namespace
 } // namespace lumiver

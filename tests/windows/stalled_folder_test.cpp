@@ -65,6 +65,7 @@ class StalledFolderTest : public ::testing::Test {
 protected:
     void SetUp() override {
         root.addFolder("dest");
+        root.addFile("start.j2l", 3000);
         share = root.addFolder("share");
         game.addFile("castle.j2l", 4096);
         game.addFile("tune.xm", 100);
@@ -107,21 +108,26 @@ public:
     test::RecordingServices recorder;
 };
 
+// The drives the window knows: the start folder's and the share's.
+struct Drives {
+    QString start, share;
+};
+
 struct StallCase {
     const char* name;
     // Sets the stage on the window showing the share, before anything stalls.
-    std::function<void(Form1&)> prepare;
+    std::function<void(Form1&, const Drives&)> prepare;
     // What stops answering.
     std::function<void(test::StallingFs&)> stall;
-    // The user's step that waits for the share (its mount point given).
-    std::function<void(Form1&, const QString& share)> act;
+    // The user's step that waits for the share.
+    std::function<void(Form1&, const Drives&)> act;
     // What the work left to end alone left behind, once it has ended.
     std::function<void(StalledFolderTest&, Form1&)> afterwards;
 };
 
 void PrintTo(const StallCase& c, std::ostream* os) { *os << c.name; }
 
-void selectCastle(Form1& form) {
+void selectCastle(Form1& form, const Drives&) {
     test::selectFile(form.Level, form.LevelName, form.Label15, "castle.j2l");
 }
 
@@ -136,26 +142,33 @@ const StallCase kStallCases[] = {
     {"OpenAFolder",
      {},
      [](test::StallingFs& fs) { fs.stall("opendir", "/sub"); },
-     [](Form1& form, const QString&) { test::openEntry(form.Dir1, "sub"); },
+     [](Form1& form, const Drives&) { test::openEntry(form.Dir1, "sub"); },
      {}},
     // The destination list, on the start folder, opens the share.
     {"OpenADestinationFolder",
-     [](Form1& form) { test::chooseMenu(form, "Copy Menu"); },
+     [](Form1& form, const Drives&) { test::chooseMenu(form, "Copy Menu"); },
      [](test::StallingFs& fs) { fs.stall("opendir", "/"); },
-     [](Form1& form, const QString&) { test::openEntry(form.Dir2, "share"); },
+     [](Form1& form, const Drives&) { test::openEntry(form.Dir2, "share"); },
      {}},
+    // Back on the start folder's drive with a level of its own selected,
+    // the user picks the share's drive: its size label empties first.
     {"ChangeTheDrive",
-     selectCastle,
+     [](Form1& form, const Drives& drives) {
+         test::pickDrive(form.Drive1, drives.start);
+         test::selectFile(form.Level, form.LevelName, form.Label15, "start.j2l");
+     },
      [](test::StallingFs& fs) { fs.stall("opendir", "/"); },
-     [](Form1& form, const QString& share) { test::pickDrive(form.Drive1, share + " [SHARE]"); },
+     [](Form1& form, const Drives& drives) {
+         test::pickDrive(form.Drive1, drives.share + " [SHARE]");
+     },
      {}},
     {"SelectAFile",
      {},
      [](test::StallingFs& fs) { fs.stall("getattr", "/castle.j2l"); },
-     [](Form1& form, const QString&) { test::clickEntry(form.Level, "castle.j2l"); },
+     [](Form1& form, const Drives&) { test::clickEntry(form.Level, "castle.j2l"); },
      {}},
     {"LaunchLevelInJcs", selectCastle, [](test::StallingFs& fs) { fs.stall("opendir", "/"); },
-     [](Form1& form, const QString&) { test::clickOn(form.Label1); },
+     [](Form1& form, const Drives&) { test::clickOn(form.Label1); },
      [](StalledFolderTest& t, Form1& form) {
          // The file system's server is a child of the test: the stand-in's
          // record, not the children, says whether anything started.
@@ -167,18 +180,18 @@ const StallCase kStallCases[] = {
              [&] { return test::describe(test::takeRuns(t.records.nativePath())).size() == 1; }));
      }},
     {"CopyALevel",
-     [](Form1& form) {
-         selectCastle(form);
+     [](Form1& form, const Drives& drives) {
+         selectCastle(form, drives);
          test::chooseMenu(form, "Copy Menu");
          test::openEntry(form.Dir2, "dest");
      },
      [](test::StallingFs& fs) { fs.stall("read", "/castle.j2l"); },
-     [](Form1& form, const QString&) { test::clickOn(form.Label20); },
+     [](Form1& form, const Drives&) { test::clickOn(form.Label20); },
      [](StalledFolderTest& t, Form1&) {
          EXPECT_EQ(test::entriesOf(t.root.nativePath() + "/dest"), std::vector<QByteArray>{});
      }},
     {"DeleteALevel", selectCastle, [](test::StallingFs& fs) { fs.stall("getattr", "/castle.j2l"); },
-     [](Form1& form, const QString&) { test::clickOn(form.Label8); },
+     [](Form1& form, const Drives&) { test::clickOn(form.Label8); },
      [](StalledFolderTest& t, Form1&) {
          EXPECT_TRUE(fileThere(t.inGame("castle.j2l"))) << "the cancelled delete went on";
      }},
@@ -187,8 +200,9 @@ const StallCase kStallCases[] = {
 TEST_P(StalledStep, PaintsOffersCancelAndCancelShowsWhatWasShownBefore) {
     const StallCase& c = GetParam();
     Form1& form = showShare();
+    const Drives drives{root.path(), decodeName(share)};
     if (c.prepare)
-        c.prepare(form);
+        c.prepare(form, drives);
     const Shown before = shownBy(form);
     PaintCounter counter(form.surface());
     c.stall(*fs);
@@ -207,7 +221,7 @@ TEST_P(StalledStep, PaintsOffersCancelAndCancelShowsWhatWasShownBefore) {
             QTest::mouseClick(cancel, Qt::LeftButton);
         },
         &shown);
-    c.act(form, decodeName(share));
+    c.act(form, drives);
 
     EXPECT_TRUE(shown) << "no progress dialog came";
     EXPECT_GT(fs->held(), 0) << "the step ended only when the file system answered";
