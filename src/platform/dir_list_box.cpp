@@ -52,10 +52,9 @@ void tellOnceWhenTheStartFolderIsUnreadable(const QString& startFolder) {
     if (told)
         return;
     told = true;
-    const QString problem =
-        runLongWork({"Reading the folder " + isolatedName(startFolder), LongWork::Unit::None,
-                     startFolder},
-                    [](Progress&) { return workingFolderProblem(); });
+    const QString problem = runLongWork(
+        {"Reading the folder " + isolatedName(startFolder), LongWork::Unit::None, startFolder},
+        [](Progress&) { return workingFolderProblem(); });
     if (!problem.isEmpty())
         tellAfterLoad(problem);
 }
