@@ -30,7 +30,7 @@
 
 namespace {
 
-constexpr int kSplashWidth = 492, kSplashHeight = 283;
+constexpr int kSplashWidth = 498, kSplashHeight = 289;
 
 struct Options {
     QString splash, form;

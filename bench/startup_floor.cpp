@@ -14,7 +14,7 @@
 namespace {
 
 // Client sizes in logical pixels: the splash, then the main window.
-constexpr int kSplashWidth = 492, kSplashHeight = 283;
+constexpr int kSplashWidth = 498, kSplashHeight = 289;
 constexpr int kMainWidth = 441, kMainHeight = 297;
 
 } // namespace

@@ -1,18 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/drive_list_box.h"
 
-#include <QComboBox>
 #include <QSignalBlocker>
 
 #include "platform/file_names.h"
-#include "platform/palette.h"
+#include "platform/flat_combo_box.h"
 #include "platform/undo.h"
 #include "platform/window.h"
 
 namespace lumiver {
 
-DriveListBox::DriveListBox(Container& parent) : Control(parent, new QComboBox) {
-    combo()->setEditable(false);
+DriveListBox::DriveListBox(Container& parent) : Control(parent, new FlatComboBox) {
     combo()->setFocusPolicy(Qt::StrongFocus);
     // The drives are read when the window loads, not while it is being built.
     window().whenLoading([this] {
@@ -44,7 +42,7 @@ void DriveListBox::show(std::vector<Volume> volumes, int current) {
     shown_ = current;
 }
 
-QComboBox* DriveListBox::combo() const { return static_cast<QComboBox*>(widget()); }
+FlatComboBox* DriveListBox::combo() const { return static_cast<FlatComboBox*>(widget()); }
 
 void DriveListBox::fill(const Volume& keep, std::vector<Volume> volumes) {
     keepForUndo(shown_);
@@ -107,7 +105,7 @@ void DriveListBox::showDriveOf(const QString& path) {
 void DriveListBox::refresh() { fill(volume(), readVolumes()); }
 
 void DriveListBox::setColors(const QColor& back, const QColor& fore) {
-    setFaceColors(combo(), back, fore);
+    combo()->setColors(back, fore);
 }
 
 } // namespace lumiver

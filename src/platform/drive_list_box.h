@@ -6,9 +6,9 @@
 #include "platform/control.h"
 #include "platform/volumes.h"
 
-class QComboBox;
-
 namespace lumiver {
+
+class FlatComboBox;
 
 // A drop-down list of drive texts. Each entry keeps its volume's root path;
 // the text is only shown, never parsed back. Change comes when, and only
@@ -35,7 +35,7 @@ public:
     Handler Change;
 
 private:
-    QComboBox* combo() const;
+    FlatComboBox* combo() const;
     void fill(const Volume& keep, std::vector<Volume> volumes);
     void show(std::vector<Volume> volumes, int current);
     // How the list is with entry `index` current, kept for a handler's undo.

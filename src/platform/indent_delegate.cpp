@@ -1,7 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/indent_delegate.h"
 
+#include <algorithm>
+
+#include "platform/list_row_model.h"
+
 namespace lumiver {
+
+void IndentDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const {
+    QStyledItemDelegate::initStyleOption(option, index);
+    if (option->features & QStyleOptionViewItem::HasDecoration)
+        option->decorationSize = QSize(ListRowModel::kPictureSize, ListRowModel::kPictureSize);
+}
 
 void IndentDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
                            const QModelIndex& index) const {
@@ -13,6 +23,7 @@ void IndentDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option
 QSize IndentDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
     QSize s = QStyledItemDelegate::sizeHint(option, index);
     s.rwidth() += index.data(Qt::UserRole).toInt() * kStep;
+    s.setHeight(std::max(option.fontMetrics.height(), ListRowModel::kPictureSize));
     return s;
 }
 

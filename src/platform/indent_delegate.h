@@ -5,7 +5,11 @@
 
 namespace lumiver {
 
-// Indents a row by its level.
+// The rows of a directory list: indented by their level, with the folder
+// picture at its own size, and as tall as the list's font or the picture,
+// whichever is taller, as the old directory list had them. A style that
+// pads its rows or scales its pictures would show fewer entries than the
+// list has room for.
 class IndentDelegate : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
@@ -13,6 +17,9 @@ public:
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override;
 };
 
 } // namespace lumiver

@@ -1,9 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/list_row_model.h"
 
-#include <QPainter>
+#include <QImage>
 #include <QPixmap>
-#include <QPolygonF>
 
 #include "platform/file_names.h"
 
@@ -11,27 +10,52 @@ namespace lumiver {
 
 namespace {
 
-// Our own small folder pictures: the same on every desktop, and no icon
-// theme to parse when the first directory list appears.
-QIcon folderIcon(bool open) {
+// Our own small folder pictures, 16 x 16 as the old directory list's, drawn
+// pixel by pixel: the same on every desktop, sharp at 16 pixels, and no icon
+// theme to parse when the first directory list appears. At twice the pixels
+// each one becomes a square of four.
+//   O outline, L light edge, Y folder, S shade, F the open folder's front
+constexpr const char* kClosedFolder[ListRowModel::kPictureSize] = {
+    "................", "................", "..OOOO..........", ".OLYYLO.........",
+    "OLYYYYLOOOOOOO..", "OLLLLLLLLLLLLLO.", "OLYYYYYYYYYYYSO.", "OLYYYYYYYYYYYSO.",
+    "OLYYYYYYYYYYYSO.", "OLYYYYYYYYYYYSO.", "OLYYYYYYYYYYYSO.", "OLYYYYYYYYYYYSO.",
+    "OSSSSSSSSSSSSSO.", "OOOOOOOOOOOOOOO.", "................", "................",
+};
+constexpr const char* kOpenFolder[ListRowModel::kPictureSize] = {
+    "................", "................", "..OOOO..........", ".OLYYLO.........",
+    "OLYYYYLOOOOOOO..", "OLYYYYYYYYYYYSO.", "OLYOOOOOOOOOOOOO", "OLYOLLLLLLLLLLLO",
+    "OLOLFFFFFFFFFFO.", "OLOLFFFFFFFFFFO.", "OOLFFFFFFFFFFO..", "OOLFFFFFFFFFFO..",
+    "OLFFFFFFFFFFO...", "OOOOOOOOOOOOO...", "................", "................",
+};
+
+QRgb pictureColour(char c) {
+    switch (c) {
+    case 'O':
+        return qRgb(96, 72, 8);
+    case 'L':
+        return qRgb(255, 240, 168);
+    case 'Y':
+        return qRgb(232, 192, 64);
+    case 'S':
+        return qRgb(184, 136, 24);
+    case 'F':
+        return qRgb(255, 220, 112);
+    default:
+        return qRgba(0, 0, 0, 0);
+    }
+}
+
+QIcon folderIcon(const char* const (&rows)[ListRowModel::kPictureSize]) {
+    constexpr int n = ListRowModel::kPictureSize;
+    QImage image(n, n, QImage::Format_ARGB32);
+    for (int y = 0; y < n; ++y)
+        for (int x = 0; x < n; ++x)
+            image.setPixel(x, y, pictureColour(rows[y][x]));
     QIcon icon;
-    for (int size : {16, 32}) {
-        QPixmap pixmap(size, size);
-        pixmap.fill(Qt::transparent);
-        QPainter p(&pixmap);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.scale(size / 16.0, size / 16.0);
-        p.setPen(QPen(QColor(120, 80, 0), 1));
-        p.setBrush(QColor(230, 180, 60));
-        p.drawPolygon(
-            QPolygonF({{1.5, 3.5}, {6, 3.5}, {7.5, 5}, {14.5, 5}, {14.5, 13.5}, {1.5, 13.5}}));
-        p.setBrush(open ? QColor(255, 220, 110) : QColor(245, 200, 80));
-        if (open)
-            p.drawPolygon(QPolygonF({{3.5, 7}, {15.5, 7}, {13.5, 13.5}, {1.5, 13.5}}));
-        else
-            p.drawRect(QRectF(1.5, 6.5, 13, 7));
-        p.end();
-        icon.addPixmap(pixmap);
+    // A selected row shows the picture as it is, without the style's tint.
+    for (const QIcon::Mode mode : {QIcon::Normal, QIcon::Selected}) {
+        icon.addPixmap(QPixmap::fromImage(image), mode);
+        icon.addPixmap(QPixmap::fromImage(image.scaled(2 * n, 2 * n)), mode);
     }
     return icon;
 }
@@ -41,8 +65,8 @@ QIcon folderIcon(bool open) {
 ListRowModel::ListRowModel(QObject* parent, bool folderIcons)
     : QAbstractListModel(parent), folderIcons_(folderIcons) {
     if (folderIcons_) {
-        openIcon_ = folderIcon(true);
-        closedIcon_ = folderIcon(false);
+        openIcon_ = folderIcon(kOpenFolder);
+        closedIcon_ = folderIcon(kClosedFolder);
     }
 }
 

@@ -18,6 +18,8 @@ struct ListRow {
 
 class ListRowModel : public QAbstractListModel {
 public:
+    // The folder pictures' size in logical pixels.
+    static constexpr int kPictureSize = 16;
     explicit ListRowModel(QObject* parent, bool folderIcons);
     void setRows(std::vector<ListRow> rows);
     // Sets the rows and hands back the ones shown before.

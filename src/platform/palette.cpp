@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/palette.h"
 
-#include <QStyle>
 #include <QWidget>
 
 namespace lumiver {
@@ -48,19 +47,8 @@ const QPalette& systemColors() {
     return palette;
 }
 
-void setFaceColors(QWidget* widget, const QColor& back, const QColor& fore) {
-    const QPalette own = widget->style()->standardPalette();
-    if (own.color(QPalette::Button).lightness() < 128) {
-        setPaletteColors(widget, {{QPalette::Base, own.color(QPalette::Base)},
-                                  {QPalette::Button, own.color(QPalette::Button)},
-                                  {QPalette::Text, own.color(QPalette::Text)},
-                                  {QPalette::ButtonText, own.color(QPalette::ButtonText)}});
-        return;
-    }
-    setPaletteColors(widget, {{QPalette::Base, back},
-                              {QPalette::Button, back},
-                              {QPalette::Text, fore},
-                              {QPalette::ButtonText, fore}});
+QColor systemColor(QPalette::ColorRole role) {
+    return systemColors().color(QPalette::Active, role);
 }
 
 } // namespace lumiver

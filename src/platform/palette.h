@@ -21,12 +21,7 @@ void setPaletteColors(QWidget* widget,
 // whose colours the design leaves to the system stays readable beside the
 // designed ones; dialogs and popups follow the desktop.
 const QPalette& systemColors();
-
-// The colours of a control whose face the style draws (a drop-down list):
-// the designed ones, except under a style that draws faces in its own dark
-// colours whatever a control asks for; there the face's text and the box
-// take the style's own colours too, so that text and face come from one
-// palette.
-void setFaceColors(QWidget* widget, const QColor& back, const QColor& fore);
+// One of them, as an active window shows it.
+QColor systemColor(QPalette::ColorRole role);
 
 } // namespace lumiver

@@ -1,13 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/services.h"
 
-#include <QMessageBox>
-
 #include "platform/application.h"
 #include "platform/file_names.h"
 #include "platform/file_services.h"
 #include "platform/launcher.h"
 #include "platform/long_work.h"
+#include "platform/message_box.h"
 
 namespace lumiver {
 
@@ -23,13 +22,7 @@ SystemServices& services() {
 void installServices(SystemServices* replacement) { installed = replacement; }
 
 void SystemServices::messageBox(const QString& text) {
-    QMessageBox box;
-    box.setWindowTitle("Lumiver");
-    box.setText(displayText(text));
-    box.setTextFormat(Qt::PlainText);
-    box.setIcon(QMessageBox::NoIcon);
-    box.setStandardButtons(QMessageBox::Ok);
-    box.setWindowModality(Qt::ApplicationModal);
+    PlainMessageBox box(text);
     Application::execModal(box);
 }
 

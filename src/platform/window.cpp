@@ -10,6 +10,7 @@
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QPainter>
 #include <QScreen>
 #include <QShortcut>
 #include <QTimer>
@@ -20,11 +21,13 @@
 
 #include "platform/application.h"
 #include "platform/directory_reader.h"
+#include "platform/edges.h"
 #include "platform/file_names.h"
 #include "platform/palette.h"
 #include "platform/title_bar.h"
 #include "platform/units.h"
 #include "platform/volumes.h"
+#include "platform/window_frame.h"
 
 namespace lumiver {
 
@@ -73,6 +76,13 @@ class TopLevel : public QMainWindow {
 public:
     explicit TopLevel(Window& owner) : owner_(owner) {}
 
+    // The dialog frame's depth (drawDialogFrame).
+    static constexpr int kDialogFrame = 3;
+    void setDialogFrame() {
+        dialogFrame_ = true;
+        setContentsMargins(kDialogFrame, kDialogFrame, kDialogFrame, kDialogFrame);
+    }
+
     // A hidden window gives its native window and the memory its contents
     // are drawn in back to the system; showing it again makes new ones.
     void releaseNativeWindow() {
@@ -81,6 +91,13 @@ public:
     }
 
 protected:
+    void paintEvent(QPaintEvent* e) override {
+        QMainWindow::paintEvent(e);
+        if (!dialogFrame_)
+            return;
+        QPainter p(this);
+        drawDialogFrame(p, rect());
+    }
     bool event(QEvent* e) override {
         if (e->type() == QEvent::WindowActivate)
             owner_.activated();
@@ -117,6 +134,7 @@ private:
             takeAsCopy(e);
     }
     Window& owner_;
+    bool dialogFrame_ = false;
 };
 
 Window::Window() : top_(new TopLevel(*this)), surface_(new QWidget) {
@@ -176,6 +194,8 @@ void Window::setBorderless() {
     top_->setWindowFlags(Qt::SplashScreen | Qt::FramelessWindowHint);
 }
 
+void Window::setDialogFrame() { top_->setDialogFrame(); }
+
 void Window::setIcon(const QIcon& icon) { top_->setWindowIcon(icon); }
 
 void Window::setKeyCommand(const QKeySequence& keys, Handler handler) {
@@ -195,6 +215,13 @@ void Window::prepareAhead() {
     top_->ensurePolished();
     top_->adjustSize();
     (void)top_->winId();
+    // The window manager's answer on the frame comes while the window waits.
+    if (!(top_->windowFlags() & Qt::FramelessWindowHint)) {
+        if (titleAndBorderOnly_)
+            askForTitleAndBorderOnly(top_);
+        requestFrameExtents(top_);
+        frameAnswerBy_ = QDeadlineTimer(kFrameAnswerWithinMs);
+    }
 }
 
 void Window::load() {
@@ -317,22 +344,55 @@ int Window::screenHeight() {
     return pixelsToTwips(QGuiApplication::primaryScreen()->geometry().height());
 }
 
+QMargins Window::frame() const {
+    if (top_->isVisible()) {
+        const QRect outer = top_->frameGeometry(), client = top_->geometry();
+        return {client.left() - outer.left(), client.top() - outer.top(),
+                outer.right() - client.right(), outer.bottom() - client.bottom()};
+    }
+    if (top_->windowFlags() & Qt::FramelessWindowHint)
+        return {};
+    if (!frameAsked_) {
+        // The frame follows the hints, which go on before the question.
+        (void)top_->winId();
+        if (titleAndBorderOnly_)
+            askForTitleAndBorderOnly(top_);
+        frameAsked_ =
+            askFrameExtents(top_, frameAnswerBy_.value_or(QDeadlineTimer(kFrameAnswerWithinMs)))
+                .value_or(QMargins());
+    }
+    return *frameAsked_;
+}
+
 int Window::outerWidth() const {
     top_->ensurePolished();
     top_->adjustSize();
-    return pixelsToTwips(top_->frameGeometry().width());
+    const QMargins m = frame();
+    return pixelsToTwips(top_->width() + m.left() + m.right());
 }
 
 int Window::outerHeight() const {
     top_->ensurePolished();
     top_->adjustSize();
-    return pixelsToTwips(top_->frameGeometry().height());
+    const QMargins m = frame();
+    return pixelsToTwips(top_->height() + m.top() + m.bottom());
 }
 
-int Window::left() const { return pixelsToTwips(top_->frameGeometry().x()); }
-int Window::top() const { return pixelsToTwips(top_->frameGeometry().y()); }
+int Window::left() const { return pixelsToTwips(top_->geometry().x() - frame().left()); }
+int Window::top() const { return pixelsToTwips(top_->geometry().y() - frame().top()); }
 
-void Window::move(int left, int top) { top_->move(twipsToPixels(left), twipsToPixels(top)); }
+void Window::move(int left, int top) {
+    const QPoint outer(twipsToPixels(left), twipsToPixels(top));
+    if (top_->isVisible()) {
+        top_->move(outer);
+        return;
+    }
+    // Not shown yet: the client goes where the frame asked of the window
+    // manager leaves it, and the window manager keeps it there as it maps
+    // the window (Qt asks for static gravity with a client position).
+    const QMargins m = frame();
+    top_->setGeometry(QRect(outer + QPoint(m.left(), m.top()), top_->size()));
+}
 
 int centredEdge(double screenExtent, double windowExtent) {
     // nearbyint rounds halves to even in the default rounding mode; integer

@@ -2,11 +2,14 @@
 #pragma once
 
 #include <QColor>
+#include <QDeadlineTimer>
 #include <QIcon>
 #include <QKeySequence>
+#include <QMargins>
 #include <QObject>
 #include <QString>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "platform/control.h"
@@ -47,6 +50,11 @@ public:
     void setCaptionOnlyTitleBar();
     // No title bar and no taskbar entry (a splash).
     void setBorderless();
+    // A fixed dialog border on a window without a title bar: the old
+    // platform's 3-pixel raised edge around the client area, drawn by the
+    // window itself, since window managers draw nothing around a splash.
+    // The window's outer size grows by it; the client keeps its size.
+    void setDialogFrame();
     void setIcon(const QIcon& icon);
     // Keys that run a handler wherever the focus is in the window.
     void setKeyCommand(const QKeySequence& keys, Handler handler);
@@ -74,13 +82,16 @@ public:
     // Ends the window without raising events (the application is ending).
     void discard();
 
-    // Geometry in twips.
+    // Geometry in twips. The outer size and place include the frame the
+    // window manager draws; before the first showing that frame is asked of
+    // the window manager, and taken as none where none answers.
     static int screenWidth();
     static int screenHeight();
     int outerWidth() const;
     int outerHeight() const;
     int left() const;
     int top() const;
+    // Moves the outer window there, keeping its size.
     void move(int left, int top);
     // Moves the window so that it is centred on the screen (centredEdge).
     void centreOnScreen();
@@ -110,6 +121,7 @@ private:
     void closeRequested();
     void dropped(const QString& path);
     void focusFirstControl();
+    QMargins frame() const;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
     TopLevel* top_;
@@ -122,6 +134,10 @@ private:
     bool shownOnce_ = false;
     bool keyPreview_ = false;
     bool titleAndBorderOnly_ = false;
+    // What the window manager said of the frame before the first showing.
+    mutable std::optional<QMargins> frameAsked_;
+    // When the answer is due, once the question was asked ahead.
+    std::optional<QDeadlineTimer> frameAnswerBy_;
 };
 
 } // namespace lumiver

@@ -40,6 +40,7 @@ frmSplash::frmSplash() {
 void frmSplash::layOut() {
     setCaption(QString());
     setBorderless();
+    setDialogFrame();
     setBackColor(kMagenta);
     setClientSize(7380, 4245);
     setKeyPreview(true);

@@ -117,6 +117,17 @@ void wheelOver(Control& control, int notches) {
     QApplication::sendEvent(w, &wheel);
 }
 
+QAbstractItemView* openDriveList(DriveListBox& drive) {
+    auto* combo = static_cast<QComboBox*>(drive.widget());
+    QTest::mouseClick(combo, Qt::LeftButton, {}, combo->rect().center());
+    QAbstractItemView* popup = combo->view();
+    if (!QTest::qWaitForWindowExposed(popup->window())) {
+        ADD_FAILURE() << "the drive list's popup did not open";
+        return nullptr;
+    }
+    return popup;
+}
+
 void pickDrive(DriveListBox& drive, const QString& text) {
     auto* combo = static_cast<QComboBox*>(drive.widget());
     const int row = combo->findText(displayName(text), Qt::MatchExactly);
@@ -124,12 +135,9 @@ void pickDrive(DriveListBox& drive, const QString& text) {
         ADD_FAILURE() << "no drive entry " << displayName(text).toStdString();
         return;
     }
-    QTest::mouseClick(combo, Qt::LeftButton, {}, combo->rect().center());
-    QAbstractItemView* popup = combo->view();
-    if (!QTest::qWaitForWindowExposed(popup->window())) {
-        ADD_FAILURE() << "the drive list's popup did not open";
+    QAbstractItemView* popup = openDriveList(drive);
+    if (!popup)
         return;
-    }
     const QModelIndex index = popup->model()->index(row, 0);
     popup->scrollTo(index);
     const QRect entry = popup->visualRect(index);

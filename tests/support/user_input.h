@@ -9,6 +9,8 @@
 #include <QString>
 #include <Qt>
 
+class QAbstractItemView;
+
 namespace lumiver {
 
 class Control;
@@ -43,6 +45,9 @@ void typeText(Control& control, const QString& text);
 // turns it away from the user (up).
 void wheelOver(Control& control, int notches);
 
+// Opens a drive list's popup with a click: the popup's list once it shows,
+// or null (and a failure) when it did not.
+QAbstractItemView* openDriveList(DriveListBox& drive);
 // Opens a drive list's popup with a click and clicks the entry with that
 // drive text.
 void pickDrive(DriveListBox& drive, const QString& text);

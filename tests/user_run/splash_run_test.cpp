@@ -11,6 +11,7 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <cstdlib>
@@ -118,6 +119,18 @@ protected:
 
     static bool isMainWindow(const XWindow& w) { return w.caption == kMainCaption; }
 
+    XWindow waitForMainWindow() {
+        XWindow main;
+        EXPECT_TRUE(waitForWindow([&](const std::vector<XWindow>& shown) {
+            for (const XWindow& w : shown) {
+                if (isMainWindow(w))
+                    main = w;
+            }
+            return !main.id.isEmpty();
+        })) << "the main window never came";
+        return main;
+    }
+
     // Waits for the program to end by itself, watching that the main window
     // never shows; its exit status, or -1 when it did not end normally.
     int waitForExit(bool* mainWindowSeen) {
@@ -145,9 +158,10 @@ TEST_F(ProgramRun, SplashShowsCentredForItsCountThenTheMainWindowTakesOver) {
     ASSERT_FALSE(splash.id.isEmpty());
     QElapsedTimer shown;
     shown.start();
-    EXPECT_EQ(splash.geometry.size(), QSize(492, 283));
-    EXPECT_LE(std::abs(2 * splash.geometry.left() - (kScreenWidth - 492)), 2);
-    EXPECT_LE(std::abs(2 * splash.geometry.top() - (kScreenHeight - 283)), 2);
+    // The client and the dialog frame the splash draws around it.
+    EXPECT_EQ(splash.geometry.size(), QSize(498, 289));
+    EXPECT_EQ(splash.geometry.topLeft(),
+              QPoint((kScreenWidth - 498) / 2, (kScreenHeight - 289) / 2));
     EXPECT_EQ(splash.caption, "");
 
     XWindow main;
@@ -166,6 +180,9 @@ TEST_F(ProgramRun, SplashShowsCentredForItsCountThenTheMainWindowTakesOver) {
     EXPECT_GE(shown.elapsed(), 1500);
     EXPECT_FALSE(splashStillShown);
     EXPECT_FALSE(main.splashType);
+    // No window manager draws a frame: the client is the outer window.
+    EXPECT_EQ(main.geometry.topLeft(), QPoint((kScreenWidth - main.geometry.width()) / 2,
+                                              (kScreenHeight - main.geometry.height()) / 2));
 
     // "Quit Program", clicked where it shows under the menu bar.
     const int menuBar = main.geometry.height() - 297;
@@ -204,6 +221,24 @@ INSTANTIATE_TEST_SUITE_P(
                       Dismissal{"ClickOnThePanel",
                                 {"mousemove", "--window", "%1", "13", "140", "click", "1"}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A window manager that says it tells frames before they are drawn and then
+// never does: the main window still comes, its client centred, after a
+// bounded wait.
+class ProgramUnderSilentWindowManager : public ProgramRun {
+protected:
+    void beforeStart() override {
+        ASSERT_TRUE(tool("/usr/bin/xprop", {"-root", "-f", "_NET_SUPPORTED", "32a", "-set",
+                                            "_NET_SUPPORTED", "_NET_REQUEST_FRAME_EXTENTS"}));
+    }
+};
+
+TEST_F(ProgramUnderSilentWindowManager, MainWindowComesCentredByItsClient) {
+    const XWindow main = waitForMainWindow();
+    ASSERT_FALSE(main.id.isEmpty());
+    EXPECT_EQ(main.geometry.topLeft(), QPoint((kScreenWidth - main.geometry.width()) / 2,
+                                              (kScreenHeight - main.geometry.height()) / 2));
+}
 
 // Under openbox, which draws a window menu, minimise, maximise and close on
 // every title bar it is not told otherwise about.
@@ -254,15 +289,45 @@ protected:
     QProcess manager_;
 };
 
+// The main window's outer window, frame and title bar included, is centred
+// on the screen from the moment it shows: the frame was asked of the window
+// manager before. Its size is fixed, so that window managers offer no
+// maximise: minimum and maximum size are its size.
+TEST_F(ProgramUnderWindowManager, X11MainWindowIsCentredWithItsFrameAndHasAFixedSize) {
+    const XWindow main = waitForMainWindow();
+    ASSERT_FALSE(main.id.isEmpty());
+
+    // Where the client area is on the screen (xdotool counts the frame's
+    // offset twice).
+    const auto info = tool("/usr/bin/xwininfo", {"-id", main.id});
+    ASSERT_TRUE(info);
+    auto field = [&](const char* name) {
+        const QRegularExpression re(QString("%1:\\s+(-?\\d+)").arg(name));
+        const QRegularExpressionMatch m = re.match(*info);
+        EXPECT_TRUE(m.hasMatch()) << name;
+        return m.captured(1).toInt();
+    };
+    const QRect client(field("Absolute upper-left X"), field("Absolute upper-left Y"),
+                       field("Width"), field("Height"));
+    const std::vector<unsigned> frame = numbers(main.id, "_NET_FRAME_EXTENTS");
+    ASSERT_EQ(frame.size(), 4u);
+    ASSERT_GT(frame[2], 0u) << "no title bar";
+    const QRect outer =
+        client.adjusted(-int(frame[0]), -int(frame[2]), int(frame[1]), int(frame[3]));
+    EXPECT_EQ(outer.left(), (kScreenWidth - outer.width()) / 2) << "outer width " << outer.width();
+    EXPECT_EQ(outer.top(), (kScreenHeight - outer.height()) / 2)
+        << "outer height " << outer.height();
+
+    const auto hints = tool("/usr/bin/xprop", {"-id", main.id, "WM_NORMAL_HINTS"});
+    ASSERT_TRUE(hints);
+    const QString size = QString("%1 by %2").arg(client.width()).arg(client.height());
+    EXPECT_TRUE(hints->contains("minimum size: " + size)) << hints->toStdString();
+    EXPECT_TRUE(hints->contains("maximum size: " + size)) << hints->toStdString();
+}
+
 TEST_F(ProgramUnderWindowManager, X11MainWindowAsksForATitleAndABorderOnly) {
-    XWindow main;
-    ASSERT_TRUE(waitForWindow([&](const std::vector<XWindow>& windows) {
-        for (const XWindow& w : windows) {
-            if (isMainWindow(w))
-                main = w;
-        }
-        return !main.id.isEmpty();
-    })) << "the main window never came";
+    const XWindow main = waitForMainWindow();
+    ASSERT_FALSE(main.id.isEmpty());
 
     // Flags, functions, decorations: both parts given; of the functions only
     // moving; of the decorations the border and the title, and no window

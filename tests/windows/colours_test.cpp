@@ -5,8 +5,8 @@
 // to 1 between the text and what it stands on); the message boxes and the
 // progress dialog follow the desktop's scheme.
 
+#include <QAbstractItemView>
 #include <QApplication>
-#include <QComboBox>
 #include <QListView>
 #include <QMap>
 #include <QMenuBar>
@@ -14,7 +14,6 @@
 #include <QProgressDialog>
 #include <QStyle>
 #include <QStyleFactory>
-#include <QStyleOptionComboBox>
 #include <QTest>
 #include <QTimer>
 #include <algorithm>
@@ -24,7 +23,9 @@
 #include <memory>
 #include <string>
 
+#include "platform/drive_list_box.h"
 #include "platform/file_names.h"
+#include "platform/flat_combo_box.h"
 #include "platform/long_work.h"
 #include "support/fixtures.h"
 #include "support/progress_dialog.h"
@@ -164,13 +165,7 @@ protected:
 
     // Where a drop-down list shows its entry.
     static QRect entryField(const Control& drive) {
-        auto* combo = static_cast<QComboBox*>(drive.widget());
-        QStyleOptionComboBox option;
-        option.initFrom(combo);
-        option.editable = false;
-        return combo->style()
-            ->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, combo)
-            .adjusted(1, 1, -1, -1);
+        return static_cast<const FlatComboBox*>(drive.widget())->entryField();
     }
 
     // The text of a directory list's row naming `name`, past its icon.
@@ -217,6 +212,48 @@ TEST_P(ColoursTest, TextTheSystemColoursStaysReadable) {
     expectReadable("the destination directory", part(form.Text1, inside(form.Text1, 4)));
     for (const Label* label : {&form.Label19, &form.Label20})
         expectReadable(label->caption().toUtf8().constData(), part(*label, inside(*label, 0)));
+}
+
+// The drive lists' faces show their designed colours, flat, with black text,
+// whatever the style draws for other drop-down lists; their popups follow
+// the desktop and stay readable.
+TEST_P(ColoursTest, DriveListsAreFlatInTheirDesignedColours) {
+    test::TestVolumeTable drives;
+    drives.entries = {Volume{"/", {}, true}, Volume{"/media/player/JJ2DISK", "JJ2DISK", true}};
+    Form1& form = showWindow();
+    test::chooseMenu(form, "Copy Menu");
+    const struct {
+        const char* name;
+        DriveListBox* drive;
+        QColor back;
+    } lists[] = {{"Drive1", &form.Drive1, QColor(255, 192, 255)},
+                 {"Drive2", &form.Drive2, QColor(192, 192, 255)}};
+    for (const auto& list : lists) {
+        SCOPED_TRACE(list.name);
+        ASSERT_EQ(list.drive->drive(), "/");
+        const QImage face =
+            part(*list.drive, entryField(*list.drive)).convertToFormat(QImage::Format_RGB32);
+        // Right of the drive text "/" every pixel is the list's own colour.
+        int other = 0;
+        for (int y = 0; y < face.height(); ++y)
+            for (int x = face.width() / 4; x < face.width(); ++x)
+                other += face.pixelColor(x, y) != list.back;
+        EXPECT_EQ(other, 0) << "pixels of another colour on the face";
+        const Legibility l = legibilityOf(face);
+        EXPECT_EQ(l.ground, list.back);
+        EXPECT_LE(std::max({l.text.red(), l.text.green(), l.text.blue()}), 64)
+            << "text " << l.text.name().toStdString();
+
+        QAbstractItemView* popup = test::openDriveList(*list.drive);
+        ASSERT_TRUE(popup);
+        for (int row = 0; row < popup->model()->rowCount(); ++row) {
+            const QRect entry =
+                popup->visualRect(popup->model()->index(row, 0)).adjusted(2, 1, -2, -1);
+            expectReadable("an entry of the popup", popup->viewport()->grab(entry).toImage());
+        }
+        QTest::keyClick(popup, Qt::Key_Escape);
+        EXPECT_FALSE(popup->window()->isVisible());
+    }
 }
 
 // The selection in a list is drawn in the window's own colours too.

@@ -348,12 +348,43 @@ TEST_F(SplashTest, RenderedColoursFlagsAndPlace) {
     // The splash type keeps it off the taskbar.
     EXPECT_EQ(flags & Qt::WindowType_Mask, Qt::SplashScreen);
     EXPECT_EQ(splash.caption(), "");
+}
 
+// The fixed dialog border: the old platform's raised edge, three pixels deep
+// around the client, which keeps its size and every control its place; the
+// window is centred as a whole.
+TEST_F(SplashTest, FixedDialogFrameAroundTheClientCentredAsAWhole) {
+    frmSplash& splash = open();
+    QWidget* top = splash.topLevel();
+    EXPECT_EQ(splash.surface()->size(), QSize(492, 283));
+    EXPECT_EQ(splash.surface()->mapTo(top, QPoint(0, 0)), QPoint(3, 3));
+    const QRect frame = top->frameGeometry();
+    EXPECT_EQ(frame.size(), QSize(498, 289));
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
-    const QRect frame = splash.topLevel()->frameGeometry();
-    EXPECT_EQ(frame.size(), QSize(492, 283));
-    EXPECT_LE(std::abs(2 * frame.left() - (screen.width() - frame.width())), 2);
-    EXPECT_LE(std::abs(2 * frame.top() - (screen.height() - frame.height())), 2);
+    EXPECT_EQ(frame.left(), (screen.width() - 498) / 2);
+    EXPECT_EQ(frame.top(), (screen.height() - 289) / 2);
+
+    // From the outside in, on each side, half way along it: light or dark
+    // shadow, highlight or shadow, the face, then the client's magenta.
+    const QImage shot = top->grab().toImage();
+    const QColor light(223, 223, 223), highlight(255, 255, 255), face(192, 192, 192);
+    const QColor shadow(128, 128, 128), darkShadow(0, 0, 0), client(255, 0, 255);
+    const struct {
+        const char* side;
+        QPoint from, step;
+        QColor rings[4];
+    } sides[] = {
+        {"left", {0, 144}, {1, 0}, {light, highlight, face, client}},
+        {"top", {249, 0}, {0, 1}, {light, highlight, face, client}},
+        {"right", {497, 144}, {-1, 0}, {darkShadow, shadow, face, client}},
+        {"bottom", {249, 288}, {0, -1}, {darkShadow, shadow, face, client}},
+    };
+    for (const auto& side : sides) {
+        for (int ring = 0; ring < 4; ++ring) {
+            SCOPED_TRACE(testing::Message() << side.side << " ring " << ring);
+            EXPECT_EQ(shot.pixelColor(side.from + ring * side.step), side.rings[ring]);
+        }
+    }
 }
 
 TEST_F(SplashTest, DesignOfTheControls) {
