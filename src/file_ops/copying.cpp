@@ -5,7 +5,6 @@
 
 #include "platform/file_error.h"
 #include "platform/file_names.h"
-#include "platform/long_work.h"
 #include "platform/services.h"
 #include "windows/folder_truth.h"
 #include "windows/kinds.h"
@@ -54,11 +53,6 @@ void copySelected(Form1& form, const KindGroup& action) {
         services().copyFile(form.Text4.text() + name, form.Text1.text() + name,
                             (form.*action.list).folder(), form.Dir2.folder(),
                             (form.*action.name).fileIdentity());
-    } catch (const Cancelled&) {
-        // The user stopped it; the copy service left nothing behind.
-        services().messageBox("File " + isolatedName(name) +
-                              " was not copied: the copy was cancelled.");
-        return;
     } catch (const FileError& e) {
         const QString failed =
             "Cannot copy '" + isolatedName(name) + "' to '" + isolatedName(form.Text1.text()) + "'";

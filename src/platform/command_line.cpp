@@ -5,16 +5,24 @@
 #include <QByteArrayList>
 #include <QtGlobal>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <mutex>
 #include <string>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <utility>
 #include <vector>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include "platform/error_output.h"
+#include "platform/fd.h"
+#include "platform/file_names.h"
 #include "platform/last_folder.h"
+#include "platform/workers.h"
 
 namespace lumiver {
 
@@ -34,19 +42,75 @@ constexpr const char* kUsage =
 
 void say(const QString& line) { sayOnErrorOutput(line); }
 
-// Why `path` cannot be listed, or empty when it can.
-std::string unreadableFolder(const QByteArray& path) {
-    // The system would read the name only up to the NUL: another folder.
+// How long the checks before any window wait for a folder's file system.
+constexpr auto kFolderCheckWait = std::chrono::seconds(2);
+
+// A folder to start in, opened and checked: its descriptor, or why it
+// cannot be listed, or that it did not answer in time.
+struct StartFolder {
+    Fd fd;
+    std::string why;
+    bool answered = true;
+};
+
+// Opens the folder on a worker (workers.h) and waits for it at most
+// kFolderCheckWait: a share that does not answer must not keep the program
+// from starting. A check that answers later is dropped with its folder.
+StartFolder openStartFolder(const QByteArray& path) {
+    struct Shared {
+        std::mutex mutex;
+        bool abandoned = false;
+        StartFolder result;
+    };
+    auto shared = std::make_shared<Shared>();
+    auto job = std::make_shared<Job>([shared, path](Progress&) {
+        StartFolder result;
+        result.fd = Fd(::open(path.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        if (!result.fd.valid())
+            result.why = errno == ENOTDIR ? "not a folder" : std::strerror(errno);
+        else if (::faccessat(result.fd.get(), ".", R_OK | X_OK, 0) != 0)
+            result.why = std::strerror(errno);
+        std::lock_guard lock(shared->mutex);
+        if (!shared->abandoned)
+            shared->result = std::move(result);
+    });
     if (path.contains('\0'))
-        return "the name holds a NUL byte";
-    struct stat st {};
-    if (::stat(path.constData(), &st) != 0)
-        return std::strerror(errno);
-    if (!S_ISDIR(st.st_mode))
-        return "not a folder";
-    if (::access(path.constData(), R_OK | X_OK) != 0)
-        return std::strerror(errno);
-    return {};
+        return {Fd(), std::strerror(EINVAL), true};
+    // A worker of the folder's own: no volume is known yet, and one that
+    // does not answer must not hold the others.
+    if (runOnWorker("start:" + decodeName(path), job) != 0)
+        job->run();
+    if (!job->waitFor(kFolderCheckWait)) {
+        std::lock_guard lock(shared->mutex);
+        shared->abandoned = true;
+        return {Fd(), {}, false};
+    }
+    std::lock_guard lock(shared->mutex);
+    return std::move(shared->result);
+}
+
+QString& startNotice() {
+    static QString notice;
+    return notice;
+}
+
+// The folder the program was started in, for the notice.
+QString startedIn() {
+    QByteArray buffer(4096, '\0');
+    if (!::getcwd(buffer.data(), std::size_t(buffer.size())))
+        return QString();
+    return decodeName(QByteArray(buffer.constData()));
+}
+
+// Said on stderr now, and in the window once it is up.
+void noteNoAnswer(const QByteArray& folder) {
+    const QString name = decodeName(folder);
+    const QString here = startedIn();
+    say("the folder '" + displayName(name) + "' did not answer within two seconds; starting in '" +
+        displayName(here) + "'");
+    startNotice() = "The folder " + isolatedName(name) +
+                    " did not answer within two seconds, so Lumiver started in " +
+                    isolatedName(here) + " instead.";
 }
 
 // Qt's default platforms need a display server; without one, Qt would abort
@@ -100,6 +164,8 @@ void guardStart() {
 
 } // namespace
 
+QString takeStartNotice() { return std::exchange(startNotice(), QString()); }
+
 void windowSystemOpened() {
     if (!guarding)
         return;
@@ -142,20 +208,28 @@ std::optional<int> takeCommandLine(int argc, char** argv) {
     }
 
     if (folder) {
-        std::string why = unreadableFolder(*folder);
-        if (why.empty() && ::chdir(folder->constData()) != 0)
-            why = std::strerror(errno);
-        if (!why.empty()) {
-            say("cannot open the folder '" + shownName(*folder) +
-                "': " + QString::fromStdString(why));
-            return kUsageError;
+        StartFolder start = openStartFolder(*folder);
+        if (!start.answered) {
+            noteNoAnswer(*folder);
+        } else {
+            if (start.why.empty() && ::fchdir(start.fd.get()) != 0)
+                start.why = std::strerror(errno);
+            if (!start.why.empty()) {
+                say("cannot open the folder '" + shownName(*folder) +
+                    "': " + QString::fromStdString(start.why));
+                return kUsageError;
+            }
         }
     } else if (resume) {
         // A kept folder that has gone leaves the working folder as it is.
         const std::optional<QByteArray> kept = keptFolder();
-        if (kept && !kept->isEmpty() && unreadableFolder(*kept).empty() &&
-            ::chdir(kept->constData()) != 0) {
-            // Gone between the check and the move: the working folder stays.
+        if (kept && !kept->isEmpty()) {
+            const StartFolder start = openStartFolder(*kept);
+            if (!start.answered)
+                noteNoAnswer(*kept);
+            else if (start.why.empty() && ::fchdir(start.fd.get()) != 0) {
+                // Gone between the check and the move: the working folder stays.
+            }
         }
     }
 

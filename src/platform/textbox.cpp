@@ -5,6 +5,7 @@
 
 #include "platform/file_names.h"
 #include "platform/palette.h"
+#include "platform/undo.h"
 
 namespace lumiver {
 
@@ -25,6 +26,8 @@ void TextBox::setText(const QString& text) {
     // user typed, which is then the text).
     if (text == text_)
         return;
+    if (undo::wanted(this))
+        undo::keep(this, [this, before = text_] { setText(before); });
     text_ = text;
     identity_ = {};
     // A name box shows the name's one-to-one copy: a newline, a tab or a

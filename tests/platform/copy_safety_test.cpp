@@ -12,6 +12,7 @@
 #include <QString>
 #include <gtest/gtest.h>
 
+#include "support/copy_steps.h"
 #include "support/fixtures.h"
 #include "support/fuse_mount.h"
 #include "support/raw_files.h"
@@ -410,10 +411,7 @@ struct ChangeCase {
 
 void PrintTo(const ChangeCase& c, std::ostream* os) { *os << c.name; }
 
-class ChangingSource : public ::testing::TestWithParam<ChangeCase> {
-protected:
-    void TearDown() override { fs::setCopyHook({}); }
-};
+class ChangingSource : public ::testing::TestWithParam<ChangeCase> {};
 
 TEST_P(ChangingSource, FailsSayingSoAndLeavesNothing) {
     const ChangeCase& c = GetParam();
@@ -421,7 +419,7 @@ TEST_P(ChangingSource, FailsSayingSoAndLeavesNothing) {
     const QByteArray source = ws.src + "/level.j2l";
     writeFile(source, 4 << 20);
     bool changed = false;
-    fs::setCopyHook([&](std::int64_t) {
+    const test::CopyChunkStep step([&](std::int64_t) {
         if (!changed)
             c.change(source);
         changed = true;

@@ -402,12 +402,13 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 // How a run ends, and whether it keeps the folder its main window showed.
-enum class Ending { QuitProgram, KeyOnTheSplash, Terminated };
+enum class Ending { QuitProgram, KeyOnTheSplash, Signal };
 
 struct EndCase {
     const char* name;
     Ending ending;
     bool keepsTheShownFolder;
+    int signal = 0;
 };
 void PrintTo(const EndCase& c, std::ostream* os) { *os << c.name; }
 
@@ -425,9 +426,12 @@ TEST_P(KeptFolder, IsTheSourceFolderShownWhenTheProgramLastEndedNormally) {
     } else {
         const auto main = waitForWindow(kMainCaption);
         ASSERT_TRUE(main) << "the main window never came";
-        if (c.ending == Ending::Terminated) {
-            ::kill(pid_t(app_.processId()), SIGTERM);
-            app_.waitForFinished(20000);
+        if (c.ending == Ending::Signal) {
+            // A logout or a kill ends the program as "Quit Program" does,
+            // and then by the signal, as if it had not been caught.
+            ::kill(pid_t(app_.processId()), c.signal);
+            EXPECT_TRUE(app_.waitForFinished(20000));
+            EXPECT_EQ(app_.exitStatus(), QProcess::CrashExit);
         } else {
             quitProgram(*main);
             EXPECT_EQ(waitForExit(), 0);
@@ -462,7 +466,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, KeptFolder,
                          ::testing::Values(EndCase{"QuitProgram", Ending::QuitProgram, true},
                                            // No main window showed a folder: the kept one stays.
                                            EndCase{"KeyOnTheSplash", Ending::KeyOnTheSplash, false},
-                                           EndCase{"Terminated", Ending::Terminated, false}),
+                                           EndCase{"Terminated", Ending::Signal, true, SIGTERM},
+                                           EndCase{"HungUp", Ending::Signal, true, SIGHUP},
+                                           EndCase{"Interrupted", Ending::Signal, true, SIGINT}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
