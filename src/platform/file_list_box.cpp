@@ -24,7 +24,7 @@ FileListBox::FileListBox(Container& parent) : Control(parent, new ListView) {
     view()->onUserSelect = [this] {
         // The click moved the selection before its handler runs; undone, the
         // list shows the entry selected before the click.
-        dispatch(Click, [this, before = knownRow_] { keepForUndo(before); });
+        dispatch(Click, [this, before = knownRow_] { keepSelection(before); });
         knownRow_ = listIndex();
     };
     adopt(view()->viewport());
@@ -67,11 +67,11 @@ void FileListBox::read(const QString& directory) {
 
 void FileListBox::show(const QString& directory, const FolderId& folder,
                        std::vector<ListRow> rows) {
-    const bool keeping = undo::wanted(this);
-    const int row = listIndex();
+    keepSelection(listIndex());
+    const bool keeping = undo::wanted(model_);
     std::vector<ListRow> before = model_->replaceRows(std::move(rows));
     if (keeping)
-        keepForUndo(row, std::move(before));
+        keepEntries(std::move(before));
     path_ = directory;
     read_ = true;
     folder_ = folder;
@@ -80,24 +80,27 @@ void FileListBox::show(const QString& directory, const FolderId& folder,
     knownRow_ = -1;
 }
 
-void FileListBox::keepForUndo(int row, std::vector<ListRow> rows) {
-    undo::keep(this, [this, row, rows = std::move(rows), path = path_, read = read_,
-                      folder = folder_, pattern = pattern_, patterns = patterns_,
-                      scrolled = view()->verticalScrollBar()->value()] {
+// The selection and the entries are kept apart: a click changes only the
+// selection, and keeping it must not cost a copy of every entry. Undone
+// latest first, the entries come back before the selection among them.
+void FileListBox::keepSelection(int row) {
+    if (undo::wanted(this))
+        undo::keep(this, [this, row, scrolled = view()->verticalScrollBar()->value()] {
+            setListIndex(row);
+            view()->verticalScrollBar()->setValue(scrolled);
+        });
+}
+
+void FileListBox::keepEntries(std::vector<ListRow> rows) {
+    undo::keep(model_, [this, rows = std::move(rows), path = path_, read = read_, folder = folder_,
+                        pattern = pattern_, patterns = patterns_] {
         model_->setRows(rows);
         path_ = path;
         read_ = read;
         folder_ = folder;
         pattern_ = pattern;
         patterns_ = patterns;
-        setListIndex(row);
-        view()->verticalScrollBar()->setValue(scrolled);
     });
-}
-
-void FileListBox::keepForUndo(int row) {
-    if (undo::wanted(this))
-        keepForUndo(row, model_->rows());
 }
 
 QString FileListBox::fileName() const {
@@ -144,7 +147,7 @@ void FileListBox::setFileName(const QString& value) {
 }
 
 void FileListBox::setListIndex(int index) {
-    keepForUndo(listIndex());
+    keepSelection(listIndex());
     if (index < 0 || index >= listCount()) {
         view()->setCurrentIndex(QModelIndex());
         view()->clearSelection();

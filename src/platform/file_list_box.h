@@ -52,9 +52,10 @@ private:
     void read(const QString& directory);
     // Shows `rows` read from `folder` at `directory`, with nothing selected.
     void show(const QString& directory, const FolderId& folder, std::vector<ListRow> rows);
-    // How the list is now, with `row` selected, kept for a handler's undo.
-    void keepForUndo(int row, std::vector<ListRow> rows);
-    void keepForUndo(int row);
+    // How the list is now, kept for a handler's undo: its selection (as
+    // `row`), and its entries with the folder they came from (`rows`).
+    void keepSelection(int row);
+    void keepEntries(std::vector<ListRow> rows);
     ListView* view() const;
     ListRowModel* model_;
     QString path_;

@@ -28,6 +28,7 @@ void Job::run() {
         error_ = error;
         finished_ = true;
     }
+    endedFlag_.store(true, std::memory_order_release);
     ended_.notify_all();
     if (finishedCall_)
         finishedCall_();
@@ -38,7 +39,18 @@ bool Job::finished() const {
     return finished_;
 }
 
+// How long a waiting thread, or an idle worker, looks again and again before
+// it sleeps: most work ends within it, and a sleep and a wake-up cost each
+// side more than the work itself (a file's length, a small folder).
+constexpr auto kSpin = std::chrono::microseconds(200);
+
 bool Job::waitFor(std::chrono::nanoseconds wait) const {
+    const auto spinUntil =
+        std::chrono::steady_clock::now() + std::min<std::chrono::nanoseconds>(wait, kSpin);
+    while (std::chrono::steady_clock::now() < spinUntil) {
+        if (endedFlag_.load(std::memory_order_acquire))
+            return true;
+    }
     std::unique_lock lock(mutex_);
     return ended_.wait_for(lock, wait, [this] { return finished_; });
 }
@@ -62,6 +74,8 @@ struct Worker {
     std::mutex mutex;
     std::condition_variable wake;
     std::deque<std::shared_ptr<Job>> queue;
+    // The queue's length, for a look without the lock.
+    std::atomic<int> queued{0};
     bool busy = false;
     bool hasThread = false;
 };
@@ -84,12 +98,19 @@ void* workerMain(void* argument) {
         worker.wake.wait(lock, [&] { return !worker.queue.empty(); });
         std::shared_ptr<Job> job = std::move(worker.queue.front());
         worker.queue.pop_front();
+        --worker.queued;
         worker.busy = true;
         lock.unlock();
         job->run();
         // What the work kept goes here, on this thread, when no one else
         // holds the job any more.
         job.reset();
+        // The next piece of work often follows at once (the lists of one
+        // step): looked for a moment before sleeping.
+        const auto spinUntil = std::chrono::steady_clock::now() + kSpin;
+        while (worker.queued.load(std::memory_order_acquire) == 0 &&
+               std::chrono::steady_clock::now() < spinUntil) {
+        }
         lock.lock();
         worker.busy = false;
     }
@@ -113,6 +134,7 @@ int runOnWorker(const QString& volume, std::shared_ptr<Job> job) {
     {
         std::lock_guard queueLock(worker.mutex);
         worker.queue.push_back(std::move(job));
+        ++worker.queued;
     }
     worker.wake.notify_one();
     return 0;

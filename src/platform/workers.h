@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QString>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <exception>
@@ -43,6 +44,8 @@ private:
     mutable std::mutex mutex_;
     mutable std::condition_variable ended_;
     bool finished_ = false;
+    // The same, for a look without the lock.
+    std::atomic<bool> endedFlag_{false};
     std::exception_ptr error_;
 };
 
