@@ -15,10 +15,30 @@
 #include <exception>
 #include <unistd.h>
 
+#include "platform/ending_signals.h"
 #include "platform/file_names.h"
 #include "platform/file_services.h"
 
+namespace {
+bool stopInCopy = false;
+} // namespace
+
+// In place of the program's own, which does nothing: with --stop-in-copy the
+// copy halts at its first chunk until a signal ends the tool.
+void lumiver::fileservices::copyChunkDone(std::int64_t) {
+    if (!stopInCopy)
+        return;
+    std::fputs("copying\n", stdout);
+    std::fflush(stdout);
+    for (;;)
+        ::pause();
+}
+
 int main(int argc, char** argv) {
+    // The signals end the tool as they end the program: through the signal
+    // thread, which removes a copy's named temporary first.
+    lumiver::blockEndingSignals();
+    lumiver::startEndingSignalThread();
     int first = 1;
     bool stop = false;
     if (argc > 1 && std::strcmp(argv[1], "--stop-in-copy") == 0) {
@@ -29,14 +49,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: %s [--stop-in-copy] SOURCE TARGET\n", argv[0]);
         return 2;
     }
-    if (stop) {
-        lumiver::fileservices::setCopyHook([](std::int64_t) {
-            std::fputs("copying\n", stdout);
-            std::fflush(stdout);
-            for (;;)
-                ::pause();
-        });
-    }
+    stopInCopy = stop;
     try {
         lumiver::fileservices::copyFile(lumiver::decodeName(argv[first]),
                                         lumiver::decodeName(argv[first + 1]));

@@ -5,9 +5,8 @@
 
 #include "platform/file_error.h"
 #include "platform/file_names.h"
-#include "platform/long_work.h"
 #include "platform/services.h"
-#include "source_pane/folder_truth.h"
+#include "windows/folder_truth.h"
 #include "windows/kinds.h"
 
 namespace lumiver {
@@ -50,17 +49,15 @@ void copySelected(Form1& form, const KindGroup& action) {
         // The copy service refuses to replace anything (a file of that name,
         // the source itself) and leaves nothing behind when it fails. Both
         // folders are the ones the lists read and chose, or nothing is done.
+        // And only the file that was selected is copied.
         services().copyFile(form.Text4.text() + name, form.Text1.text() + name,
-                            (form.*action.list).folder(), form.Dir2.folder());
-    } catch (const Cancelled&) {
-        // The user stopped it; the copy service left nothing behind.
-        services().messageBox("File " + isolatedName(name) +
-                              " was not copied: the copy was cancelled.");
-        return;
+                            (form.*action.list).folder(), form.Dir2.folder(),
+                            (form.*action.name).fileIdentity());
     } catch (const FileError& e) {
         const QString failed =
             "Cannot copy '" + isolatedName(name) + "' to '" + isolatedName(form.Text1.text()) + "'";
-        if (!answerSourceFolderFailure(form, e, kNotCopied, failed))
+        if (!answerChangedFile(form, e, name, kNotCopied) &&
+            !answerSourceFolderFailure(form, e, kNotCopied, failed))
             services().messageBox(failureMessage(form, e, name));
         return;
     } catch (const std::exception&) {

@@ -5,7 +5,7 @@
 #include "platform/file_error.h"
 #include "platform/file_names.h"
 #include "platform/services.h"
-#include "source_pane/folder_truth.h"
+#include "windows/folder_truth.h"
 #include "windows/kinds.h"
 
 namespace lumiver {
@@ -52,6 +52,18 @@ void showFailedDeletion(Form1& form, const KindGroup& action, const QString& nam
     services().messageBox(QString::fromStdString(e.what()));
 }
 
+// Where no trash can take the file, the user decides: the file goes for
+// good only when asked to, and stays by default.
+bool deleteForGoodIfAsked(const QString& path, const FolderId& folder, const FileIdentity& identity,
+                          const QString& refusal) {
+    const QString question = "The Trash cannot take '" + isolatedName(path) + "': " + refusal +
+                             ".\n\nDelete it for good, or keep it?";
+    if (!services().question(question, "Delete for good", "Keep"))
+        return false;
+    services().deleteForGood(path, folder, identity);
+    return true;
+}
+
 void deleteSelected(Form1& form, const KindGroup& action) {
     TextBox& nameBox = form.*action.name;
     const QString name = nameBox.text();
@@ -59,13 +71,20 @@ void deleteSelected(Form1& form, const KindGroup& action) {
         services().messageBox(action.deleteNothingSelected);
         return;
     }
+    const QString path = form.Text4.text() + name;
+    // Looked up in the folder the list read, and only the file that was
+    // selected, not whatever the path names now.
+    const FolderId folder = (form.*action.list).folder();
+    const FileIdentity identity = nameBox.fileIdentity();
     try {
-        // Looked up in the folder the list read, not whatever the path names now.
-        services().deleteFile(form.Text4.text() + name, (form.*action.list).folder());
+        const TrashResult result = services().moveToTrash(path, folder, identity);
+        // Kept: the file and the window stay as they are.
+        if (!result.trashed && !deleteForGoodIfAsked(path, folder, identity, result.refusal))
+            return;
     } catch (const FileError& e) {
-        if (answerSourceFolderFailure(form, e, "Nothing was deleted.",
-                                      "Cannot delete '" + isolatedName(form.Text4.text() + name) +
-                                          "'"))
+        if (answerChangedFile(form, e, name, "Nothing was deleted.") ||
+            answerSourceFolderFailure(form, e, "Nothing was deleted.",
+                                      "Cannot delete '" + isolatedName(path) + "'"))
             return;
         showFailedDeletion(form, action, name, e);
         return;

@@ -7,7 +7,7 @@
 #include "platform/file_names.h"
 #include "platform/launch_line.h"
 #include "platform/services.h"
-#include "source_pane/folder_truth.h"
+#include "windows/folder_truth.h"
 #include "windows/form1.h"
 
 namespace lumiver {

@@ -2,11 +2,14 @@
 #include "platform/application.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QFont>
 #include <QTimer>
 #include <QWidget>
 #include <algorithm>
 #include <exception>
+#include <mutex>
+#include <optional>
 #include <vector>
 
 #include "platform/command_line.h"
@@ -16,6 +19,7 @@
 #include "platform/qt_translations.h"
 #include "platform/services.h"
 #include "platform/startup_prefetch.h"
+#include "platform/undo.h"
 #include "platform/window.h"
 
 namespace lumiver {
@@ -26,6 +30,9 @@ struct State {
     std::vector<Window*> loaded;
     Window* active = nullptr;
     int depth = 0;
+    // The depth at which handlers start from events: 0, or that of the
+    // handler whose modal dialog runs its own event loop now.
+    int eventDepth = 0;
     bool ended = false;
     bool hadWindow = false;
     std::function<void(Window&)> windowGoing;
@@ -46,6 +53,28 @@ void endIfNoWindowRemains() {
 
 // Long enough for the first window to have painted.
 constexpr int kPreloadAfterMs = 150;
+
+// Whether the signal thread may post to the event loop.
+std::mutex signalMutex;
+bool takingSignals = false;
+
+// Every shown window gets a close request, as from the window manager: the
+// main window's quits as "Quit Program" does, and work under way is
+// cancelled for it first. Without a shown window the program ends.
+void closeEveryWindow() {
+    State& s = state();
+    if (s.ended)
+        return;
+    bool asked = false;
+    for (Window* w : std::vector<Window*>(s.loaded)) {
+        if (w->topLevel()->isVisible()) {
+            asked = true;
+            w->topLevel()->close();
+        }
+    }
+    if (!asked)
+        Application::end();
+}
 
 } // namespace
 
@@ -71,6 +100,21 @@ void Application::initialize() {
     // The installed desktop entry (data/io.github.lumiver.Lumiver.desktop):
     // Wayland docks find the windows' name and icon through it.
     QApplication::setDesktopFileName("io.github.lumiver.Lumiver");
+    const std::lock_guard lock(signalMutex);
+    takingSignals = true;
+}
+
+bool Application::quitOnSignal(int) {
+    const std::lock_guard lock(signalMutex);
+    if (!takingSignals || !qApp)
+        return false;
+    QMetaObject::invokeMethod(qApp, &closeEveryWindow, Qt::QueuedConnection);
+    return true;
+}
+
+void Application::endOfEvents() {
+    const std::lock_guard lock(signalMutex);
+    takingSignals = false;
 }
 
 void Application::end() {
@@ -156,14 +200,35 @@ void Application::longWorkEnded() {
     });
 }
 
-void Application::enterHandler() { ++state().depth; }
-
-void Application::leaveHandler() {
-    --state().depth;
-    endIfNoWindowRemains();
+int Application::execModal(QDialog& dialog) {
+    State& s = state();
+    const int outerEventDepth = s.eventDepth;
+    s.eventDepth = s.depth;
+    const undo::Suspended journal;
+    const int result = dialog.exec();
+    s.eventDepth = outerEventDepth;
+    return result;
 }
 
-void dispatch(const Handler& handler) {
+namespace {
+
+// One handler's run, counted from start to end however it ends.
+class InHandler {
+public:
+    InHandler() { ++state().depth; }
+    ~InHandler() {
+        --state().depth;
+        endIfNoWindowRemains();
+    }
+    InHandler(const InHandler&) = delete;
+    InHandler& operator=(const InHandler&) = delete;
+};
+
+} // namespace
+
+void dispatch(const Handler& handler) { dispatch(handler, {}); }
+
+void dispatch(const Handler& handler, const std::function<void()>& keepBefore) {
     if (!handler || Application::hasEnded())
         return;
     // While long work holds the interface thread, its handler is still the
@@ -173,16 +238,31 @@ void dispatch(const Handler& handler) {
         state().deferred.push_back(handler);
         return;
     }
-    Application::enterHandler();
+    // A handler an event started keeps what its controls were; one that
+    // another handler runs is part of that one.
+    const bool fromEvent = state().depth == state().eventDepth;
+    std::optional<undo::Journal> journal;
+    if (fromEvent) {
+        journal.emplace();
+        if (keepBefore)
+            keepBefore();
+    }
+    const InHandler running;
     try {
         handler();
+    } catch (const Cancelled&) {
+        if (!fromEvent)
+            throw;
+        // Stopped by the user: everything shows what it showed before the
+        // event, and nothing is said.
+        if (!Application::hasEnded())
+            journal->undo();
     } catch (const std::exception& e) {
         // A failure no handler guards (an Error, or any other exception):
         // tell the user, keep running.
         if (!Application::hasEnded())
             services().messageBox(QString::fromStdString(e.what()));
     }
-    Application::leaveHandler();
 }
 
 } // namespace lumiver

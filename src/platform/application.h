@@ -4,6 +4,8 @@
 #include <QString>
 #include <functional>
 
+class QDialog;
+
 namespace lumiver {
 
 class Window;
@@ -47,10 +49,19 @@ public:
     // Long work has ended: what asked to run meanwhile runs now, in turn.
     static void longWorkEnded();
 
-private:
-    friend void dispatch(const std::function<void()>&);
-    static void enterHandler();
-    static void leaveHandler();
+    // Called on the signal thread for an ending signal (ending_signals.h):
+    // asks the interface thread to end the program as "Quit Program" does,
+    // every shown window getting a close request. False while there is no
+    // event loop to ask (before initialize(), after endOfEvents()).
+    static bool quitOnSignal(int signal);
+    // The event loop has returned: signals end the program at once now.
+    static void endOfEvents();
+
+    // Shows a modal dialog and returns its result once it is closed. The
+    // events that come meanwhile start handlers of their own: work they
+    // wait for that is cancelled undoes them alone, not the handler that
+    // opened the dialog.
+    static int execModal(QDialog& dialog);
 };
 
 } // namespace lumiver

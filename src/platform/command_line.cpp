@@ -5,15 +5,24 @@
 #include <QByteArrayList>
 #include <QtGlobal>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <mutex>
 #include <string>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <utility>
 #include <vector>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "platform/error_output.h"
+#include "platform/fd.h"
+#include "platform/file_names.h"
 #include "platform/last_folder.h"
+#include "platform/workers.h"
 
 namespace lumiver {
 
@@ -31,18 +40,77 @@ constexpr const char* kUsage =
     "  -h, --help     show this help and exit\n"
     "  -v, --version  show the version and exit\n";
 
-void say(const std::string& line) { std::fprintf(stderr, "lumiver: %s\n", line.c_str()); }
+void say(const QString& line) { sayOnErrorOutput(line); }
 
-// Why `path` cannot be listed, or empty when it can.
-std::string unreadableFolder(const QByteArray& path) {
-    struct stat st {};
-    if (::stat(path.constData(), &st) != 0)
-        return std::strerror(errno);
-    if (!S_ISDIR(st.st_mode))
-        return "not a folder";
-    if (::access(path.constData(), R_OK | X_OK) != 0)
-        return std::strerror(errno);
-    return {};
+// How long the checks before any window wait for a folder's file system.
+constexpr auto kFolderCheckWait = std::chrono::seconds(2);
+
+// A folder to start in, opened and checked: its descriptor, or why it
+// cannot be listed, or that it did not answer in time.
+struct StartFolder {
+    Fd fd;
+    std::string why;
+    bool answered = true;
+};
+
+// Opens the folder on a worker (workers.h) and waits for it at most
+// kFolderCheckWait: a share that does not answer must not keep the program
+// from starting. A check that answers later is dropped with its folder.
+StartFolder openStartFolder(const QByteArray& path) {
+    struct Shared {
+        std::mutex mutex;
+        bool abandoned = false;
+        StartFolder result;
+    };
+    auto shared = std::make_shared<Shared>();
+    auto job = std::make_shared<Job>([shared, path](Progress&) {
+        StartFolder result;
+        result.fd = Fd(::open(path.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        if (!result.fd.valid())
+            result.why = errno == ENOTDIR ? "not a folder" : std::strerror(errno);
+        else if (::faccessat(result.fd.get(), ".", R_OK | X_OK, 0) != 0)
+            result.why = std::strerror(errno);
+        std::lock_guard lock(shared->mutex);
+        if (!shared->abandoned)
+            shared->result = std::move(result);
+    });
+    if (path.contains('\0'))
+        return {Fd(), std::strerror(EINVAL), true};
+    // A worker of the folder's own: no volume is known yet, and one that
+    // does not answer must not hold the others.
+    if (runOnWorker("start:" + decodeName(path), job) != 0)
+        job->run();
+    if (!job->waitFor(kFolderCheckWait)) {
+        std::lock_guard lock(shared->mutex);
+        shared->abandoned = true;
+        return {Fd(), {}, false};
+    }
+    std::lock_guard lock(shared->mutex);
+    return std::move(shared->result);
+}
+
+QString& startNotice() {
+    static QString notice;
+    return notice;
+}
+
+// The folder the program was started in, for the notice.
+QString startedIn() {
+    QByteArray buffer(4096, '\0');
+    if (!::getcwd(buffer.data(), std::size_t(buffer.size())))
+        return QString();
+    return decodeName(QByteArray(buffer.constData()));
+}
+
+// Said on stderr now, and in the window once it is up.
+void noteNoAnswer(const QByteArray& folder) {
+    const QString name = decodeName(folder);
+    const QString here = startedIn();
+    say("the folder '" + displayName(name) + "' did not answer within two seconds; starting in '" +
+        displayName(here) + "'");
+    startNotice() = "The folder " + isolatedName(name) +
+                    " did not answer within two seconds, so Lumiver started in " +
+                    isolatedName(here) + " instead.";
 }
 
 // Qt's default platforms need a display server; without one, Qt would abort
@@ -81,7 +149,7 @@ void holdMessage(QtMsgType type, const QMessageLogContext& context, const QStrin
         // Qt's first complaint names the cause (the display it could not
         // reach, a missing plugin); its last one only gives up.
         const QString& cause = held->empty() ? message : held->front().message;
-        say("cannot open a window: " + cause.split('\n').front().toStdString());
+        say("cannot open a window: " + cause.split('\n').front());
         std::_Exit(kNoDisplay);
     }
     held->push_back(
@@ -95,6 +163,8 @@ void guardStart() {
 }
 
 } // namespace
+
+QString takeStartNotice() { return std::exchange(startNotice(), QString()); }
 
 void windowSystemOpened() {
     if (!guarding)
@@ -127,10 +197,10 @@ std::optional<int> takeCommandLine(int argc, char** argv) {
         } else if (!operandsOnly && arg == "--resume") {
             resume = true;
         } else if (!operandsOnly && arg.startsWith('-') && arg != "-") {
-            say("unknown option '" + arg.toStdString() + "' (lumiver --help lists the options)");
+            say("unknown option '" + shownName(arg) + "' (lumiver --help lists the options)");
             return kUsageError;
         } else if (folder) {
-            say("one folder at most, not also '" + arg.toStdString() + "'");
+            say("one folder at most, not also '" + shownName(arg) + "'");
             return kUsageError;
         } else {
             folder = arg;
@@ -138,19 +208,28 @@ std::optional<int> takeCommandLine(int argc, char** argv) {
     }
 
     if (folder) {
-        std::string why = unreadableFolder(*folder);
-        if (why.empty() && ::chdir(folder->constData()) != 0)
-            why = std::strerror(errno);
-        if (!why.empty()) {
-            say("cannot open the folder '" + folder->toStdString() + "': " + why);
-            return kUsageError;
+        StartFolder start = openStartFolder(*folder);
+        if (!start.answered) {
+            noteNoAnswer(*folder);
+        } else {
+            if (start.why.empty() && ::fchdir(start.fd.get()) != 0)
+                start.why = std::strerror(errno);
+            if (!start.why.empty()) {
+                say("cannot open the folder '" + shownName(*folder) +
+                    "': " + QString::fromStdString(start.why));
+                return kUsageError;
+            }
         }
     } else if (resume) {
         // A kept folder that has gone leaves the working folder as it is.
         const std::optional<QByteArray> kept = keptFolder();
-        if (kept && !kept->isEmpty() && unreadableFolder(*kept).empty() &&
-            ::chdir(kept->constData()) != 0) {
-            // Gone between the check and the move: the working folder stays.
+        if (kept && !kept->isEmpty()) {
+            const StartFolder start = openStartFolder(*kept);
+            if (!start.answered)
+                noteNoAnswer(*kept);
+            else if (start.why.empty() && ::fchdir(start.fd.get()) != 0) {
+                // Gone between the check and the move: the working folder stays.
+            }
         }
     }
 

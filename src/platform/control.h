@@ -112,8 +112,6 @@ protected:
     // Routes the events of a helper widget (a list's viewport) through this control.
     void adopt(QWidget* part);
     bool eventFilter(QObject* watched, QEvent* event) override;
-    // Raised from the control's own Qt event handling; override to refine.
-    virtual void onActivateEntry() {}
 
 private:
     void openKeyMenu();

@@ -2,20 +2,24 @@
 #include "platform/dir_list_box.h"
 
 #include <QCoreApplication>
+#include <QScrollBar>
 #include <QStringList>
 #include <QTimer>
 #include <algorithm>
 
+#include "platform/command_line.h"
 #include "platform/directory_reader.h"
 #include "platform/drive_list_box.h"
 #include "platform/error.h"
 #include "platform/file_names.h"
+#include "platform/folder_reading.h"
 #include "platform/indent_delegate.h"
 #include "platform/list_row_model.h"
 #include "platform/list_view.h"
 #include "platform/long_work.h"
 #include "platform/palette.h"
 #include "platform/services.h"
+#include "platform/undo.h"
 #include "platform/volumes.h"
 #include "platform/window.h"
 
@@ -34,20 +38,25 @@ QString driveCurrentDirectory(const QString& root) {
     return normalizeDirectory(volumeOf(cwd).root) == root ? cwd : root;
 }
 
+// A message once the window's load is over, not inside it: a message box
+// there would run events in the middle of building the window.
+void tellAfterLoad(const QString& text) {
+    QTimer::singleShot(0, QCoreApplication::instance(),
+                       [text] { dispatch([text] { services().messageBox(text); }); });
+}
+
 // The first list made says, once, when the folder the program was started in
 // cannot be read, so the user knows why the lists show little or nothing.
-// After the window's load, not inside it: a message box there would run
-// events in the middle of building the window.
-void tellOnceWhenTheStartFolderIsUnreadable() {
+void tellOnceWhenTheStartFolderIsUnreadable(const QString& startFolder) {
     static bool told = false;
     if (told)
         return;
     told = true;
-    const QString problem = workingFolderProblem();
-    if (problem.isEmpty())
-        return;
-    QTimer::singleShot(0, QCoreApplication::instance(),
-                       [problem] { dispatch([problem] { services().messageBox(problem); }); });
+    const QString problem = runLongWork(
+        {"Reading the folder " + isolatedName(startFolder), LongWork::Unit::None, startFolder},
+        [](Progress&) { return workingFolderProblem(); });
+    if (!problem.isEmpty())
+        tellAfterLoad(problem);
 }
 
 } // namespace
@@ -63,10 +72,21 @@ DirListBox::DirListBox(Container& parent) : Control(parent, new ListView) {
     // window loads, not while it is being built.
     window().whenLoading([this] {
         path_ = normalizeDirectory(currentDirectory());
-        // Where the chain starts: the load's one reading of the drives.
-        readVolumes();
-        refresh();
-        tellOnceWhenTheStartFolderIsUnreadable();
+        // A folder named to start in that did not answer.
+        if (const QString notice = takeStartNotice(); !notice.isEmpty())
+            tellAfterLoad(notice);
+        try {
+            // Where the chain starts: the load's one reading of the drives.
+            readVolumes();
+            refresh();
+            tellOnceWhenTheStartFolderIsUnreadable(path_);
+        } catch (const Cancelled&) {
+            // The folder did not answer and the user stopped waiting: the
+            // window opens on it, with no subfolders shown.
+            folder_ = {};
+            show(path_, {});
+            tellStartFolderDidNotAnswer(path_);
+        }
     });
 }
 
@@ -77,11 +97,30 @@ DirListBox::DirListBox(Container& parent, DriveListBox& drive) : DirListBox(pare
 void DirListBox::refresh() {
     const QString here = path_;
     try {
-        show(here, readSubfoldersShowingProgress(here, &folder_, ReadCancel::NotOffered));
+        Subfolders read = readSubfoldersWaiting(here);
+        keepForUndo();
+        folder_ = read.folder;
+        show(here, std::move(read.names));
     } catch (const Error&) {
+        keepForUndo();
         folder_ = {};
         show(here, {});
     }
+}
+
+void DirListBox::keepForUndo() {
+    if (!undo::wanted(this))
+        return;
+    undo::keep(this, [this, rows = model_->rows(), rowPaths = rowPaths_, path = path_,
+                      folder = folder_, current = view()->currentIndex().row(),
+                      scrolled = view()->verticalScrollBar()->value()] {
+        model_->setRows(rows);
+        rowPaths_ = rowPaths;
+        path_ = path;
+        folder_ = folder;
+        view()->setCurrentIndex(model_->index(current));
+        view()->verticalScrollBar()->setValue(scrolled);
+    });
 }
 
 ListView* DirListBox::view() const { return static_cast<ListView*>(widget()); }
@@ -89,8 +128,10 @@ ListView* DirListBox::view() const { return static_cast<ListView*>(widget()); }
 void DirListBox::setDrive(const Volume& drive) {
     // A fixed mount point stays behind, empty, when its volume is gone: the
     // table read now says whether the volume is still there, and serves the
-    // whole move.
+    // whole move. The drive's root, read to see that it can be, serves when
+    // it is the folder moved to.
     const SharedVolumeReading oneTable;
+    const SharedFolderReading oneReading;
     const std::vector<Volume>& now = readVolumes();
     const auto mounted =
         std::find_if(now.begin(), now.end(), [&](const Volume& v) { return v.root == drive.root; });
@@ -101,7 +142,7 @@ void DirListBox::setDrive(const Volume& drive) {
     // The drive's root must be listable for the drive to count as ready;
     // moving there lists it anyway.
     if (target != root)
-        readSubfoldersShowingProgress(root, nullptr, ReadCancel::NotOffered);
+        readSubfoldersWaiting(root);
     moveTo(target, drive.text());
 }
 
@@ -117,17 +158,19 @@ void DirListBox::checkDrivesAgainst(const QString& target, const FolderId& read)
         readVolumes();
 }
 
-void DirListBox::moveTo(const QString& target, const QString& asked, ReadCancel cancel) {
+void DirListBox::moveTo(const QString& target, const QString& asked) {
     if (target.isEmpty() || !target.startsWith('/'))
         throw Error("Path not found: '" + isolatedName(asked).toStdString() + "'");
-    FolderId folder;
-    // Nothing changes before the read is complete, so it may be cancelled.
-    std::vector<QString> subfolders = readSubfoldersShowingProgress(target, &folder, cancel);
+    // One reading of the folder serves this list and then the lists that
+    // its Change points at the folder.
+    const SharedFolderReading oneReading;
+    Subfolders read = readSubfoldersWaiting(target);
     const bool changed = target != path_;
     if (changed)
-        checkDrivesAgainst(target, folder);
-    folder_ = folder;
-    show(target, std::move(subfolders));
+        checkDrivesAgainst(target, read.folder);
+    keepForUndo();
+    folder_ = read.folder;
+    show(target, std::move(read.names));
     // The drive list names the volume the list is on before anyone hears of
     // the move.
     if (drive_ && drive_->volume().root != volumeOf(target).root)
@@ -171,13 +214,7 @@ void DirListBox::open(int row) {
         return;
     const QString path = rowPaths_[size_t(row)];
     try {
-        // The user's own open, with no caller that expects it to succeed:
-        // the one read that Cancel may stop.
-        moveTo(normalizeDirectory(path), path, ReadCancel::Offered);
-    } catch (const Cancelled&) {
-        services().messageBox("The folder " + isolatedName(path) +
-                              " was not opened: reading it was cancelled. The list still shows " +
-                              isolatedName(path_) + ".");
+        moveTo(normalizeDirectory(path), path);
     } catch (const Error& e) {
         // The old list could not open it either; the user is told why and
         // the list stays on the folder it shows.

@@ -2,8 +2,9 @@
 #pragma once
 
 #include "platform/control.h"
-#include "platform/directory_reader.h"
 #include "platform/folder_identity.h"
+
+#include <vector>
 
 namespace lumiver {
 
@@ -52,9 +53,10 @@ public:
 private:
     void open(int row);
     void show(const QString& path, std::vector<QString> subfolders);
-    void moveTo(const QString& target, const QString& asked,
-                ReadCancel cancel = ReadCancel::NotOffered);
+    void moveTo(const QString& target, const QString& asked);
     void checkDrivesAgainst(const QString& target, const FolderId& read) const;
+    // How the list is now, kept for a handler's undo.
+    void keepForUndo();
     ListView* view() const;
     DriveListBox* drive_ = nullptr;
     ListRowModel* model_;

@@ -2,7 +2,6 @@
 #include <QStringList>
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
@@ -14,7 +13,7 @@
 #include "platform/directory_reader.h"
 #include "platform/error.h"
 #include "platform/file_names.h"
-#include "platform/long_work.h"
+#include "platform/progress.h"
 
 namespace lumiver {
 
@@ -59,18 +58,11 @@ private:
     FolderId id_;
 };
 
-std::function<void(std::int64_t)>& readHook() {
-    static std::function<void(std::int64_t)> hook;
-    return hook;
-}
-
 // Counts a read's entries for its progress and looks for the user's Cancel
 // every so many entries, and once more after the last.
 class ReadCount {
 public:
-    explicit ReadCount(Progress* progress = nullptr) : progress_(progress) {}
-    // A read begun in place reports from here on to its long work.
-    void follow(Progress* progress) { progress_ = progress; }
+    explicit ReadCount(Progress* progress) : progress_(progress) {}
     void entry() {
         if (++entries_ % kStep == 0)
             report();
@@ -80,8 +72,6 @@ public:
 private:
     static constexpr std::int64_t kStep = 1024;
     void report() {
-        if (readHook())
-            readHook()(entries_);
         if (progress_) {
             progress_->setDone(entries_);
             progress_->stopIfCancelled();
@@ -102,74 +92,6 @@ bool entryIsDirectory(int dirFd, unsigned char type, const char* name) {
     struct stat st {};
     return ::fstatat(dirFd, name, &st, 0) == 0 && S_ISDIR(st.st_mode);
 }
-
-// A read on the calling thread goes on for at most this long before the rest
-// of it is handed to long work: a folder of ten thousand entries costs no
-// thread hand-off, and a longer read still leaves the window painting. The
-// time spent here counts towards the moment long work waits before it runs
-// any event and towards its dialog's delay, so the window cannot tell the
-// two apart.
-std::chrono::nanoseconds inPlaceTime = std::chrono::milliseconds(10);
-constexpr int kClockEvery = 256;
-
-// Runs the read loop `step` (one entry a call, false at the end) here for a
-// moment and then `finish`; a read still going on by then is continued, on
-// the same open folder, as long work, `finish` too. `count` reports to that
-// work's progress from then on. A test's read hook waits for the test: its
-// read is long work from the start, where the hook can wait.
-template <class Step, class Finish>
-void readInPlaceThenAsLongWork(const QString& directory, bool cancellable, ReadCount& count,
-                               Step step, Finish finish) {
-    const auto begun = std::chrono::steady_clock::now();
-    if (!readHook()) {
-        const auto deadline = begun + inPlaceTime;
-        for (int n = 1;; ++n) {
-            if (!step()) {
-                finish();
-                return;
-            }
-            if (n % kClockEvery == 0 && std::chrono::steady_clock::now() >= deadline)
-                break;
-        }
-    }
-    runLongWork({"Reading the folder " + isolatedName(directory), LongWork::Unit::Entries,
-                 cancellable, begun},
-                [&](Progress& progress) {
-                    count.follow(&progress);
-                    while (step()) {
-                    }
-                    finish();
-                });
-}
-
-// The rest of the folder's subfolders, one entry a step.
-class SubfolderRead {
-public:
-    SubfolderRead(const QString& directory, FolderId* read, Progress* progress)
-        : dir_(directory), count_(progress) {
-        dir_.tell(read);
-    }
-    bool step() {
-        const dirent* e = ::readdir(dir_.get());
-        if (!e)
-            return false;
-        count_.entry();
-        if (!isDot(e->d_name) && entryIsDirectory(dir_.fd(), e->d_type, e->d_name))
-            out_.push_back(decodeName(QByteArray(e->d_name)));
-        return true;
-    }
-    std::vector<QString> finish() {
-        count_.end();
-        sortCaseInsensitive(out_);
-        return std::move(out_);
-    }
-    ReadCount& count() { return count_; }
-
-private:
-    DirHandle dir_;
-    ReadCount count_;
-    std::vector<QString> out_;
-};
 
 } // namespace
 
@@ -264,75 +186,81 @@ void sortCaseInsensitive(std::vector<QString>& names) {
     });
 }
 
-std::vector<QString> readSubfolders(const QString& directory, FolderId* read, Progress* progress) {
-    SubfolderRead reading(directory, read, progress);
-    while (reading.step()) {
-    }
-    return reading.finish();
-}
-
 namespace {
 
-// One pass over a folder: the names that are not hidden, in one buffer, with
-// their entry types. The folder is closed once read; a descriptor that only
-// names it (it reads nothing) stays, so that a link or an entry of unknown
-// type can still be asked, later, whether it is a folder.
-class FolderPass {
+// One pass over a folder: its names, in one buffer, with their entry types. The folder is closed
+// once read; a descriptor that only names it (it reads nothing) stays, so that a link or an entry
+// of unknown type can still be asked, later, whether it is a folder.
+class FolderPass : public FolderEntries {
 public:
-    // Opens the folder; step() reads it, finish() ends the read.
-    FolderPass(const QString& directory, Progress* progress)
-        : directory_(directory), dir_(std::make_unique<DirHandle>(directory)), count_(progress) {
-        dir_->tell(&id_);
-    }
-    bool step() {
-        const dirent* e = ::readdir(dir_->get());
-        if (!e)
-            return false;
-        count_.entry();
-        if (e->d_name[0] != '.') {
-            const std::size_t length = std::strlen(e->d_name);
-            entries_.push_back(
-                {std::uint32_t(names_.size()), std::uint32_t(length), e->d_type, -1});
-            names_.append(e->d_name, length + 1);
+    FolderPass(const QString& directory, Progress* progress) : directory_(directory) {
+        DirHandle dir(directory);
+        ReadCount count(progress);
+        dir.tell(&id_);
+        while (const dirent* e = ::readdir(dir.get())) {
+            count.entry();
+            if (!isDot(e->d_name)) {
+                const std::size_t length = std::strlen(e->d_name);
+                entries_.push_back(
+                    {std::uint32_t(names_.size()), std::uint32_t(length), e->d_type, -1});
+                names_.append(e->d_name, length + 1);
+            }
         }
-        return true;
-    }
-    void finish() {
-        count_.end();
+        count.end();
         names_.shrink_to_fit();
-        at_ = ::openat(dir_->fd(), ".", O_PATH | O_DIRECTORY | O_CLOEXEC);
+        at_ = ::openat(dir.fd(), ".", O_PATH | O_DIRECTORY | O_CLOEXEC);
         if (at_ < 0) {
             // No way to come back to the folder: answer every question now.
             for (Entry& entry : entries_)
-                entry.directory = entryIsDirectory(dir_->fd(), entry.type, nameOf(entry)) ? 1 : 0;
+                entry.directory = entryIsDirectory(dir.fd(), entry.type, nameOf(entry)) ? 1 : 0;
         }
-        dir_.reset();
     }
-    ReadCount& count() { return count_; }
-
-    ~FolderPass() {
+    ~FolderPass() override {
         if (at_ >= 0)
             ::close(at_);
     }
     FolderPass(const FolderPass&) = delete;
     FolderPass& operator=(const FolderPass&) = delete;
 
-    const QString& directory() const { return directory_; }
-    // The identity of the folder the names came from.
-    const FolderId& id() const { return id_; }
+    const QString& directory() const override { return directory_; }
 
-    // The entries' names matching one of the patterns that are not folders,
-    // sorted.
-    std::vector<QString> files(const std::vector<QByteArray>& patterns) {
-        std::vector<QString> out;
+    MatchingFiles files(const std::vector<QByteArray>& patterns) override {
+        MatchingFiles out;
+        out.folder = id_;
         const PatternSet set(patterns);
         for (Entry& entry : entries_) {
             const QByteArray name = QByteArray::fromRawData(nameOf(entry), qsizetype(entry.length));
-            if (set.matches(name) && !isDirectory(entry))
-                out.push_back(decodeName(QByteArray(name.constData(), name.size())));
+            if (!hidden(entry) && set.matches(name) && !isDirectory(entry))
+                out.names.push_back(decodeName(QByteArray(name.constData(), name.size())));
         }
-        sortCaseInsensitive(out);
+        sortCaseInsensitive(out.names);
         return out;
+    }
+
+    bool looksUp(const std::vector<QByteArray>& patterns) const override {
+        const PatternSet set(patterns);
+        for (const Entry& entry : entries_) {
+            if (unresolved(entry) && !hidden(entry) &&
+                set.matches(QByteArray::fromRawData(nameOf(entry), qsizetype(entry.length))))
+                return true;
+        }
+        return false;
+    }
+
+    Subfolders subfolders() override {
+        Subfolders out;
+        out.folder = id_;
+        for (Entry& entry : entries_) {
+            if (isDirectory(entry))
+                out.names.push_back(decodeName(QByteArray(nameOf(entry), qsizetype(entry.length))));
+        }
+        sortCaseInsensitive(out.names);
+        return out;
+    }
+
+    bool looksUpFolders() const override {
+        return std::any_of(entries_.begin(), entries_.end(),
+                           [](const Entry& entry) { return unresolved(entry); });
     }
 
 private:
@@ -342,126 +270,85 @@ private:
         signed char directory; // -1 not asked yet
     };
 
+    // A link, or an entry whose type the file system did not give, not
+    // asked about yet.
+    static bool unresolved(const Entry& entry) {
+        return entry.directory < 0 && (entry.type == DT_LNK || entry.type == DT_UNKNOWN);
+    }
+
+    // The file lists leave hidden names out; the folder lists show them.
+    bool hidden(const Entry& entry) const { return nameOf(entry)[0] == '.'; }
+
     bool isDirectory(Entry& entry) {
-        if (entry.directory < 0) {
+        if (entry.directory < 0)
             entry.directory = entryIsDirectory(at_, entry.type, nameOf(entry)) ? 1 : 0;
-        }
         return entry.directory == 1;
     }
 
     const char* nameOf(const Entry& entry) const { return names_.data() + entry.offset; }
 
     QString directory_;
-    std::unique_ptr<DirHandle> dir_; // open while the folder is read
-    ReadCount count_;
     FolderId id_;
     int at_ = -1;
     std::string names_;
     std::vector<Entry> entries_;
 };
 
-// The passes kept by the SharedFolderReading scopes alive now.
-SharedFolderReading* currentSharing = nullptr;
-std::vector<std::unique_ptr<FolderPass>>& sharedPasses() {
-    static std::vector<std::unique_ptr<FolderPass>> passes;
-    return passes;
-}
+// What the SharedFolderReading scopes alive now keep; the interface
+// thread's alone.
+struct Sharing {
+    SharedFolderReading* current = nullptr;
+    std::vector<std::shared_ptr<FolderEntries>> readings;
+    std::vector<QString> unanswered;
+};
 
-// The pass of a folder kept by the scope, or null.
-FolderPass* sharedPass(const QString& directory) {
-    if (!currentSharing)
-        return nullptr;
-    for (const std::unique_ptr<FolderPass>& pass : sharedPasses()) {
-        if (pass->directory() == directory)
-            return pass.get();
-    }
-    return nullptr;
+Sharing& sharing() {
+    static Sharing s;
+    return s;
 }
 
 } // namespace
 
-SharedFolderReading::SharedFolderReading() : outer_(currentSharing) { currentSharing = this; }
+std::shared_ptr<FolderEntries> readFolderEntries(const QString& directory, Progress* progress) {
+    return std::make_shared<FolderPass>(directory, progress);
+}
+
+SharedFolderReading::SharedFolderReading() : outer_(sharing().current) { sharing().current = this; }
 
 SharedFolderReading::~SharedFolderReading() {
-    currentSharing = outer_;
-    if (!outer_)
-        sharedPasses().clear();
-}
-
-std::vector<QString> readFiles(const QString& directory, const std::vector<QByteArray>& patterns,
-                               FolderId* read, Progress* progress) {
-    auto take = [&](FolderPass& pass) {
-        if (read)
-            *read = pass.id();
-        return pass.files(patterns);
-    };
-    auto readWhole = [&](FolderPass& pass) -> FolderPass& {
-        while (pass.step()) {
-        }
-        pass.finish();
-        return pass;
-    };
-    if (!currentSharing) {
-        FolderPass own(directory, progress);
-        return take(readWhole(own));
+    Sharing& s = sharing();
+    s.current = outer_;
+    if (!outer_) {
+        s.readings.clear();
+        s.unanswered.clear();
     }
-    if (FolderPass* pass = sharedPass(directory))
-        return take(*pass);
-    auto pass = std::make_unique<FolderPass>(directory, progress);
-    readWhole(*pass);
-    sharedPasses().push_back(std::move(pass));
-    return take(*sharedPasses().back());
 }
 
-std::vector<QString> readSubfoldersShowingProgress(const QString& directory, FolderId* read,
-                                                   ReadCancel cancel) {
-    SubfolderRead reading(directory, read, nullptr);
-    std::vector<QString> out;
-    readInPlaceThenAsLongWork(
-        directory, cancel == ReadCancel::Offered, reading.count(), [&] { return reading.step(); },
-        [&] { out = reading.finish(); });
-    return out;
-}
-
-std::vector<QString> readFilesShowingProgress(const QString& directory,
-                                              const std::vector<QByteArray>& patterns,
-                                              FolderId* read) {
-    // A folder already read in this scope needs no reading, and no thread.
-    if (sharedPass(directory))
-        return readFiles(directory, patterns, read);
-    auto pass = std::make_unique<FolderPass>(directory, nullptr);
-    std::vector<QString> out;
-    readInPlaceThenAsLongWork(
-        directory, false, pass->count(), [&] { return pass->step(); },
-        [&] {
-            pass->finish();
-            if (read)
-                *read = pass->id();
-            out = pass->files(patterns);
-        });
-    // Kept for the other lists of the same step, as readFiles keeps it.
-    if (currentSharing)
-        sharedPasses().push_back(std::move(pass));
-    return out;
-}
-
-void setFolderReadHook(std::function<void(std::int64_t)> hook) { readHook() = std::move(hook); }
-
-void setFolderReadInPlaceTime(std::chrono::nanoseconds time) { inPlaceTime = time; }
-
-bool isListableDirectory(const QString& path) {
-    struct stat st {};
-    const QByteArray native = nativePath(path);
-    if (::stat(native.constData(), &st) != 0) {
-        const int err = errno;
-        throw Error("Cannot open the folder '" + isolatedName(path).toStdString() +
-                        "': " + std::strerror(err),
-                    err);
+std::shared_ptr<FolderEntries> SharedFolderReading::find(const QString& directory) {
+    const Sharing& s = sharing();
+    if (!s.current)
+        return nullptr;
+    for (const std::shared_ptr<FolderEntries>& reading : s.readings) {
+        if (reading->directory() == directory)
+            return reading;
     }
-    if (!S_ISDIR(st.st_mode))
-        return false;
-    DirHandle probe(path);
-    return true;
+    return nullptr;
+}
+
+void SharedFolderReading::keep(std::shared_ptr<FolderEntries> entries) {
+    if (sharing().current)
+        sharing().readings.push_back(std::move(entries));
+}
+
+void SharedFolderReading::markUnanswered(const QString& directory) {
+    if (sharing().current)
+        sharing().unanswered.push_back(directory);
+}
+
+bool SharedFolderReading::unanswered(const QString& directory) {
+    const Sharing& s = sharing();
+    return s.current &&
+           std::find(s.unanswered.begin(), s.unanswered.end(), directory) != s.unanswered.end();
 }
 
 QString workingFolderProblem() {

@@ -5,6 +5,7 @@
 
 #include "platform/file_names.h"
 #include "platform/flat_combo_box.h"
+#include "platform/undo.h"
 #include "platform/window.h"
 
 namespace lumiver {
@@ -19,29 +20,44 @@ DriveListBox::DriveListBox(Container& parent) : Control(parent, new FlatComboBox
     // Change belongs to a change of the drive, whatever moved it (a pick in
     // the popup, the wheel, the keys); picking the drive shown changes
     // nothing. The program's own moves block the signal.
-    QObject::connect(combo(), &QComboBox::currentIndexChanged, this,
-                     [this](int) { dispatch(Change); });
+    QObject::connect(combo(), &QComboBox::currentIndexChanged, this, [this](int) {
+        // Undone, the list shows the drive it showed before the pick.
+        dispatch(Change, [this, before = shown_] { keepForUndo(before); });
+        shown_ = combo()->currentIndex();
+    });
+}
+
+void DriveListBox::keepForUndo(int index) {
+    if (undo::wanted(this))
+        undo::keep(this, [this, volumes = volumes_, index] { show(volumes, index); });
+}
+
+void DriveListBox::show(std::vector<Volume> volumes, int current) {
+    volumes_ = std::move(volumes);
+    const QSignalBlocker block(combo());
+    combo()->clear();
+    for (const Volume& v : volumes_)
+        combo()->addItem(displayName(v.text()));
+    combo()->setCurrentIndex(current);
+    shown_ = current;
 }
 
 FlatComboBox* DriveListBox::combo() const { return static_cast<FlatComboBox*>(widget()); }
 
 void DriveListBox::fill(const Volume& keep, std::vector<Volume> volumes) {
-    volumes_ = std::move(volumes);
+    keepForUndo(shown_);
     // The current entry stays even when its volume went away meanwhile.
     bool found = false;
-    for (const Volume& v : volumes_)
+    for (const Volume& v : volumes)
         found = found || v.root == keep.root;
     if (!found && !keep.root.isEmpty())
-        volumes_.push_back(Volume{keep.root, keep.label, false});
-    const QSignalBlocker block(combo());
-    combo()->clear();
+        volumes.push_back(Volume{keep.root, keep.label, false});
     int current = 0;
-    for (int i = 0; i < int(volumes_.size()); ++i) {
-        combo()->addItem(displayName(volumes_[size_t(i)].text()));
-        if (volumes_[size_t(i)].root == keep.root)
+    for (int i = 0; i < int(volumes.size()); ++i) {
+        if (volumes[size_t(i)].root == keep.root)
             current = i;
     }
-    combo()->setCurrentIndex(current);
+    show(std::move(volumes), current);
 }
 
 QString DriveListBox::drive() const { return volume().text(); }
@@ -55,8 +71,10 @@ void DriveListBox::setDrive(const QString& text) {
     for (int i = 0; i < int(volumes_.size()); ++i) {
         if (volumes_[size_t(i)].text() == text) {
             if (i != combo()->currentIndex()) {
+                keepForUndo(shown_);
                 const QSignalBlocker block(combo());
                 combo()->setCurrentIndex(i);
+                shown_ = i;
                 dispatch(Change);
             }
             return;
@@ -69,8 +87,10 @@ void DriveListBox::showDriveOf(const QString& path) {
     const auto show = [&] {
         for (int i = 0; i < int(volumes_.size()); ++i) {
             if (volumes_[size_t(i)].root == volume.root) {
+                keepForUndo(shown_);
                 const QSignalBlocker block(combo());
                 combo()->setCurrentIndex(i);
+                shown_ = i;
                 return true;
             }
         }

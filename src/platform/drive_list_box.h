@@ -37,7 +37,12 @@ public:
 private:
     FlatComboBox* combo() const;
     void fill(const Volume& keep, std::vector<Volume> volumes);
+    void show(std::vector<Volume> volumes, int current);
+    // How the list is with entry `index` current, kept for a handler's undo.
+    void keepForUndo(int index);
     std::vector<Volume> volumes_;
+    // The entry as the program last knew it: what a pick changed.
+    int shown_ = -1;
 };
 
 } // namespace lumiver

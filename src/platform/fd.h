@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cerrno>
+#include <cstddef>
 #include <unistd.h>
 
 namespace lumiver {
@@ -42,5 +43,24 @@ public:
 private:
     int fd_;
 };
+
+// Writes all of `size` bytes, going on after a short write or a signal;
+// false with errno set when the system refused.
+inline bool writeAll(int fd, const char* data, std::size_t size) {
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, size);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return false;
+        if (n == 0) {
+            errno = EIO;
+            return false;
+        }
+        data += n;
+        size -= std::size_t(n);
+    }
+    return true;
+}
 
 } // namespace lumiver

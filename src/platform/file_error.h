@@ -14,6 +14,7 @@ enum class FileFailure {
     Refused,       // permission denied, or a read-only medium
     FolderChanged, // the folder's path now names another folder
     FolderGone,    // the folder cannot be opened any more
+    FileChanged,   // the name is no longer the file that was selected, or none
 };
 
 // Which folder of the call a folder failure is about.

@@ -1,14 +1,18 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/file_list_box.h"
 
+#include <QScrollBar>
 #include <cerrno>
 
 #include "platform/directory_reader.h"
 #include "platform/error.h"
 #include "platform/file_names.h"
+#include "platform/folder_reading.h"
 #include "platform/list_row_model.h"
 #include "platform/list_view.h"
 #include "platform/palette.h"
+#include "platform/progress.h"
+#include "platform/undo.h"
 #include "platform/volumes.h"
 #include "platform/window.h"
 
@@ -17,7 +21,12 @@ namespace lumiver {
 FileListBox::FileListBox(Container& parent) : Control(parent, new ListView) {
     model_ = new ListRowModel(view(), false);
     view()->setModel(model_);
-    view()->onUserSelect = [this] { dispatch(Click); };
+    view()->onUserSelect = [this] {
+        // The click moved the selection before its handler runs; undone, the
+        // list shows the entry selected before the click.
+        dispatch(Click, [this, before = knownRow_] { keepSelection(before); });
+        knownRow_ = listIndex();
+    };
     adopt(view()->viewport());
     patterns_ = splitPatterns(pattern_);
     // The list starts in the program's folder, taken and read when the
@@ -26,7 +35,14 @@ FileListBox::FileListBox(Container& parent) : Control(parent, new ListView) {
         if (read_)
             return;
         path_ = normalizeDirectory(currentDirectory());
-        refresh();
+        try {
+            refresh();
+        } catch (const Cancelled&) {
+            // The folder did not answer and the user stopped waiting: the
+            // window opens on it, with this list empty.
+            show(path_, {}, {});
+            tellStartFolderDidNotAnswer(path_);
+        }
     });
 }
 
@@ -41,18 +57,50 @@ void FileListBox::setPattern(const QString& pattern) {
 }
 
 void FileListBox::read(const QString& directory) {
-    FolderId folder;
-    std::vector<QString> names = readFilesShowingProgress(directory, patterns_, &folder);
+    MatchingFiles files = readFilesWaiting(directory, patterns_);
     std::vector<ListRow> rows;
-    rows.reserve(names.size());
-    for (QString& n : names)
+    rows.reserve(files.names.size());
+    for (QString& n : files.names)
         rows.push_back({std::move(n), 0, false});
+    show(directory, files.folder, std::move(rows));
+}
+
+void FileListBox::show(const QString& directory, const FolderId& folder,
+                       std::vector<ListRow> rows) {
+    keepSelection(listIndex());
+    const bool keeping = undo::wanted(model_);
+    std::vector<ListRow> before = model_->replaceRows(std::move(rows));
+    if (keeping)
+        keepEntries(std::move(before));
     path_ = directory;
     read_ = true;
     folder_ = folder;
-    model_->setRows(std::move(rows));
     view()->setCurrentIndex(QModelIndex());
     view()->clearSelection();
+    knownRow_ = -1;
+}
+
+// The selection and the entries are kept apart: a click changes only the
+// selection, and keeping it must not cost a copy of every entry. Undone
+// latest first, the entries come back before the selection among them.
+void FileListBox::keepSelection(int row) {
+    if (undo::wanted(this))
+        undo::keep(this, [this, row, scrolled = view()->verticalScrollBar()->value()] {
+            setListIndex(row);
+            view()->verticalScrollBar()->setValue(scrolled);
+        });
+}
+
+void FileListBox::keepEntries(std::vector<ListRow> rows) {
+    undo::keep(model_, [this, rows = std::move(rows), path = path_, read = read_, folder = folder_,
+                        pattern = pattern_, patterns = patterns_] {
+        model_->setRows(rows);
+        path_ = path;
+        read_ = read;
+        folder_ = folder;
+        pattern_ = pattern;
+        patterns_ = patterns;
+    });
 }
 
 QString FileListBox::fileName() const {
@@ -82,7 +130,7 @@ void FileListBox::setFileName(const QString& value) {
         }
         for (int i = 0; i < int(model_->rows().size()); ++i) {
             if (model_->rows()[size_t(i)].name == value) {
-                view()->setCurrentIndex(model_->index(i));
+                setListIndex(i);
                 return;
             }
         }
@@ -99,12 +147,15 @@ void FileListBox::setFileName(const QString& value) {
 }
 
 void FileListBox::setListIndex(int index) {
+    keepSelection(listIndex());
     if (index < 0 || index >= listCount()) {
         view()->setCurrentIndex(QModelIndex());
         view()->clearSelection();
+        knownRow_ = -1;
         return;
     }
     view()->setCurrentIndex(model_->index(index));
+    knownRow_ = index;
 }
 
 int FileListBox::listCount() const { return int(model_->rows().size()); }
@@ -118,9 +169,7 @@ void FileListBox::refresh() {
         read(path_);
     } catch (const Error&) {
         // The folder went away: it holds nothing any more.
-        read_ = true;
-        model_->setRows({});
-        folder_ = {};
+        show(path_, {}, {});
     }
 }
 

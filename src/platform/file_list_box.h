@@ -6,11 +6,11 @@
 
 #include "platform/control.h"
 #include "platform/folder_identity.h"
+#include "platform/list_row_model.h"
 
 namespace lumiver {
 
 class ListView;
-class ListRowModel;
 
 // A file list: the names in one folder that match its pattern, no folders,
 // no hidden names. A primary click on an entry, or a key that moves the
@@ -50,6 +50,12 @@ public:
 
 private:
     void read(const QString& directory);
+    // Shows `rows` read from `folder` at `directory`, with nothing selected.
+    void show(const QString& directory, const FolderId& folder, std::vector<ListRow> rows);
+    // How the list is now, kept for a handler's undo: its selection (as
+    // `row`), and its entries with the folder they came from (`rows`).
+    void keepSelection(int row);
+    void keepEntries(std::vector<ListRow> rows);
     ListView* view() const;
     ListRowModel* model_;
     QString path_;
@@ -59,6 +65,8 @@ private:
     FolderId folder_;
     QString pattern_ = "*.*";
     std::vector<QByteArray> patterns_;
+    // The selection as the program last knew it: what a click changed.
+    int knownRow_ = -1;
 };
 
 } // namespace lumiver

@@ -3,9 +3,10 @@
 
 #include <QString>
 #include <cstdint>
-#include <functional>
 
+#include "platform/file_identity.h"
 #include "platform/folder_identity.h"
+#include "platform/trash.h"
 
 namespace lumiver {
 class Progress;
@@ -21,16 +22,37 @@ namespace lumiver::fileservices {
 // the service opens that folder, compares it, and then acts relative to the
 // descriptor it compared, so a folder swapped for another (a link, a mount)
 // is never touched. Unknown: the path is taken as it stands.
-std::int64_t fileLength(const QString& path, const FolderId& folder = {});
-void deleteFile(const QString& path, const FolderId& folder = {});
+//
+// A known FileIdentity is what the name was when the file was selected
+// (fileDetails): the service compares the very entry it removes, or the
+// very file it opened to copy, and when it is another file, or none, does
+// nothing and fails with FileFailure::FileChanged.
+//
+// With a Progress, a service the user cancelled before it changes a file
+// (a move to the trash, a removal) does nothing.
+
+// The length (links followed) and identity of the named file. A name that
+// reaches no file gives no length, and is not a failure: what it was is
+// its identity. Throws for a folder that changed or is gone.
+FileDetails fileDetails(const QString& path, const FolderId& folder = {});
+// Moves the named entry to the desktop's trash; when no trash can take it,
+// nothing is removed and the result says why (trash.h).
+TrashResult moveToTrash(const QString& path, const FolderId& folder = {},
+                        const FileIdentity& identity = {}, Progress* progress = nullptr);
+// Removes the named entry for good: only once the user agreed.
+void deleteForGood(const QString& path, const FolderId& folder = {},
+                   const FileIdentity& identity = {}, Progress* progress = nullptr);
 // With a Progress, the copy reports its bytes and stops on Cancel between
-// chunks by throwing Cancelled, leaving nothing behind.
+// chunks and before it names the copy, by throwing Cancelled, leaving
+// nothing behind.
 void copyFile(const QString& source, const QString& target, const FolderId& sourceFolder = {},
-              const FolderId& targetFolder = {}, Progress* progress = nullptr);
+              const FolderId& targetFolder = {}, const FileIdentity& identity = {},
+              Progress* progress = nullptr);
 
 // Called from the copy loop with the bytes copied so far, after every chunk
-// and before the copy is named; empty by default. For tests and tools that
-// must act at a known point of a copy (change the source, send a signal).
-void setCopyHook(std::function<void(std::int64_t copied)> hook);
+// and before the copy is named. The program's own does nothing; a tool that
+// must act at a known point of a copy (change the source, send a signal)
+// links one of its own in its place.
+void copyChunkDone(std::int64_t copied);
 
 } // namespace lumiver::fileservices

@@ -1,28 +1,31 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/file_services.h"
 
+#include "platform/ending_signals.h"
 #include "platform/fd.h"
 #include "platform/file_error.h"
 #include "platform/file_names.h"
-#include "platform/long_work.h"
+#include "platform/progress.h"
 #include "platform/trash.h"
 
 #include <QByteArray>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <functional>
 #include <iterator>
 #include <limits>
+#include <mutex>
 #include <random>
 #include <string>
 #include <vector>
 
 #include <csignal>
+#include <dirent.h>
 #include <fcntl.h>
-#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -102,6 +105,39 @@ bool sameFile(const struct stat& a, const struct stat& b) {
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
+FileStamp stampOf(const struct stat& st) {
+    return {true,
+            std::uint64_t(st.st_dev),
+            std::uint64_t(st.st_ino),
+            std::uint32_t(st.st_mode & S_IFMT),
+            std::int64_t(st.st_size),
+            std::int64_t(st.st_mtim.tv_sec),
+            std::int64_t(st.st_mtim.tv_nsec)};
+}
+
+// What the name is now, the entry itself or, with `follow`, what it reaches:
+// nothing when there is nothing under it. Another failure to look is the
+// caller's failure.
+FileStamp stampAt(int dirFd, const char* name, bool follow) {
+    struct stat st;
+    if (::fstatat(dirFd, name, &st, follow ? 0 : AT_SYMLINK_NOFOLLOW) == 0)
+        return stampOf(st);
+    if (errno != ENOENT)
+        fail(errno);
+    return {};
+}
+
+[[noreturn]] void failChanged() {
+    throw Failure{ESTALE, "It is not the file that was selected", FileFailure::FileChanged,
+                  FileSide::Source};
+}
+
+// The entry an action removes must be the one shown when it was selected.
+void requireSelectedEntry(int dirFd, const char* name, const FileIdentity& identity) {
+    if (identity.known && stampAt(dirFd, name, false) != identity.entry)
+        failChanged();
+}
+
 // Splits a collapsed path into its folder and its last name.
 void splitPath(const QByteArray& path, QByteArray& folder, QByteArray& name) {
     const qsizetype slash = path.lastIndexOf('/');
@@ -141,71 +177,104 @@ Fd openFolder(const QByteArray& folder, const FolderId& expected, FileSide side)
     return dir;
 }
 
-// Where the named temporary of a copy lives, for the signal handler: plain
-// data, written only while the signals are blocked.
-volatile sig_atomic_t temporaryArmed = 0;
-int temporaryDirFd = -1;
-char temporaryName[32];
+// A named temporary is called ".lumiver-copy.BOOT.PID.XXXXXX": hidden from
+// the file lists, and saying which start of the machine and which process
+// made it, so that one left by a copy that was killed (SIGKILL, a power cut
+// excepted: another boot) can be told from one still being written.
+constexpr char kTemporaryStem[] = ".lumiver-copy.";
 
-constexpr int kEndingSignals[] = {SIGTERM, SIGINT, SIGHUP};
-
-// Async-signal-safe: remove the temporary, then die of the signal as if it
-// had not been caught.
-extern "C" void removeTemporaryAndEnd(int signal) {
-    if (temporaryArmed)
-        ::unlinkat(temporaryDirFd, temporaryName, 0);
-    temporaryArmed = 0;
-    struct sigaction standard {};
-    standard.sa_handler = SIG_DFL;
-    ::sigemptyset(&standard.sa_mask);
-    ::sigaction(signal, &standard, nullptr);
-    ::raise(signal); // delivered once the handler returns: the signal is blocked in it
+// The kernel's id of this start of the machine; empty where there is none,
+// and then no temporary is ever taken for abandoned.
+const std::string& bootId() {
+    static const std::string id = [] {
+        std::string text;
+        const Fd fd(::open("/proc/sys/kernel/random/boot_id", O_RDONLY | O_CLOEXEC));
+        char buffer[64];
+        const ssize_t n = fd.valid() ? ::read(fd.get(), buffer, sizeof buffer) : -1;
+        if (n > 0)
+            text.assign(buffer, std::size_t(n));
+        while (!text.empty() && text.back() == '\n')
+            text.pop_back();
+        const bool wellFormed =
+            text.size() == 36 && text.find_first_not_of("0123456789abcdef-") == std::string::npos;
+        return wellFormed ? text : std::string();
+    }();
+    return id;
 }
 
-sigset_t endingSignals() {
-    sigset_t set;
-    ::sigemptyset(&set);
-    for (int s : kEndingSignals)
-        ::sigaddset(&set, s);
-    return set;
+// The process a temporary of this boot names, or 0 when the name is no such
+// temporary: the stem, the boot id, digits, a dot and six letters or digits.
+pid_t ownerOfTemporary(const char* name) {
+    const std::string& boot = bootId();
+    const std::string prefix = kTemporaryStem + boot + ".";
+    if (boot.empty() || std::strncmp(name, prefix.c_str(), prefix.size()) != 0)
+        return 0;
+    const char* p = name + prefix.size();
+    long long pid = 0;
+    int digits = 0;
+    for (; *p >= '0' && *p <= '9' && digits < 10; ++p, ++digits)
+        pid = pid * 10 + (*p - '0');
+    if (digits == 0 || *p != '.' || pid <= 0 || pid > std::numeric_limits<pid_t>::max())
+        return 0;
+    int letters = 0;
+    for (++p; std::isalnum(static_cast<unsigned char>(*p)); ++p)
+        ++letters;
+    return letters == 6 && *p == '\0' ? pid_t(pid) : 0;
 }
 
-// Blocks the ending signals for a step that must not be cut in two.
-class SignalsHeld {
-public:
-    SignalsHeld() {
-        const sigset_t set = endingSignals();
-        ::pthread_sigmask(SIG_BLOCK, &set, &previous_);
+// Removes from the folder the temporaries that copies of this boot left when
+// they were killed: only the user's own regular files, and only those whose
+// process is gone (a process that lives may still be writing its copy).
+void removeAbandonedTemporaries(int dirFd) {
+    const int listed = ::openat(dirFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    DIR* dir = listed >= 0 ? ::fdopendir(listed) : nullptr;
+    if (!dir) {
+        if (listed >= 0)
+            ::close(listed);
+        return;
     }
-    ~SignalsHeld() { ::pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
-    SignalsHeld(const SignalsHeld&) = delete;
-    SignalsHeld& operator=(const SignalsHeld&) = delete;
+    while (const dirent* entry = ::readdir(dir)) {
+        const pid_t owner = ownerOfTemporary(entry->d_name);
+        if (owner == 0 || owner == ::getpid() || ::kill(owner, 0) == 0 || errno != ESRCH)
+            continue;
+        struct stat st;
+        if (::fstatat(dirFd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) &&
+            st.st_uid == ::getuid())
+            ::unlinkat(dirFd, entry->d_name, 0);
+    }
+    ::closedir(dir);
+}
 
-private:
-    sigset_t previous_;
-};
-
-// For the length of one copy: a size limit makes a write fail (EFBIG) rather
-// than end the program.
-class SizeLimitAsFailure {
-public:
-    SizeLimitAsFailure() {
+// A size limit makes a write fail (EFBIG) rather than end the program. Set
+// once for the process: copies on several workers would undo each other's
+// setting. Started programs get the default back (child_processes).
+void sizeLimitAsFailure() {
+    static std::once_flag once;
+    std::call_once(once, [] {
         struct sigaction ignore {};
         ignore.sa_handler = SIG_IGN;
         ::sigemptyset(&ignore.sa_mask);
-        ::sigaction(SIGXFSZ, &ignore, &previous_);
-    }
-    ~SizeLimitAsFailure() { ::sigaction(SIGXFSZ, &previous_, nullptr); }
-    SizeLimitAsFailure(const SizeLimitAsFailure&) = delete;
-    SizeLimitAsFailure& operator=(const SizeLimitAsFailure&) = delete;
+        ::sigaction(SIGXFSZ, &ignore, nullptr);
+    });
+}
 
-private:
-    struct sigaction previous_ {};
-};
+// Before each step that changes a file: a copy the user cancelled changes
+// nothing more, even when the window stopped waiting for it long ago.
+void stopIfCancelled(Progress* progress) {
+    if (progress)
+        progress->stopIfCancelled();
+}
+
+// The named temporary the copy on this thread writes, if any: its writes
+// say so (RegisteredTemporary::Writing), so that the end of the program can
+// tell a write under way from one that hangs.
+thread_local const RegisteredTemporary* writtenTemporary = nullptr;
+
+using Writing = RegisteredTemporary::Writing;
 
 // The file a copy writes: unnamed (O_TMPFILE) where the file system can, so
 // that nothing is left whatever ends the program; else a hidden named file
-// that failures and the ending signals remove.
+// that failures remove, and the end of the program too (ending_signals.h).
 class Output {
 public:
     Output(int dirFd, mode_t mode) : dirFd_(dirFd) {
@@ -216,11 +285,14 @@ public:
         }
         if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL && errno != ENOSYS)
             fail(errno);
+        // Only where named temporaries are made can a killed copy leave one.
+        removeAbandonedTemporaries(dirFd);
         createNamed(mode);
     }
     Output(const Output&) = delete;
     Output& operator=(const Output&) = delete;
     ~Output() {
+        writtenTemporary = nullptr;
         if (named_)
             removeNamed();
     }
@@ -228,9 +300,10 @@ public:
     int fd() const { return fd_.get(); }
 
     // Gives the finished file its name, never over an existing entry.
-    void name(const char* to) {
+    void name(const char* to, Progress* progress) {
+        stopIfCancelled(progress);
         if (named_) {
-            nameNamed(to);
+            nameNamed(to, progress);
             return;
         }
         char proc[64];
@@ -254,105 +327,87 @@ private:
         std::random_device device;
         std::mt19937 random(device());
         std::uniform_int_distribution<int> pick(0, int(sizeof kAlphabet) - 2);
-        installHandlers();
+        const std::string stem = kTemporaryStem + (bootId().empty() ? "unknown" : bootId()) + "." +
+                                 std::to_string(::getpid()) + ".";
         for (int attempt = 0; attempt < 100; ++attempt) {
-            // The dot keeps it out of the file lists.
-            std::string name = ".lumiver-";
+            std::string name = stem;
             for (int i = 0; i < 6; ++i)
                 name += kAlphabet[pick(random)];
-            // Created and armed with the signals held, so that a signal
-            // removes exactly the file made here and nothing else.
-            SignalsHeld held;
-            const int fd =
-                ::openat(dirFd_, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+            int fd = -1;
+            int code = 0;
+            // Made and registered in one step, so that the end of the
+            // program removes exactly the file made here and nothing else.
+            registered_.create(dirFd_, name.c_str(), [&] {
+                fd = ::openat(dirFd_, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+                code = errno;
+                return fd >= 0;
+            });
             if (fd >= 0) {
                 fd_ = Fd(fd);
-                std::snprintf(temporaryName, sizeof temporaryName, "%s", name.c_str());
-                temporaryDirFd = dirFd_;
-                temporaryArmed = 1;
+                name_ = std::move(name);
                 named_ = true;
+                writtenTemporary = &registered_;
                 return;
             }
-            if (errno != EEXIST) {
-                const int code = errno;
-                restoreHandlers();
+            if (code != EEXIST)
                 fail(code);
-            }
         }
-        restoreHandlers();
         fail(EEXIST, "No free name for a temporary file in the target folder");
     }
 
-    void nameNamed(const char* to) {
+    void nameNamed(const char* to, Progress* progress) {
         if (const int code = fd_.close())
             fail(code);
-        SignalsHeld held;
-        if (::renameat2(dirFd_, temporaryName, dirFd_, to, RENAME_NOREPLACE) == 0) {
-            disarm();
+        int code = 0;
+        if (registered_.settle([&] {
+                if (::renameat2(dirFd_, name_.c_str(), dirFd_, to, RENAME_NOREPLACE) == 0)
+                    return true;
+                code = errno;
+                return false;
+            })) {
+            named_ = false;
             return;
         }
-        if (errno != EINVAL && errno != ENOSYS)
-            fail(errno);
+        if (code != EINVAL && code != ENOSYS)
+            fail(code);
         // No RENAME_NOREPLACE here: a hard link also refuses an existing name.
-        if (::linkat(dirFd_, temporaryName, dirFd_, to, 0) != 0)
+        stopIfCancelled(progress);
+        if (::linkat(dirFd_, name_.c_str(), dirFd_, to, 0) != 0)
             fail(errno);
-        if (::unlinkat(dirFd_, temporaryName, 0) != 0) {
-            const int code = errno;
+        code = 0;
+        registered_.settle([&] {
+            if (::unlinkat(dirFd_, name_.c_str(), 0) == 0)
+                return true;
+            code = errno;
+            return false;
+        });
+        if (code != 0) {
             ::unlinkat(dirFd_, to, 0);
             fail(code);
         }
-        disarm();
+        named_ = false;
     }
 
     void removeNamed() {
         const int saved = errno;
-        SignalsHeld held;
-        ::unlinkat(dirFd_, temporaryName, 0);
-        disarm();
-        errno = saved;
-    }
-
-    void disarm() {
-        temporaryArmed = 0;
+        registered_.settle([this] {
+            ::unlinkat(dirFd_, name_.c_str(), 0);
+            return true;
+        });
         named_ = false;
-        restoreHandlers();
-    }
-
-    void installHandlers() {
-        struct sigaction remove {};
-        remove.sa_handler = removeTemporaryAndEnd;
-        remove.sa_mask = endingSignals();
-        for (std::size_t i = 0; i < std::size(kEndingSignals); ++i) {
-            ::sigaction(kEndingSignals[i], nullptr, &previous_[i]);
-            // A signal the program was told to ignore (nohup) still cannot end it.
-            if (previous_[i].sa_handler != SIG_IGN)
-                ::sigaction(kEndingSignals[i], &remove, nullptr);
-        }
-        handlers_ = true;
-    }
-
-    void restoreHandlers() {
-        if (!handlers_)
-            return;
-        for (std::size_t i = 0; i < std::size(kEndingSignals); ++i)
-            ::sigaction(kEndingSignals[i], &previous_[i], nullptr);
-        handlers_ = false;
+        errno = saved;
     }
 
     int dirFd_;
     Fd fd_;
     bool named_ = false;
-    bool handlers_ = false;
-    struct sigaction previous_[std::size(kEndingSignals)]{};
+    std::string name_;
+    RegisteredTemporary registered_;
 };
-
-std::function<void(std::int64_t)>& copyHook() {
-    static std::function<void(std::int64_t)> hook;
-    return hook;
-}
 
 void writeAll(int fd, const char* data, std::size_t size, off_t offset) {
     while (size > 0) {
+        const Writing writing(writtenTemporary);
         const ssize_t n = ::pwrite(fd, data, size, offset);
         if (n < 0) {
             if (errno == EINTR)
@@ -367,12 +422,11 @@ void writeAll(int fd, const char* data, std::size_t size, off_t offset) {
     }
 }
 
-// After every chunk: the test hook, the count for the progress dialog, and
-// the user's Cancel, which stops the copy here; the unfinished file goes
-// with the Output that holds it.
+// After every chunk: the count for the progress dialog, and the user's
+// Cancel, which stops the copy here; the unfinished file goes with the
+// Output that holds it.
 void chunkDone(off_t offset, Progress* progress) {
-    if (copyHook())
-        copyHook()(std::int64_t(offset));
+    copyChunkDone(std::int64_t(offset));
     if (progress) {
         progress->setDone(std::int64_t(offset));
         progress->stopIfCancelled();
@@ -395,6 +449,8 @@ off_t copyRange(int in, int out, off_t from, off_t to, bool& kernelCopy, Progres
         off_t inOffset = offset;
         off_t outOffset = offset;
         const std::size_t chunk = std::size_t(std::min<off_t>(to - offset, kKernelChunk));
+        // Not a write that holds the file throughout: the kernel reads the
+        // source first, and a source that stopped answering holds it there.
         const ssize_t n = ::copy_file_range(in, &inOffset, out, &outOffset, chunk, 0);
         if (n < 0) {
             if (errno == EINTR)
@@ -466,6 +522,7 @@ off_t copyContents(int in, int out, off_t size, Progress* progress) {
     bool plainReads = false;
     const off_t end =
         copyRange(in, out, size, std::numeric_limits<off_t>::max(), plainReads, progress);
+    const Writing writing(writtenTemporary);
     if (::ftruncate(out, end) != 0)
         fail(errno);
     return end;
@@ -494,7 +551,7 @@ void requireAbsent(int dirFd, const char* name) {
 }
 
 void copyBytes(const QByteArray& source, const QByteArray& target, const FolderId& sourceFolder,
-               const FolderId& targetFolder, Progress* progress) {
+               const FolderId& targetFolder, const FileIdentity& identity, Progress* progress) {
     QByteArray fromFolder, fromName, toFolder, toName;
     splitPath(source, fromFolder, fromName);
     splitPath(target, toFolder, toName);
@@ -506,8 +563,14 @@ void copyBytes(const QByteArray& source, const QByteArray& target, const FolderI
     const Fd from = openFolder(fromFolder, sourceFolder, FileSide::Source);
     // Look before opening: opening a device can have effects of its own.
     struct stat before;
-    if (::fstatat(from.get(), fromName.constData(), &before, 0) != 0)
-        fail(errno);
+    if (::fstatat(from.get(), fromName.constData(), &before, 0) != 0) {
+        const int code = errno;
+        if (code == ENOENT && identity.known && identity.file.exists)
+            failChanged();
+        fail(code);
+    }
+    if (identity.known && stampOf(before) != identity.file)
+        failChanged();
     requireRegular(before);
 
     // O_NONBLOCK: should the name turn into a FIFO meanwhile, opening it must
@@ -518,6 +581,10 @@ void copyBytes(const QByteArray& source, const QByteArray& target, const FolderI
     struct stat st;
     if (::fstat(in.get(), &st) != 0)
         fail(errno);
+    // What was opened is what is copied: it must be the file selected, not
+    // one that a link put under the name after the look above reaches.
+    if (identity.known && stampOf(st) != identity.file)
+        failChanged();
     requireRegular(st);
 
     const Fd dir = openFolder(toFolder, targetFolder, FileSide::Target);
@@ -527,7 +594,7 @@ void copyBytes(const QByteArray& source, const QByteArray& target, const FolderI
         fail(EEXIST, "Source and target are the same file");
     requireAbsent(dir.get(), toName.constData());
 
-    const SizeLimitAsFailure sizeLimit;
+    sizeLimitAsFailure();
     // The permission bits alone, as the umask allows them at creation: a copy
     // never gains set-user-ID, set-group-ID or sticky.
     Output out(dir.get(), st.st_mode & 0777);
@@ -541,17 +608,18 @@ void copyBytes(const QByteArray& source, const QByteArray& target, const FolderI
     const off_t length = copyContents(in.get(), out.fd(), st.st_size, progress);
     requireUnchanged(in.get(), st, length);
     const struct timespec times[2] = {st.st_atim, st.st_mtim};
-    if (::futimens(out.fd(), times) != 0)
-        fail(errno);
+    {
+        const Writing writing(writtenTemporary);
+        if (::futimens(out.fd(), times) != 0)
+            fail(errno);
+    }
     // No fsync: as with cp and the desktop's file managers, a copy to a new
     // name is done once the system holds its data. Flushing it to the disk
     // would hold the window for a multiple of the copy's time, to protect
     // nothing that existed before; what a file system reports late (NFS)
     // still comes at close.
     // A Cancel that came after the last chunk still leaves no copy.
-    if (progress)
-        progress->stopIfCancelled();
-    out.name(toName.constData());
+    out.name(toName.constData(), progress);
 }
 
 [[noreturn]] void raise(const std::string& what, const Failure& failure) {
@@ -561,46 +629,68 @@ void copyBytes(const QByteArray& source, const QByteArray& target, const FolderI
 
 } // namespace
 
-std::int64_t fileLength(const QString& path, const FolderId& folder) {
+FileDetails fileDetails(const QString& path, const FolderId& folder) {
     const std::string what = "Cannot read the length of " + quoted(path) + ": ";
-    QByteArray bytes;
-    try {
-        if (!systemPath(path, bytes))
-            fail(EINVAL);
-        struct stat st;
-        if (folder.known) {
-            QByteArray folderPath, name;
-            splitPath(bytes, folderPath, name);
-            const Fd dir = openFolder(folderPath, folder, FileSide::Source);
-            if (::fstatat(dir.get(), name.constData(), &st, 0) != 0)
-                fail(errno);
-        } else if (::stat(bytes.constData(), &st) != 0) {
-            fail(errno);
-        }
-        return std::int64_t(st.st_size);
-    } catch (const Failure& failure) {
-        raise(what, failure);
-    }
-}
-
-void deleteFile(const QString& path, const FolderId& folder) {
-    const std::string what = "Cannot delete " + quoted(path) + ": ";
     try {
         QByteArray bytes;
         if (!systemPath(path, bytes))
             fail(EINVAL);
         QByteArray folderPath, name;
         splitPath(bytes, folderPath, name);
-        if (name.isEmpty())
-            fail(EISDIR, "It is a folder, not a file");
-        const Fd dir = openFolder(folderPath, folder, FileSide::Source);
+        // Without a known folder, the path as it stands.
+        const Fd dir = folder.known ? openFolder(folderPath, folder, FileSide::Source) : Fd();
+        const int dirFd = folder.known ? dir.get() : AT_FDCWD;
+        const QByteArray& looked = folder.known ? name : bytes;
+        FileDetails details;
+        details.identity.known = true;
         struct stat st;
-        if (::fstatat(dir.get(), name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
-            fail(errno);
-        if (S_ISDIR(st.st_mode))
-            fail(EISDIR, "It is a folder, not a file");
+        if (::fstatat(dirFd, looked.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+            return details;
+        details.identity.entry = stampOf(st);
+        if (S_ISLNK(st.st_mode) && ::fstatat(dirFd, looked.constData(), &st, 0) != 0)
+            return details;
+        details.identity.file = stampOf(st);
+        details.length = std::int64_t(st.st_size);
+        return details;
+    } catch (const Failure& failure) {
+        raise(what, failure);
+    }
+}
+
+namespace {
+
+// Opens the folder of a file to remove and checks the entry against the
+// selection; the name is left in `name`.
+Fd folderToRemoveFrom(const QString& path, const FolderId& folder, const FileIdentity& identity,
+                      QByteArray& name) {
+    QByteArray bytes;
+    if (!systemPath(path, bytes))
+        fail(EINVAL);
+    QByteArray folderPath;
+    splitPath(bytes, folderPath, name);
+    if (name.isEmpty())
+        fail(EISDIR, "It is a folder, not a file");
+    Fd dir = openFolder(folderPath, folder, FileSide::Source);
+    requireSelectedEntry(dir.get(), name.constData(), identity);
+    struct stat st;
+    if (::fstatat(dir.get(), name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+        fail(errno);
+    if (S_ISDIR(st.st_mode))
+        fail(EISDIR, "It is a folder, not a file");
+    return dir;
+}
+
+} // namespace
+
+TrashResult moveToTrash(const QString& path, const FolderId& folder, const FileIdentity& identity,
+                        Progress* progress) {
+    const std::string what = "Cannot delete " + quoted(path) + ": ";
+    try {
+        QByteArray name;
+        const Fd dir = folderToRemoveFrom(path, folder, identity, name);
+        stopIfCancelled(progress);
         try {
-            trash::moveToTrashOrDelete(dir.get(), name);
+            return trash::moveToTrash(dir.get(), name);
         } catch (const Error& e) {
             fail(e.code(), e.what());
         }
@@ -609,19 +699,34 @@ void deleteFile(const QString& path, const FolderId& folder) {
     }
 }
 
-void copyFile(const QString& source, const QString& target, const FolderId& sourceFolder,
-              const FolderId& targetFolder, Progress* progress) {
-    const std::string what = "Cannot copy " + quoted(source) + " to " + quoted(target) + ": ";
+void deleteForGood(const QString& path, const FolderId& folder, const FileIdentity& identity,
+                   Progress* progress) {
+    const std::string what = "Cannot delete " + quoted(path) + ": ";
     try {
-        QByteArray sourceBytes, targetBytes;
-        if (!systemPath(source, sourceBytes) || !systemPath(target, targetBytes))
-            fail(EINVAL);
-        copyBytes(sourceBytes, targetBytes, sourceFolder, targetFolder, progress);
+        QByteArray name;
+        const Fd dir = folderToRemoveFrom(path, folder, identity, name);
+        stopIfCancelled(progress);
+        if (::unlinkat(dir.get(), name.constData(), 0) != 0)
+            fail(errno);
     } catch (const Failure& failure) {
         raise(what, failure);
     }
 }
 
-void setCopyHook(std::function<void(std::int64_t)> hook) { copyHook() = std::move(hook); }
+void copyFile(const QString& source, const QString& target, const FolderId& sourceFolder,
+              const FolderId& targetFolder, const FileIdentity& identity, Progress* progress) {
+    const std::string what = "Cannot copy " + quoted(source) + " to " + quoted(target) + ": ";
+    try {
+        QByteArray sourceBytes, targetBytes;
+        if (!systemPath(source, sourceBytes) || !systemPath(target, targetBytes))
+            fail(EINVAL);
+        copyBytes(sourceBytes, targetBytes, sourceFolder, targetFolder, identity, progress);
+    } catch (const Failure& failure) {
+        raise(what, failure);
+    }
+}
+
+// Weak: tools and tests put a version of their own in its place.
+__attribute__((weak)) void copyChunkDone(std::int64_t) {}
 
 } // namespace lumiver::fileservices

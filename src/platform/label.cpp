@@ -7,6 +7,7 @@
 
 #include "platform/file_names.h"
 #include "platform/palette.h"
+#include "platform/undo.h"
 #include "platform/units.h"
 
 namespace lumiver {
@@ -24,6 +25,8 @@ QLabel* Label::label() const { return static_cast<QLabel*>(widget()); }
 QColor Label::defaultForeColor() { return systemColors().color(QPalette::ButtonText); }
 
 void Label::setCaption(const QString& caption) {
+    if (caption != caption_ && undo::wanted(this))
+        undo::keep(this, [this, before = caption_] { setCaption(before); });
     caption_ = caption;
     label()->setText(displayText(caption));
     // Screen readers speak what the label shows, kept in step with it.

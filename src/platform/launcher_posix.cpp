@@ -414,44 +414,159 @@ Plan planFor(int folderFd, const QByteArray& folder, const QByteArray& name,
 
 } // namespace
 
-// windowStyle: a Linux desktop has no portable way to ask a program to start
-// minimized, so the style is accepted and not used.
-long launch(const StartLine& line, int /*windowStyle*/, const FolderId& folderId) {
+struct Prepared {
+    enum class Kind { Address, Program, Document } kind = Kind::Address;
+    QByteArray item; // the address, or the document's path
+    Fd folder;       // a program's folder: its working folder
+    Plan plan;       // a program's start
+    // A document: 0 when it was found, else what the old call returns.
+    std::intptr_t notFound = 0;
+};
+
+namespace {
+
+// A line taken apart: the item and the rest, checked.
+struct LineParts {
+    QByteArray item, rest;
+};
+
+LineParts partsOf(const StartLine& line) {
     const std::optional<StartLine::Parts> parts = line.parts();
     if (!parts)
         fail("Cannot start: the start command names nothing.");
-    const QByteArray item = encodeName(parts->item);
-    const QByteArray rest = encodeName(parts->rest);
-    if (item.contains('\0') || rest.contains('\0'))
-        fail("Cannot start " + quoted(item) + ": the line holds a NUL character.");
+    LineParts out{encodeName(parts->item), encodeName(parts->rest)};
+    if (out.item.contains('\0') || out.rest.contains('\0'))
+        fail("Cannot start " + quoted(out.item) + ": the line holds a NUL character.");
+    return out;
+}
 
-    if (isWeb(item) || isMail(item)) {
-        // The opener takes one address; anything more would be a second one.
-        if (!rest.isEmpty())
-            fail("Cannot open " + quoted(item) + ": an address takes nothing after it.");
-        return openAddress(item);
-    }
-
-    // The item ends where the handler joined it: its last separator parts
-    // the folder from the program's name, whatever blanks either holds.
+// The item ends where the handler joined it: its last separator parts the
+// folder from the program's name, whatever blanks either holds. Empty for
+// a bare name, which names no folder (we search no PATH for it).
+QByteArray folderOfItem(const QByteArray& item) {
     const qsizetype slash = item.lastIndexOf('/');
-    const QByteArray name = slash < 0 ? QByteArray() : item.mid(slash + 1);
-    if (name.isEmpty()) // a bare name names no folder; we search no PATH for it
-        fail("Cannot start " + quoted(item) + ": no such program.");
-    const QByteArray folder = absolute(slash == 0 ? QByteArray("/") : item.left(slash));
-    const Fd folderFd(openFolderOf(folder, folderId, "Cannot start " + quoted(item)));
-    if (folderFd.get() < 0)
-        fail("Cannot start " + quoted(item) + ": no such program.");
+    if (slash < 0 || slash == item.size() - 1)
+        return {};
+    return absolute(slash == 0 ? QByteArray("/") : item.left(slash));
+}
 
-    const Plan plan = planFor(folderFd.get(), folder, name, rest);
-    const pid_t pid = startAwaited(plan.request, plan.told);
+constexpr std::intptr_t kFileNotFound = 2;
+constexpr std::intptr_t kNoAssociation = 31;
+constexpr std::intptr_t kStarted = 42;
+
+// The document's path as the opener gets it.
+QByteArray documentPath(const char* file, const char* directory) {
+    QByteArray path(file);
+    if (!path.startsWith('/') && directory && *directory)
+        path = QByteArray(directory) + '/' + path;
+    path = collapseSeparators(path);
+    // A name beginning with a dash must not read as an option of the opener.
+    if (path.startsWith('-'))
+        path.prepend("./");
+    return path;
+}
+
+QByteArray folderOfDocument(const QByteArray& path) {
+    const qsizetype slash = path.lastIndexOf('/');
+    return slash < 0 ? QByteArray(".") : (slash == 0 ? QByteArray("/") : path.left(slash));
+}
+
+} // namespace
+
+QString lookUpFolder(const StartLine& line) {
+    const std::optional<StartLine::Parts> parts = line.parts();
+    if (!parts)
+        return {};
+    const QByteArray item = encodeName(parts->item);
+    if (isWeb(item) || isMail(item))
+        return {};
+    return decodeName(folderOfItem(item));
+}
+
+std::shared_ptr<Prepared> prepareLaunch(const StartLine& line, const FolderId& folderId) {
+    const LineParts line_ = partsOf(line);
+    auto prepared = std::make_shared<Prepared>();
+    prepared->item = line_.item;
+    if (isWeb(line_.item) || isMail(line_.item)) {
+        // The opener takes one address; anything more would be a second one.
+        if (!line_.rest.isEmpty())
+            fail("Cannot open " + quoted(line_.item) + ": an address takes nothing after it.");
+        return prepared;
+    }
+    const QByteArray folder = folderOfItem(line_.item);
+    if (folder.isEmpty())
+        fail("Cannot start " + quoted(line_.item) + ": no such program.");
+    prepared->folder = Fd(openFolderOf(folder, folderId, "Cannot start " + quoted(line_.item)));
+    if (!prepared->folder.valid())
+        fail("Cannot start " + quoted(line_.item) + ": no such program.");
+    prepared->kind = Prepared::Kind::Program;
+    prepared->plan = planFor(prepared->folder.get(), folder,
+                             line_.item.mid(line_.item.lastIndexOf('/') + 1), line_.rest);
+    return prepared;
+}
+
+long startPrepared(Prepared& prepared) {
+    if (prepared.kind == Prepared::Kind::Address)
+        return openAddress(prepared.item);
+    const pid_t pid = startAwaited(prepared.plan.request, prepared.plan.told);
     if (pid == 0) {
         const int err = errno;
-        fail("Cannot start " + quoted(plan.started) + ": " +
+        fail("Cannot start " + quoted(prepared.plan.started) + ": " +
                  QString::fromLocal8Bit(std::strerror(err)) + ".",
              err);
     }
     return long(pid);
+}
+
+// windowStyle: a Linux desktop has no portable way to ask a program to start
+// minimized, so the style is accepted and not used.
+long launch(const StartLine& line, int /*windowStyle*/, const FolderId& folderId) {
+    return startPrepared(*prepareLaunch(line, folderId));
+}
+
+QString documentFolder(const char* file, const char* directory) {
+    if (!file || !*file)
+        return {};
+    return decodeName(folderOfDocument(documentPath(file, directory)));
+}
+
+// The file is looked up in its folder as the lists read it. The opener is
+// handed the path and opens the file itself, after this check.
+std::shared_ptr<Prepared> prepareOpen(const char* operation, const char* file,
+                                      const char* directory, const FolderId& folderId) {
+    auto prepared = std::make_shared<Prepared>();
+    prepared->kind = Prepared::Kind::Document;
+    if (operation && !equalsIgnoringCase(QByteArray(operation), "open")) {
+        prepared->notFound = kNoAssociation; // the opener knows only the default action
+        return prepared;
+    }
+    if (!file || !*file) {
+        prepared->notFound = kFileNotFound;
+        return prepared;
+    }
+    const QByteArray path = documentPath(file, directory);
+    prepared->item = path;
+    const qsizetype slash = path.lastIndexOf('/');
+    const Fd folderFd(
+        openFolderOf(folderOfDocument(path), folderId, "Cannot open " + quoted(path)));
+    struct stat st {};
+    if (folderFd.get() < 0 ||
+        ::fstatat(folderFd.get(), path.mid(slash + 1).constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+        prepared->notFound = kFileNotFound;
+    return prepared;
+}
+
+std::intptr_t startOpen(Prepared& prepared) {
+    if (prepared.notFound != 0)
+        return prepared.notFound;
+    const QByteArray opener = findOnPath("xdg-open");
+    if (opener.isEmpty()) {
+        tellLater(noOpener(prepared.item, true));
+        return kNoAssociation;
+    }
+    if (startOpener(opener, prepared.item, true) == 0)
+        return kNoAssociation;
+    return kStarted;
 }
 
 // Documents go to the desktop's opener. The opener is not waited for: a started
@@ -463,41 +578,7 @@ long launch(const StartLine& line, int /*windowStyle*/, const FolderId& folderId
 std::intptr_t shellExecute(void* /*owner*/, const char* operation, const char* file,
                            const char* /*parameters*/, const char* directory, int /*showCommand*/,
                            const FolderId& folderId) {
-    constexpr std::intptr_t kFileNotFound = 2;
-    constexpr std::intptr_t kNoAssociation = 31;
-    constexpr std::intptr_t kStarted = 42;
-
-    if (operation && !equalsIgnoringCase(QByteArray(operation), "open"))
-        return kNoAssociation; // the opener knows only the default action
-    if (!file || !*file)
-        return kFileNotFound;
-
-    QByteArray path(file);
-    if (!path.startsWith('/') && directory && *directory)
-        path = QByteArray(directory) + '/' + path;
-    path = collapseSeparators(path);
-    // A name beginning with a dash must not read as an option of the opener.
-    if (path.startsWith('-'))
-        path.prepend("./");
-
-    // The file is looked up in its folder as the lists read it. The opener
-    // is handed the path and opens the file itself, after this check.
-    const qsizetype slash = path.lastIndexOf('/');
-    const QByteArray folder =
-        slash < 0 ? QByteArray(".") : (slash == 0 ? QByteArray("/") : path.left(slash));
-    const Fd folderFd(openFolderOf(folder, folderId, "Cannot open " + quoted(path)));
-    struct stat st {};
-    if (folderFd.get() < 0 ||
-        ::fstatat(folderFd.get(), path.mid(slash + 1).constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
-        return kFileNotFound;
-    const QByteArray opener = findOnPath("xdg-open");
-    if (opener.isEmpty()) {
-        tellLater(noOpener(path, true));
-        return kNoAssociation;
-    }
-    if (startOpener(opener, path, true) == 0)
-        return kNoAssociation;
-    return kStarted;
+    return startOpen(*prepareOpen(operation, file, directory, folderId));
 }
 
 } // namespace lumiver::launcher

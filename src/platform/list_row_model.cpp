@@ -70,10 +70,13 @@ ListRowModel::ListRowModel(QObject* parent, bool folderIcons)
     }
 }
 
-void ListRowModel::setRows(std::vector<ListRow> rows) {
+void ListRowModel::setRows(std::vector<ListRow> rows) { replaceRows(std::move(rows)); }
+
+std::vector<ListRow> ListRowModel::replaceRows(std::vector<ListRow> rows) {
     beginResetModel();
-    rows_ = std::move(rows);
+    std::swap(rows_, rows);
     endResetModel();
+    return rows;
 }
 
 int ListRowModel::rowCount(const QModelIndex& parent) const {

@@ -22,6 +22,8 @@ public:
     static constexpr int kPictureSize = 16;
     explicit ListRowModel(QObject* parent, bool folderIcons);
     void setRows(std::vector<ListRow> rows);
+    // Sets the rows and hands back the ones shown before.
+    std::vector<ListRow> replaceRows(std::vector<ListRow> rows);
     const std::vector<ListRow>& rows() const { return rows_; }
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role) const override;

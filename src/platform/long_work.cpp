@@ -5,50 +5,78 @@
 #include <QCloseEvent>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLocale>
 #include <QPointer>
 #include <QProgressBar>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QSet>
 #include <QSocketNotifier>
 #include <QThread>
 #include <QTimer>
 #include <QWindow>
 #include <algorithm>
 #include <chrono>
-#include <climits>
-#include <condition_variable>
-#include <csignal>
-#include <exception>
-#include <memory>
-#include <mutex>
-#include <thread>
+#include <cstdio>
+#include <cstring>
+#include <vector>
 
-#include <pthread.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
 
 #include "platform/application.h"
 #include "platform/file_names.h"
+#include "platform/volumes.h"
 #include "platform/window.h"
+#include "platform/workers.h"
 
 namespace lumiver {
 
-void Progress::stopIfCancelled() const {
-    if (cancelled())
-        throw Cancelled();
-}
-
 namespace {
 
-int dialogDelayMs = 500;
 bool running = false;
 
-// Work that ends within this wait never runs the event loop: a short copy or
-// folder read behaves exactly as a call that holds the thread.
-constexpr auto kQuietWait = std::chrono::milliseconds(20);
+// Work that ends within about a frame never runs the event loop: a short
+// copy or folder read behaves exactly as a call that holds the thread.
+constexpr auto kQuietWait = std::chrono::milliseconds(16);
+constexpr int kDialogDelayMs = 500;
 constexpr int kRefreshMs = 100;
+
+// The interface thread's wake-up when a job ends: one counter that every
+// worker may write, read by the event loop. It is never closed, as a worker
+// left to finish alone may still write it when the program ends.
+class Wake {
+public:
+    static Wake& get() {
+        static Wake* wake = new Wake;
+        return *wake;
+    }
+    // From a worker's thread.
+    void signal() const {
+        if (fd_ >= 0) {
+            const std::uint64_t one = 1;
+            [[maybe_unused]] const ssize_t n = ::write(fd_, &one, sizeof one);
+        }
+    }
+    // Calls `woken` on the interface thread after a job ended, while `scope` lives.
+    void watch(QObject* scope, std::function<void()> woken) {
+        if (fd_ < 0)
+            return;
+        auto* notifier = new QSocketNotifier(fd_, QSocketNotifier::Read, scope);
+        QObject::connect(notifier, &QSocketNotifier::activated, scope,
+                         [this, woken = std::move(woken)] {
+                             std::uint64_t count;
+                             [[maybe_unused]] const ssize_t n = ::read(fd_, &count, sizeof count);
+                             woken();
+                         });
+    }
+
+private:
+    Wake() : fd_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
+    int fd_;
+};
 
 // Input that could start a handler, close a window or move the focus.
 bool isInput(QEvent::Type type) {
@@ -86,70 +114,135 @@ bool isInput(QEvent::Type type) {
     }
 }
 
-// Holds back input to every window but the progress dialog, from the first
-// moment of the work: the dialog's own modality begins only once it shows.
-class InputBlocker : public QObject {
+// Holds back input to the windows that were up when the work began, from
+// its first moment: the dialog's own modality begins only once it shows.
+// Windows opened during the work (the dialog, a message box, a popup) take
+// their input, but never a key that was pressed before they came: its
+// press was held back, so its release or its repeats must not act alone. A
+// close request of a held window is kept: the work is cancelled for it.
+class InputHold : public QObject {
 public:
-    explicit InputBlocker(QWidget* dialog) : dialog_(dialog) { qApp->installEventFilter(this); }
-    ~InputBlocker() override { qApp->removeEventFilter(this); }
+    InputHold(QWidget* dialog, std::function<void()> closeAsked)
+        : dialog_(dialog), closeAsked_(std::move(closeAsked)) {
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            if (top->isVisible()) {
+                held_.push_back(top);
+                if (QWindow* handle = top->windowHandle())
+                    heldWindows_.push_back(handle);
+            }
+        }
+        qApp->installEventFilter(this);
+    }
+    ~InputHold() override { qApp->removeEventFilter(this); }
+
+    // The held window that asked to close, if one did.
+    QWidget* closing() const { return closing_; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (!isInput(event->type()) || ofDialog(watched))
+        const QEvent::Type type = event->type();
+        if (!isInput(type))
             return false;
+        QWidget* top = heldWindowOf(watched);
+        if (!top)
+            return earlierKey(watched, event);
+        if (type == QEvent::KeyPress)
+            pressedBefore_.insert(static_cast<QKeyEvent*>(event)->key());
+        if (type == QEvent::KeyRelease)
+            pressedBefore_.remove(static_cast<QKeyEvent*>(event)->key());
+        if (type == QEvent::Close && !closing_) {
+            closing_ = top;
+            closeAsked_();
+        }
         // A close request that is eaten still counts as accepted.
         event->ignore();
         return true;
     }
 
 private:
-    bool ofDialog(QObject* watched) const {
-        if (!dialog_)
-            return false;
-        if (watched->isWindowType())
-            return static_cast<QWindow*>(watched) == dialog_->windowHandle();
+    QWidget* heldWindowOf(QObject* watched) const {
+        if (watched->isWindowType()) {
+            auto* window = static_cast<QWindow*>(watched);
+            for (std::size_t i = 0; i < heldWindows_.size(); ++i) {
+                if (heldWindows_[i] == window && i < held_.size())
+                    return held_[i];
+            }
+            return nullptr;
+        }
         // A shortcut or an action belongs to the widget it lives on.
         for (QObject* o = watched; o; o = o->parent()) {
-            if (o->isWidgetType())
-                return static_cast<QWidget*>(o)->window() == dialog_;
+            if (o->isWidgetType()) {
+                QWidget* top = static_cast<QWidget*>(o)->window();
+                for (const QPointer<QWidget>& held : held_) {
+                    if (held == top)
+                        return top;
+                }
+                return nullptr;
+            }
         }
-        return false;
+        return nullptr;
+    }
+
+    // A key held since before a window came, and the progress dialog's key
+    // repeats, which can only come from such a key.
+    bool earlierKey(QObject* watched, QEvent* event) {
+        if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease)
+            return false;
+        auto* key = static_cast<QKeyEvent*>(event);
+        const bool earlier = pressedBefore_.contains(key->key());
+        if (event->type() == QEvent::KeyRelease)
+            pressedBefore_.remove(key->key());
+        const bool ofDialog =
+            dialog_ &&
+            (watched->isWindowType()
+                 ? static_cast<QWindow*>(watched) == dialog_->windowHandle()
+                 : watched->isWidgetType() && static_cast<QWidget*>(watched)->window() == dialog_);
+        if (!earlier && !(ofDialog && key->isAutoRepeat()))
+            return false;
+        event->accept();
+        return true;
     }
 
     QPointer<QWidget> dialog_;
+    std::function<void()> closeAsked_;
+    std::vector<QPointer<QWidget>> held_;
+    std::vector<QPointer<QWindow>> heldWindows_;
+    QSet<int> pressedBefore_;
+    QPointer<QWidget> closing_;
 };
 
 QString sizeText(std::int64_t bytes) {
     return QLocale().formattedDataSize(bytes, 1, QLocale::DataSizeSIFormat);
 }
 
-// The progress dialog. Cancel, Escape and the title bar's close all ask the
-// work to stop; the dialog stays up, saying so, until the work has stopped.
+// The progress dialog. Cancel, Escape and the title bar's close all stop the
+// wait. Return and the space bar press nothing: the button takes no focus
+// and is no default, so keys meant for the window cannot cancel the work.
 class ProgressWindow : public QProgressDialog {
 public:
-    ProgressWindow(const LongWork& how, Progress& progress, const QElapsedTimer& clock,
-                   QWidget* parent)
-        : QProgressDialog(parent), how_(how), progress_(progress), clock_(clock) {
+    ProgressWindow(const LongWork& how, const Progress& progress, const QElapsedTimer& clock,
+                   std::function<void()> stop, QWidget* parent)
+        : QProgressDialog(parent), how_(how), progress_(progress), clock_(clock),
+          stop_(std::move(stop)) {
         setWindowTitle("Lumiver");
         setWindowModality(Qt::ApplicationModal);
         setAutoClose(false);
         setAutoReset(false);
-        label_ = new QLabel;
-        label_->setTextFormat(Qt::PlainText);
-        label_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-        setLabel(label_);
+        auto* label = new QLabel;
+        label->setTextFormat(Qt::PlainText);
+        label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        setLabel(label);
         bar_ = new QProgressBar;
         setBar(bar_);
         // The dialog's own Cancel button, with its Escape shortcut; a button
         // set in its place would leave a second Escape that blocks both.
-        if (how.cancellable)
-            cancel_ = findChild<QPushButton*>();
-        else
-            setCancelButton(nullptr);
-        // The dialog's own Cancel hides it at once; here it stays until the
-        // work has really stopped.
+        if (auto* cancel = findChild<QPushButton*>()) {
+            cancel->setFocusPolicy(Qt::NoFocus);
+            cancel->setAutoDefault(false);
+            cancel->setDefault(false);
+        }
         QObject::disconnect(this, SIGNAL(canceled()), this, SLOT(cancel()));
-        QObject::connect(this, &QProgressDialog::canceled, this, [this] { askToStop(); });
+        QObject::connect(this, &QProgressDialog::canceled, this, [this] { stop_(); });
         // Only this unit decides when the dialog shows; reset() stops the
         // dialog's own timer that would show it after a while.
         reset();
@@ -160,21 +253,19 @@ public:
         const std::int64_t done = progress_.done();
         const std::int64_t total = progress_.total();
         QString counts;
-        if (stopping_) {
-            counts = QStringLiteral("Stopping\u2026");
-        } else if (how_.unit == LongWork::Unit::None) {
-            counts.clear();
-        } else if (how_.unit == LongWork::Unit::Entries) {
+        if (how_.unit == LongWork::Unit::Entries) {
             counts = done == 1 ? QStringLiteral("1 entry read")
                                : QLocale().toString(qlonglong(done)) + " entries read";
-        } else {
+        } else if (how_.unit == LongWork::Unit::Bytes) {
             counts = total > 0 ? sizeText(done) + " of " + sizeText(total) : sizeText(done);
             const qint64 ms = clock_.elapsed();
             if (ms > 0 && done > 0)
                 counts += ", " + sizeText(done * 1000 / ms) + "/s";
         }
-        label_->setText(counts.isEmpty() ? displayText(how_.what)
-                                         : displayText(how_.what) + "\n" + counts);
+        const QString what = displayText(how_.what);
+        // Through the dialog, which grows to the text: a rate or a long name
+        // is never cut off.
+        setLabelText(counts.isEmpty() ? what : what + "\n" + counts);
         if (how_.unit == LongWork::Unit::Bytes && total > 0) {
             bar_->setRange(0, 1000);
             bar_->setValue(int(std::min<std::int64_t>(done, total) * 1000 / total));
@@ -186,118 +277,16 @@ public:
 protected:
     void closeEvent(QCloseEvent* event) override {
         event->ignore();
-        askToStop();
+        stop_();
     }
-    void reject() override { askToStop(); }
+    void reject() override { stop_(); }
 
 private:
-    void askToStop() {
-        if (!how_.cancellable || stopping_)
-            return;
-        stopping_ = true;
-        progress_.cancel();
-        if (cancel_)
-            cancel_->setEnabled(false);
-        refresh();
-    }
-
     const LongWork& how_;
-    Progress& progress_;
-    QLabel* label_ = nullptr;
-    QProgressBar* bar_ = nullptr;
-    QPushButton* cancel_ = nullptr;
+    const Progress& progress_;
     const QElapsedTimer& clock_;
-    bool stopping_ = false;
-};
-
-// Keeps the signals that end the program away from the interface thread
-// while the work runs, so that they reach the work's thread: the copy holds
-// them there around the steps its cleanup on such a signal depends on.
-class EndingSignalsToTheWork {
-public:
-    EndingSignalsToTheWork() {
-        sigset_t ending;
-        sigemptyset(&ending);
-        sigaddset(&ending, SIGTERM);
-        sigaddset(&ending, SIGINT);
-        sigaddset(&ending, SIGHUP);
-        pthread_sigmask(SIG_BLOCK, &ending, &saved_);
-    }
-    ~EndingSignalsToTheWork() { pthread_sigmask(SIG_SETMASK, &saved_, nullptr); }
-    EndingSignalsToTheWork(const EndingSignalsToTheWork&) = delete;
-    EndingSignalsToTheWork& operator=(const EndingSignalsToTheWork&) = delete;
-
-private:
-    sigset_t saved_;
-};
-
-// The worker thread's outcome, handed to the interface thread.
-struct Outcome {
-    std::mutex mutex;
-    std::condition_variable ended;
-    bool done = false;
-    std::exception_ptr error;
-
-    bool isDone() {
-        std::lock_guard lock(mutex);
-        return done;
-    }
-    // Waits for the work's end without running events, at most `wait`.
-    bool waitFor(std::chrono::milliseconds wait) {
-        std::unique_lock lock(mutex);
-        return ended.wait_for(lock, wait, [this] { return done; });
-    }
-    void waitForEnd() {
-        std::unique_lock lock(mutex);
-        ended.wait(lock, [this] { return done; });
-    }
-};
-
-// Ends the event loop when the work's thread says it has ended: a counter
-// the thread writes and the interface thread's loop watches. No Qt object is
-// touched from the work's thread.
-class Wake {
-public:
-    explicit Wake(QEventLoop& loop) : fd_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {
-        if (fd_ >= 0) {
-            notifier_ = std::make_unique<QSocketNotifier>(fd_, QSocketNotifier::Read);
-            QObject::connect(notifier_.get(), &QSocketNotifier::activated, &loop, [this, &loop] {
-                std::uint64_t count;
-                [[maybe_unused]] const ssize_t n = ::read(fd_, &count, sizeof count);
-                loop.quit();
-            });
-        } else {
-            // No descriptor to spare: the loop looks now and then instead.
-            poll_.setInterval(10);
-            QObject::connect(&poll_, &QTimer::timeout, &loop, [this, &loop] {
-                if (signalled_.load(std::memory_order_acquire))
-                    loop.quit();
-            });
-            poll_.start();
-        }
-    }
-    ~Wake() {
-        notifier_.reset();
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    Wake(const Wake&) = delete;
-    Wake& operator=(const Wake&) = delete;
-
-    // From the work's thread.
-    void signal() {
-        signalled_.store(true, std::memory_order_release);
-        if (fd_ >= 0) {
-            const std::uint64_t one = 1;
-            [[maybe_unused]] const ssize_t n = ::write(fd_, &one, sizeof one);
-        }
-    }
-
-private:
-    int fd_;
-    std::unique_ptr<QSocketNotifier> notifier_;
-    QTimer poll_;
-    std::atomic<bool> signalled_{false};
+    std::function<void()> stop_;
+    QProgressBar* bar_ = nullptr;
 };
 
 QWidget* dialogParent() {
@@ -306,98 +295,114 @@ QWidget* dialogParent() {
     return top && top->isVisible() ? top : nullptr;
 }
 
-// Runs the event loop until the work has ended: painting goes on, input is
-// held back, and the dialog shows once the work has taken a while.
-void waitShowingProgress(const LongWork& how, Progress& progress, const QElapsedTimer& clock,
-                         std::chrono::milliseconds alreadyRun, Outcome& outcome, QEventLoop& loop) {
-    ProgressWindow dialog(how, progress, clock, dialogParent());
-    InputBlocker blocker(&dialog);
+// Long work holds the interface thread while this lives; it is made only
+// once a worker has the work.
+class Running {
+public:
+    Running() { running = true; }
+    ~Running() {
+        running = false;
+        Application::longWorkEnded();
+    }
+    Running(const Running&) = delete;
+    Running& operator=(const Running&) = delete;
+};
 
-    QTimer show;
-    show.setSingleShot(true);
-    QObject::connect(&show, &QTimer::timeout, &dialog, [&dialog] {
+// Runs the event loop until the work has ended, or the user stopped waiting
+// for it (then throws Cancelled). The dialog shows once the work has taken
+// a while, but never over a box that a window opened meanwhile and that
+// waits for the user.
+void waitShowingProgress(const LongWork& how, const std::shared_ptr<Job>& job,
+                         const QElapsedTimer& clock) {
+    QEventLoop loop;
+    bool stopped = false;
+    auto stop = [&] {
+        stopped = true;
+        loop.quit();
+    };
+    ProgressWindow dialog(how, job->progress(), clock, stop, dialogParent());
+    const InputHold hold(&dialog, stop);
+    QObject scope;
+    Wake::get().watch(&scope, [&] {
+        if (job->finished())
+            loop.quit();
+    });
+
+    auto showWhenDue = [&] {
+        if (dialog.isVisible() || clock.elapsed() < kDialogDelayMs)
+            return;
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal && modal != &dialog)
+            return;
         dialog.refresh();
         dialog.show();
-    });
-    show.start(std::max(0, dialogDelayMs - int(alreadyRun.count())));
+    };
+    QTimer show;
+    show.setSingleShot(true);
+    QObject::connect(&show, &QTimer::timeout, &dialog, showWhenDue);
+    show.start(std::max<int>(0, kDialogDelayMs - int(clock.elapsed())));
     QTimer refresh;
-    QObject::connect(&refresh, &QTimer::timeout, &dialog, [&dialog] {
+    QObject::connect(&refresh, &QTimer::timeout, &dialog, [&] {
+        if (job->finished())
+            loop.quit();
+        showWhenDue();
         if (dialog.isVisible())
             dialog.refresh();
     });
     refresh.start(kRefreshMs);
 
-    while (!outcome.isDone()) {
+    while (!job->finished() && !stopped && !Application::hasEnded())
         loop.exec();
-        if (!outcome.isDone()) {
-            // Only the application's end stops the loop before the work ends;
-            // the loop will not run again, so the work is stopped and waited for.
-            progress.cancel();
-            outcome.waitForEnd();
-        }
+    if (job->finished())
+        return;
+    // Stopped by the user, a close request or the application's end: the
+    // work is told, and left to end alone.
+    job->progress().cancel();
+    if (QPointer<QWidget> closing = hold.closing()) {
+        // Carried out once the handler has been undone, as the request
+        // would have been had no work run.
+        QTimer::singleShot(0, closing, [closing] {
+            if (closing)
+                closing->close();
+        });
     }
+    throw Cancelled();
 }
 
 } // namespace
 
-void runLongWork(const LongWork& how, const std::function<void(Progress&)>& work) {
-    Progress progress;
+namespace detail {
+
+void runLongWork(const LongWork& how, std::function<void(Progress&)> work) {
     auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
     if (!app || running || QThread::currentThread() != app->thread()) {
+        Progress progress;
         work(progress);
         return;
     }
-
-    running = true;
-    // The part of the work that ran before this call counts towards the
-    // quiet wait and the dialog's delay.
-    const auto alreadyRun = how.begun == std::chrono::steady_clock::time_point{}
-                                ? std::chrono::milliseconds(0)
-                                : std::chrono::duration_cast<std::chrono::milliseconds>(
-                                      std::chrono::steady_clock::now() - how.begun);
     QElapsedTimer clock;
     clock.start();
-    Outcome outcome;
-    QEventLoop loop;
-    Wake wake(loop);
-    std::thread worker([&] {
-        try {
-            work(progress);
-        } catch (...) {
-            outcome.error = std::current_exception();
-        }
-        {
-            std::lock_guard lock(outcome.mutex);
-            outcome.done = true;
-        }
-        outcome.ended.notify_all();
-        wake.signal();
-    });
-
-    // After the thread has started, which takes the mask it is made with.
-    const EndingSignalsToTheWork signalsToTheWork;
-    if (!outcome.waitFor(std::max(kQuietWait - alreadyRun, std::chrono::milliseconds(0)))) {
-        try {
-            waitShowingProgress(how, progress, clock, alreadyRun, outcome, loop);
-        } catch (...) {
-            // Nothing that runs in the loop may leave the work behind.
-            progress.cancel();
-            outcome.waitForEnd();
-            worker.join();
-            running = false;
-            Application::longWorkEnded();
-            throw;
-        }
+    const Wake& wake = Wake::get();
+    auto job = std::make_shared<Job>(std::move(work), [&wake] { wake.signal(); });
+    // Chosen by the mount table as last read: the choice touches no file
+    // system, and work about no file (the mount table) has a worker of its own.
+    const QString volume = how.where.isEmpty() ? QString() : knownVolumeRootOf(how.where);
+    if (const int error = runOnWorker(volume, job)) {
+        std::fprintf(stderr,
+                     "lumiver: no thread can be started (%s), so the window waits for this: %s\n",
+                     std::strerror(error), displayText(how.what).toLocal8Bit().constData());
+        job->run();
+        job->rethrow();
+        return;
     }
-    worker.join();
-    running = false;
-    Application::longWorkEnded();
-    if (outcome.error)
-        std::rethrow_exception(outcome.error);
+    const Running guard;
+    if (!job->waitFor(kQuietWait))
+        waitShowingProgress(how, job, clock);
+    job->rethrow();
 }
 
-bool longWorkRunning() { return running; }
+} // namespace detail
 
-void setProgressDialogDelay(int ms) { dialogDelayMs = ms; }
+bool longWorkRunning() { return running; }
 
 } // namespace lumiver

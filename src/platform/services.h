@@ -4,8 +4,10 @@
 #include <QString>
 #include <cstdint>
 
+#include "platform/file_identity.h"
 #include "platform/folder_identity.h"
 #include "platform/launch_line.h"
+#include "platform/trash.h"
 
 namespace lumiver {
 
@@ -21,6 +23,9 @@ namespace lumiver {
 // A known FolderId given with a path is the folder that path's last name is
 // looked up in, as a list read it: when the path names another folder now,
 // the service touches nothing and fails with FileFailure::FolderChanged.
+// A known FileIdentity is what the name was when it was selected: when it
+// is another file now, or none, the service touches nothing and fails with
+// FileFailure::FileChanged.
 class SystemServices {
 public:
     virtual ~SystemServices() = default;
@@ -28,16 +33,28 @@ public:
     // OK-only, no icon, titled "Lumiver", application-modal; returns when closed.
     virtual void messageBox(const QString& text);
 
-    // Length in bytes; throws when the file cannot be found.
-    virtual std::int64_t fileLength(const QString& path, const FolderId& folder = {});
+    // A question under the title "Lumiver" with two answers; true for `yes`.
+    // `no` is the default, and so are Escape and closing the box.
+    virtual bool question(const QString& text, const QString& yes, const QString& no);
 
-    // Removes the named entry (a link, not its target); throws when it is not gone.
-    virtual void deleteFile(const QString& path, const FolderId& folder = {});
+    // Length in bytes (nothing when the name reaches no file) and identity.
+    virtual FileDetails fileDetails(const QString& path, const FolderId& folder = {});
+
+    // Moves the named entry (a link, not its target) to the desktop's Trash.
+    // When no trash can take it, nothing is removed and the result says why;
+    // throws when it cannot be moved at all.
+    virtual TrashResult moveToTrash(const QString& path, const FolderId& folder = {},
+                                    const FileIdentity& identity = {});
+    // Removes the named entry for good, once the user agreed; throws when it
+    // is not gone.
+    virtual void deleteForGood(const QString& path, const FolderId& folder = {},
+                               const FileIdentity& identity = {});
 
     // Copies source to a new file target; never replaces, never leaves a partial
     // file behind; throws on any failure.
     virtual void copyFile(const QString& source, const QString& target,
-                          const FolderId& sourceFolder = {}, const FolderId& targetFolder = {});
+                          const FolderId& sourceFolder = {}, const FolderId& targetFolder = {},
+                          const FileIdentity& identity = {});
 
     // Starts exactly the item of a "start ..." line with its rest as the one
     // argument; returns a task number at once; throws when the item cannot be

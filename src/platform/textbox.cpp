@@ -5,13 +5,17 @@
 
 #include "platform/file_names.h"
 #include "platform/palette.h"
+#include "platform/undo.h"
 
 namespace lumiver {
 
 TextBox::TextBox(Container& parent) : Control(parent, new QLineEdit) {
     edit()->setFocusPolicy(Qt::StrongFocus);
     edit()->setContextMenuPolicy(Qt::NoContextMenu);
-    QObject::connect(edit(), &QLineEdit::textEdited, this, [this](const QString& t) { text_ = t; });
+    QObject::connect(edit(), &QLineEdit::textEdited, this, [this](const QString& t) {
+        text_ = t;
+        identity_ = {};
+    });
 }
 
 QLineEdit* TextBox::edit() const { return static_cast<QLineEdit*>(widget()); }
@@ -22,7 +26,10 @@ void TextBox::setText(const QString& text) {
     // user typed, which is then the text).
     if (text == text_)
         return;
+    if (undo::wanted(this))
+        undo::keep(this, [this, before = text_] { setText(before); });
     text_ = text;
+    identity_ = {};
     // A name box shows the name's one-to-one copy: a newline, a tab or a
     // direction control in a name shows as an escape, never as what it does.
     const QString shown = displayName(text);

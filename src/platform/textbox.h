@@ -2,6 +2,7 @@
 #pragma once
 
 #include "platform/control.h"
+#include "platform/file_identity.h"
 
 class QLineEdit;
 
@@ -13,8 +14,13 @@ class TextBox : public Control {
 public:
     explicit TextBox(Container& parent);
 
+    // Another text than the one shown drops the file identity below.
     void setText(const QString& text);
     const QString& text() const { return text_; }
+    // A name box keeps, beside the name, the identity of the file the name
+    // was when it was selected, for the actions on it to compare.
+    void setFileIdentity(const FileIdentity& identity) { identity_ = identity; }
+    const FileIdentity& fileIdentity() const { return identity_; }
     // Locked: the user can select the text but not change it.
     void setLocked(bool locked);
     void setAlignment(Alignment alignment);
@@ -23,6 +29,7 @@ public:
 private:
     QLineEdit* edit() const;
     QString text_;
+    FileIdentity identity_;
 };
 
 } // namespace lumiver

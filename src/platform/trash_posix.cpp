@@ -3,6 +3,7 @@
 
 #include "platform/error.h"
 #include "platform/fd.h"
+#include "platform/file_names.h"
 
 #include <cerrno>
 #include <climits>
@@ -25,6 +26,11 @@ namespace {
 [[noreturn]] void refuse(int code, const std::string& reason = {}) {
     throw Error(reason.empty() ? std::string(std::strerror(code)) : reason, code);
 }
+
+// A trash's path as the question to the user names it.
+QString quoted(const QByteArray& path) { return "'" + isolatedName(decodeName(path)) + "'"; }
+
+QString reasonOf(int code) { return QString::fromLocal8Bit(std::strerror(code)); }
 
 QByteArray parentOf(const QByteArray& path) {
     const qsizetype slash = path.lastIndexOf('/');
@@ -91,16 +97,46 @@ std::optional<dev_t> deviceOfNearest(QByteArray path) {
     }
 }
 
-// A subfolder of a trash, made if missing: a real folder (never a link) of
-// our own on the entry's device.
-Fd ownFolder(int parentFd, const char* name, dev_t device) {
-    if (::mkdirat(parentFd, name, 0700) != 0 && errno != EEXIST)
+// What is wrong with a folder of a trash, or empty when nothing is: it must
+// be a real folder (never a link) of our own on the entry's device.
+QString faultOf(const struct stat& st, dev_t device) {
+    if (S_ISLNK(st.st_mode))
+        return "is a link";
+    if (!S_ISDIR(st.st_mode))
+        return "is not a folder";
+    if (st.st_uid != ::getuid())
+        return "belongs to another user";
+    if (st.st_dev != device)
+        return "is on another volume";
+    return {};
+}
+
+// A folder of a trash, made if missing and checked; `path` names it for the
+// reason why it cannot serve, which goes into `why`.
+Fd ownFolder(int parentFd, const char* name, dev_t device, const QByteArray& path, QString& why) {
+    if (::mkdirat(parentFd, name, 0700) != 0 && errno != EEXIST) {
+        // On the entry's own device: the entry cannot be removed either.
+        if (errno == EROFS)
+            refuse(EROFS);
+        why = "the trash folder " + quoted(path) + " cannot be made: " + reasonOf(errno);
         return Fd();
-    Fd fd(::openat(parentFd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    }
     struct stat st;
-    if (!fd.valid() || ::fstat(fd.get(), &st) != 0 || st.st_dev != device ||
-        st.st_uid != ::getuid())
+    if (::fstatat(parentFd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
+        why = "the trash folder " + quoted(path) + " cannot be used: " + reasonOf(errno);
         return Fd();
+    }
+    if (const QString fault = faultOf(st, device); !fault.isEmpty()) {
+        why = "the trash folder " + quoted(path) + " " + fault;
+        return Fd();
+    }
+    Fd fd(::openat(parentFd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    struct stat opened;
+    if (!fd.valid() || ::fstat(fd.get(), &opened) != 0 || opened.st_dev != st.st_dev ||
+        opened.st_ino != st.st_ino) {
+        why = "the trash folder " + quoted(path) + " changed while it was opened";
+        return Fd();
+    }
     return fd;
 }
 
@@ -110,23 +146,33 @@ struct Trash {
     // relative to the volume's top folder.
     bool relative = false;
     QByteArray top;
+    // Its path, for the reason why it could not take a file.
+    QByteArray path;
 };
 
-bool openParts(Trash& trash, int trashFd, dev_t device) {
-    trash.files = ownFolder(trashFd, "files", device);
+bool openParts(Trash& trash, int trashFd, dev_t device, QString& why) {
+    trash.files = ownFolder(trashFd, "files", device, trash.path + "/files", why);
     if (!trash.files.valid())
         return false;
-    trash.info = ownFolder(trashFd, "info", device);
+    trash.info = ownFolder(trashFd, "info", device, trash.path + "/info", why);
     return trash.info.valid();
 }
 
-std::optional<Trash> homeTrash(const QByteArray& path, dev_t device) {
-    const Fd fd = makeFolders(path);
-    struct stat st;
-    if (!fd.valid() || ::fstat(fd.get(), &st) != 0 || st.st_dev != device)
+// The trash in the home folder, made where missing: its own folder and its
+// parts real folders of the user's, on the entry's device.
+std::optional<Trash> homeTrash(const QByteArray& path, dev_t device, QString& why) {
+    const Fd parent = makeFolders(parentOf(path));
+    if (!parent.valid()) {
+        if (errno == EROFS)
+            refuse(EROFS);
+        why = "the trash folder " + quoted(path) + " cannot be made: " + reasonOf(errno);
         return std::nullopt;
+    }
+    const QByteArray name = path.mid(path.lastIndexOf('/') + 1);
     Trash trash;
-    if (!openParts(trash, fd.get(), device))
+    trash.path = path;
+    const Fd fd = ownFolder(parent.get(), name.constData(), device, path, why);
+    if (!fd.valid() || !openParts(trash, fd.get(), device, why))
         return std::nullopt;
     return trash;
 }
@@ -145,31 +191,55 @@ QByteArray topOfVolume(QByteArray folder, dev_t device) {
 }
 
 // $topdir/.Trash/$uid when the administrator made $topdir/.Trash a shared
-// sticky folder, else $topdir/.Trash-$uid of our own.
-std::optional<Trash> volumeTrash(const QByteArray& folder, dev_t device) {
+// sticky folder, else $topdir/.Trash-$uid of our own. When neither serves,
+// `why` says what is wrong with each.
+std::optional<Trash> volumeTrash(const QByteArray& folder, dev_t device, QString& why) {
     const QByteArray top = topOfVolume(folder, device);
+    const QByteArray base = top == "/" ? QByteArray() : top;
     const Fd topFd(::open(top.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-    if (!topFd.valid())
+    if (!topFd.valid()) {
+        why = "the top folder of its volume, " + quoted(top) +
+              ", cannot be opened: " + reasonOf(errno);
         return std::nullopt;
+    }
     const std::string uid = std::to_string(::getuid());
     Trash trash;
     trash.relative = true;
     trash.top = top;
 
+    // A shared trash that is there but may not be used is passed over, as
+    // the freedesktop.org rules ask; it is named only when the own one
+    // fails too.
+    QString sharedFault;
     struct stat shared;
-    if (::fstatat(topFd.get(), ".Trash", &shared, AT_SYMLINK_NOFOLLOW) == 0 &&
-        S_ISDIR(shared.st_mode) && (shared.st_mode & S_ISVTX) && shared.st_dev == device) {
-        const Fd sharedFd(
-            ::openat(topFd.get(), ".Trash", O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-        if (sharedFd.valid()) {
-            const Fd mine = ownFolder(sharedFd.get(), uid.c_str(), device);
-            if (mine.valid() && openParts(trash, mine.get(), device))
+    const QByteArray sharedPath = base + "/.Trash";
+    if (::fstatat(topFd.get(), ".Trash", &shared, AT_SYMLINK_NOFOLLOW) == 0) {
+        if (S_ISLNK(shared.st_mode))
+            sharedFault = "the shared trash folder " + quoted(sharedPath) + " is a link";
+        else if (!S_ISDIR(shared.st_mode))
+            sharedFault = "the shared trash folder " + quoted(sharedPath) + " is not a folder";
+        else if (!(shared.st_mode & S_ISVTX))
+            sharedFault = "the shared trash folder " + quoted(sharedPath) + " is not sticky";
+        else if (shared.st_dev != device)
+            sharedFault = "the shared trash folder " + quoted(sharedPath) + " is on another volume";
+        if (sharedFault.isEmpty()) {
+            const Fd sharedFd(
+                ::openat(topFd.get(), ".Trash", O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+            trash.path = sharedPath + "/" + QByteArray::fromStdString(uid);
+            const Fd mine = sharedFd.valid() ? ownFolder(sharedFd.get(), uid.c_str(), device,
+                                                         trash.path, sharedFault)
+                                             : Fd();
+            if (mine.valid() && openParts(trash, mine.get(), device, sharedFault))
                 return trash;
         }
     }
-    const Fd mine = ownFolder(topFd.get(), (".Trash-" + uid).c_str(), device);
-    if (mine.valid() && openParts(trash, mine.get(), device))
+    const std::string own = ".Trash-" + uid;
+    trash.path = base + "/" + QByteArray::fromStdString(own);
+    const Fd mine = ownFolder(topFd.get(), own.c_str(), device, trash.path, why);
+    if (mine.valid() && openParts(trash, mine.get(), device, why))
         return trash;
+    if (!sharedFault.isEmpty())
+        why = sharedFault + ", and " + why;
     return std::nullopt;
 }
 
@@ -200,21 +270,6 @@ QByteArray deletionDate() {
     char text[32];
     const std::size_t n = std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", &local);
     return QByteArray(text, qsizetype(n));
-}
-
-bool writeAll(int fd, const QByteArray& data) {
-    const char* p = data.constData();
-    std::size_t left = std::size_t(data.size());
-    while (left > 0) {
-        const ssize_t n = ::write(fd, p, left);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        p += n;
-        left -= std::size_t(n);
-    }
-    return true;
 }
 
 // The n-th name tried in the trash for `name`: the name itself, then a
@@ -252,10 +307,16 @@ int renameNoReplace(int fromFd, const char* from, int toFd, const char* to) {
     return ::renameat(fromFd, from, toFd, to) == 0 ? 0 : errno;
 }
 
+// A failure that leaves nothing to ask about: the file's own volume is
+// read-only, or its folder refuses to give it up; removing it for good
+// would fail just the same.
+bool blocksRemovalToo(int code) { return code == EROFS || code == EACCES || code == EPERM; }
+
 // Moves the entry into the trash; false (nothing changed) when this trash
-// cannot take it.
+// cannot take it, with the reason in `why`. Throws when the entry cannot be
+// moved anywhere.
 bool moveInto(const Trash& trash, int folderFd, const QByteArray& name,
-              const QByteArray& originalPath) {
+              const QByteArray& originalPath, QString& why) {
     const QByteArray path = trash.relative
                                 ? originalPath.mid(trash.top.size() + (trash.top == "/" ? 0 : 1))
                                 : originalPath;
@@ -269,31 +330,44 @@ bool moveInto(const Trash& trash, int folderFd, const QByteArray& name,
         const int infoFd = ::openat(trash.info.get(), infoName.constData(),
                                     O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (infoFd < 0) {
-            if (errno == EEXIST)
+            const int code = errno;
+            if (code == EEXIST)
                 continue;
+            if (code == EROFS)
+                refuse(code);
+            why = "the trash " + quoted(trash.path) + " cannot take it: " + reasonOf(code);
             return false;
         }
-        const bool written = writeAll(infoFd, info);
-        const bool closed = ::close(infoFd) == 0;
-        if (written && closed) {
-            const int code = renameNoReplace(folderFd, name.constData(), trash.files.get(),
-                                             candidate.constData());
+        int code = writeAll(infoFd, info.constData(), std::size_t(info.size())) ? 0 : errno;
+        if (::close(infoFd) != 0 && code == 0)
+            code = errno;
+        if (code == 0) {
+            code = renameNoReplace(folderFd, name.constData(), trash.files.get(),
+                                   candidate.constData());
             if (code == 0)
                 return true;
             ::unlinkat(trash.info.get(), infoName.constData(), 0);
             if (code == EEXIST)
                 continue; // a file in files/ without its info: the next name
+            if (blocksRemovalToo(code))
+                refuse(code);
+            why = code == EXDEV
+                      ? "the trash " + quoted(trash.path) + " is on another mount than the file (" +
+                            reasonOf(code) + ")"
+                      : "the trash " + quoted(trash.path) + " cannot take it: " + reasonOf(code);
             return false;
         }
         ::unlinkat(trash.info.get(), infoName.constData(), 0);
+        why = "the trash " + quoted(trash.path) + " cannot take it: " + reasonOf(code);
         return false;
     }
+    why = "the trash " + quoted(trash.path) + " has no free name for it";
     return false;
 }
 
 } // namespace
 
-Disposal moveToTrashOrDelete(int folderFd, const QByteArray& name) {
+TrashResult moveToTrash(int folderFd, const QByteArray& name) {
     if (name.isEmpty() || name == "." || name == ".." || name.contains('/') || name.contains('\0'))
         refuse(EINVAL);
     struct stat st;
@@ -302,23 +376,28 @@ Disposal moveToTrashOrDelete(int folderFd, const QByteArray& name) {
     if (S_ISDIR(st.st_mode))
         refuse(EISDIR, "It is a folder, not a file");
 
-    if (const std::optional<QByteArray> folder = realPathOf(folderFd)) {
-        const QByteArray original = (*folder == "/" ? QByteArray() : *folder) + "/" + name;
-        // An entry on the home trash's file system goes there or nowhere; the
-        // volumes' own trashes are for the other file systems.
-        const QByteArray home = homeTrashPath();
-        const std::optional<Trash> trash = !home.isEmpty() && deviceOfNearest(home) == st.st_dev
-                                               ? homeTrash(home, st.st_dev)
-                                               : volumeTrash(*folder, st.st_dev);
-        if (trash && moveInto(*trash, folderFd, name, original))
-            return Disposal::Trashed;
+    const std::optional<QByteArray> folder = realPathOf(folderFd);
+    if (!folder)
+        return {false, "where its folder is cannot be told, so no trash can record it"};
+    const QByteArray original = (*folder == "/" ? QByteArray() : *folder) + "/" + name;
+    // An entry on the home trash's file system goes there or nowhere; the
+    // volumes' own trashes are for the other file systems.
+    const QByteArray home = homeTrashPath();
+    QString why;
+    std::optional<Trash> trash;
+    if (!home.isEmpty() && deviceOfNearest(home) == st.st_dev) {
+        trash = homeTrash(home, st.st_dev, why);
+    } else {
+        trash = volumeTrash(*folder, st.st_dev, why);
+        if (!trash)
+            why = "it is on another volume than the home trash, and " + why;
     }
-    if (::unlinkat(folderFd, name.constData(), 0) != 0)
-        refuse(errno);
-    return Disposal::Removed;
+    if (trash && moveInto(*trash, folderFd, name, original, why))
+        return {true, {}};
+    return {false, why};
 }
 
-Disposal moveToTrashOrDelete(const QByteArray& path) {
+TrashResult moveToTrash(const QByteArray& path) {
     if (path.contains('\0'))
         refuse(EINVAL);
     const qsizetype slash = path.lastIndexOf('/');
@@ -327,7 +406,7 @@ Disposal moveToTrashOrDelete(const QByteArray& path) {
     const Fd folderFd(::open(folder.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC));
     if (!folderFd.valid())
         refuse(errno);
-    return moveToTrashOrDelete(folderFd.get(), name);
+    return moveToTrash(folderFd.get(), name);
 }
 
 } // namespace lumiver::trash

@@ -48,7 +48,8 @@ const std::vector<Volume>& readVolumes() {
     // into the interface's state.
     VolumeTable* table = &volumeTable();
     auto result = std::make_shared<std::vector<Volume>>();
-    runLongWork({"Reading the drives", LongWork::Unit::None, false},
+    // On a worker of its own: the table is the system's, on no drive.
+    runLongWork({"Reading the drives", LongWork::Unit::None, QString()},
                 [table, result](Progress&) { *result = table->volumes(); });
     known() = std::move(*result);
     readWhileSharing = sharing > 0;
@@ -56,6 +57,10 @@ const std::vector<Volume>& readVolumes() {
 }
 
 const std::vector<Volume>& knownVolumes() { return known() ? *known() : readVolumes(); }
+
+QString knownVolumeRootOf(const QString& path) {
+    return known() ? volumeOf(path, *known()).root : QStringLiteral("/");
+}
 
 SharedVolumeReading::SharedVolumeReading() {
     if (sharing++ == 0)

@@ -43,6 +43,9 @@ const std::vector<Volume>& knownVolumes();
 // Reads the table afresh, as long work, and keeps it as the known volumes;
 // from the interface thread.
 const std::vector<Volume>& readVolumes();
+// The root of the known volume `path` lies on, reading nothing: "/" before
+// the table was first read. What long work's workers are chosen by.
+QString knownVolumeRootOf(const QString& path);
 
 // While one lives, readVolumes() reads the table once and every later call
 // answers with that read: for a window's load, where every drive and

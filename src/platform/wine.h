@@ -24,8 +24,10 @@ bool wine32BitLoaderMissing();
 QByteArray setWineLoaderFolder(const QByteArray& folder);
 
 // The Wine prefix a program in `folder` belongs to: the nearest of folder and
-// its ancestors that holds drive_c and system.reg; empty when there is none.
-// folder is absolute.
+// its ancestors that holds drive_c and system.reg and that the user could
+// have made (the folder and system.reg the user's, the folder and drive_c
+// not writable by group or others); empty when there is none. A prefix that
+// fails the test is passed over as if it were not there. folder is absolute.
 QByteArray winePrefixOf(const QByteArray& folder);
 
 } // namespace lumiver::launcher

@@ -24,14 +24,25 @@ bool isExecutable(const QByteArray& path) {
            ::access(path.constData(), X_OK) == 0;
 }
 
-bool isFolder(const QByteArray& path) {
-    struct stat st {};
-    return ::stat(path.constData(), &st) == 0 && S_ISDIR(st.st_mode);
-}
+// Writable by someone other than its owner: group or others.
+bool othersCanWrite(const struct stat& st) { return (st.st_mode & (S_IWGRP | S_IWOTH)) != 0; }
 
-bool isFile(const QByteArray& path) {
-    struct stat st {};
-    return ::stat(path.constData(), &st) == 0 && S_ISREG(st.st_mode);
+// A prefix the user could have made: the folder and its registry the user's,
+// and neither the folder nor drive_c open to others' writing. In a folder
+// that others own or can write, drive_c and system.reg may have been planted,
+// and wine would load that registry and those files into the user's game.
+bool isTrustedPrefix(const QByteArray& base) {
+    const QByteArray folder = base.isEmpty() ? QByteArray("/") : base;
+    struct stat prefix {
+    }, driveC{}, registry{};
+    if (::stat(folder.constData(), &prefix) != 0 || !S_ISDIR(prefix.st_mode) ||
+        ::stat((base + "/drive_c").constData(), &driveC) != 0 || !S_ISDIR(driveC.st_mode) ||
+        ::stat((base + "/system.reg").constData(), &registry) != 0 || !S_ISREG(registry.st_mode))
+        return false;
+    // Wine itself compares the owner with the real user.
+    const uid_t user = ::getuid();
+    return prefix.st_uid == user && registry.st_uid == user && !othersCanWrite(prefix) &&
+           !othersCanWrite(driveC);
 }
 
 std::uint32_t little(const unsigned char* p, int bytes) {
@@ -99,7 +110,7 @@ QByteArray winePrefixOf(const QByteArray& folder) {
         at.chop(1);
     for (;;) {
         const QByteArray base = at == "/" ? QByteArray() : at;
-        if (isFolder(base + "/drive_c") && isFile(base + "/system.reg"))
+        if (isTrustedPrefix(base))
             return at;
         if (at == "/")
             return {};

@@ -6,7 +6,7 @@
 #include "platform/error.h"
 #include "platform/file_error.h"
 #include "platform/services.h"
-#include "source_pane/folder_truth.h"
+#include "windows/folder_truth.h"
 #include "windows/kinds.h"
 
 namespace lumiver {
@@ -26,26 +26,28 @@ void showSelection(Form1& form, const KindGroup& kind) {
         size.setCaption(QString());
         return;
     }
-    std::int64_t length = 0;
+    FileDetails details;
+    // What was seen when nothing could be: no file, which any file found
+    // under the name later is not.
+    details.identity.known = true;
     try {
         // Measured in the folder the list read, not whatever the path names now.
-        length = services().fileLength(form.Text4.text() + name.text(), (form.*kind.list).folder());
+        details =
+            services().fileDetails(form.Text4.text() + name.text(), (form.*kind.list).folder());
     } catch (const FileError& e) {
         // A folder replaced since it was read is shown as it is now; one that
         // went away only leaves the size empty, like a file that did.
         if (e.failure() == FileFailure::FolderChanged &&
             answerSourceFolderFailure(form, e, QString(), QString()))
             return;
-        size.setCaption(QString());
-        return;
     } catch (const Error&) {
-        // Renamed or deleted by another program since the list was read: an
-        // old size would belong to another file, and a message on every click
-        // would only nag.
-        size.setCaption(QString());
-        return;
     }
-    size.setCaption(sizeText(length));
+    // Kept with the name: Delete and Copy act only on this very file.
+    name.setFileIdentity(details.identity);
+    // No length: renamed or deleted by another program since the list was
+    // read. An old size would belong to another file, and a message on every
+    // click would only nag.
+    size.setCaption(details.length ? sizeText(*details.length) : QString());
 }
 
 } // namespace

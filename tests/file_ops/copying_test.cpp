@@ -245,14 +245,6 @@ const CopyFailure kFailures[] = {
              s.skip = s.mount->why();
      },
      {}},
-    {"SourceDeletedBehindTheProgramsBack",
-     0,
-     "tune.xm",
-     {},
-     [](FailureSetup& s) {
-         ASSERT_EQ(::unlink((s.folder.nativePath() + "/tune.xm").constData()), 0);
-     },
-     std::strerror(ENOENT)},
     {"FifoNamedLikeAMusicFile",
      0,
      "stream.xm",

@@ -176,7 +176,10 @@ TEST_P(DeleteTest, CountIsTheReReadListsCountEvenWhenTheFolderChangedMeanwhile) 
     EXPECT_TRUE(recorder.messages.isEmpty());
 }
 
-TEST_P(DeleteTest, FileAlreadyGoneSaysSoAndTheKindShowsTheDisk) {
+// Removed by another program after the selection: there is nothing of the
+// selected file to delete. The user hears so, and the lists show the disk
+// (each kind's list read again, every selection empty).
+TEST_P(DeleteTest, FileAlreadyGoneSaysSoAndTheListsShowTheDisk) {
     const DeleteKind& k = GetParam();
     Form1& form = test::showForm1();
     for (const DeleteKind& other : kKinds)
@@ -188,10 +191,9 @@ TEST_P(DeleteTest, FileAlreadyGoneSaysSoAndTheKindShowsTheDisk) {
 
     test::clickOn(form.*k.action);
 
-    ASSERT_EQ(recorder.messages.size(), 1);
-    const QString message = recorder.messages.front();
-    EXPECT_TRUE(message.contains(decodeName(k.first))) << message.toStdString();
-    EXPECT_TRUE(message.contains(std::strerror(ENOENT))) << message.toStdString();
+    EXPECT_EQ(recorder.messages,
+              QStringList{"The file '" + isolatedName(decodeName(k.first)) +
+                          "' has changed since it was selected. Nothing was deleted."});
     const test::KindView after = viewOfKind(form, k);
     EXPECT_EQ(after.entries, QStringList{decodeName(k.second)});
     EXPECT_EQ(after.count, "1");
@@ -200,7 +202,10 @@ TEST_P(DeleteTest, FileAlreadyGoneSaysSoAndTheKindShowsTheDisk) {
     EXPECT_TRUE(folder.exists(k.second));
     for (const DeleteKind& other : kKinds) {
         if (other.list != k.list) {
-            EXPECT_EQ(viewOfKind(form, other), viewOf(before, other)) << other.label;
+            const test::KindView shown = viewOfKind(form, other);
+            EXPECT_EQ(shown.entries, viewOf(before, other).entries) << other.label;
+            EXPECT_EQ(shown.count, viewOf(before, other).count) << other.label;
+            EXPECT_EQ(shown.name, "") << other.label;
         }
     }
     EXPECT_EQ(test::viewOf(form).text2, before.text2);

@@ -135,10 +135,9 @@ TEST_F(LookAlikeFolder, AFailedDeletionNamesTheFileIsolatedAndAsShown) {
     test::moveTo(form.Label8);
     test::clickOn(form.Label8);
 
-    const QString path = decodeName(folder) + "/" + QString(l.shown);
-    EXPECT_TRUE(seen.contains(QString("'") + kIsolate + path + kPop + "'")) << seen.toStdString();
+    EXPECT_EQ(seen, QString("The file '") + kIsolate + QString(l.shown) + kPop +
+                        "' has changed since it was selected. Nothing was deleted.");
     EXPECT_FALSE(seen.contains(QChar(0x202E))) << seen.toStdString();
-    EXPECT_TRUE(seen.contains(std::strerror(ENOENT))) << seen.toStdString();
     EXPECT_EQ(form.Level.listCount(), kCount - 1);
 }
 

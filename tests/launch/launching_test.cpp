@@ -849,6 +849,11 @@ TEST_F(LaunchingTest, ErrorOutputIsPassedOnWholeAndTheProgramNeverMeetsAClosedPi
 // A Windows program inside a Wine prefix runs in that prefix; elsewhere the
 // environment's WINEPREFIX (or none) is kept.
 
+// How a prefix the user could not have made came to be: planted by another
+// user in their own folder, or in a folder of the user's that others can
+// write (open to all, or sticky like the system's temporary folder).
+enum class Planted { No, OtherUsersFolder, OpenFolder, StickyOpenFolder, OpenDriveC };
+
 struct PrefixCase {
     const char* name;
     QByteArray game;              // relative to the temporary root
@@ -857,6 +862,9 @@ struct PrefixCase {
     QByteArray environment;       // WINEPREFIX before the click; empty: unset
     QByteArray program;           // in the game folder
     QByteArray expected;          // "{root}/..." or "(unset)" or the environment's value
+    // A folder made a Wine prefix, then made one the user could not have made.
+    QByteArray planted = {};
+    Planted how = Planted::No;
 };
 
 void PrintTo(const PrefixCase& c, std::ostream* os) { *os << c.name; }
@@ -873,6 +881,23 @@ TEST_P(WinePrefixTest, RunsInTheNearestPrefix) {
     }
     for (const QByteArray& half : c.driveCOnly)
         ASSERT_TRUE(QDir().mkpath(decodeName(root + "/" + half + "/drive_c")));
+    if (c.how != Planted::No) {
+        const QByteArray at = root + "/" + c.planted;
+        ASSERT_TRUE(QDir().mkpath(decodeName(at + "/drive_c")));
+        ASSERT_TRUE(writeFile(at + "/system.reg", "WINE REGISTRY Version 2\n", 0644));
+        if (c.how == Planted::OtherUsersFolder) {
+            if (::geteuid() != 0)
+                GTEST_SKIP() << "giving a folder to another user needs root";
+            constexpr uid_t kNobody = 65534;
+            for (const QByteArray& part : {at, at + "/drive_c", at + "/system.reg"})
+                ASSERT_EQ(::chown(part.constData(), kNobody, kNobody), 0) << part.constData();
+        }
+        const QByteArray opened = c.how == Planted::OpenDriveC ? at + "/drive_c" : at;
+        const mode_t mode = c.how == Planted::StickyOpenFolder   ? 01777
+                            : c.how == Planted::OtherUsersFolder ? 0755
+                                                                 : 0777;
+        ASSERT_EQ(::chmod(opened.constData(), mode), 0);
+    }
     if (c.program.endsWith(".exe")) {
         ASSERT_TRUE(writeFile(game + "/" + c.program, "MZ", 0644));
     } else {
@@ -941,7 +966,52 @@ INSTANTIATE_TEST_SUITE_P(
                                  {},
                                  {},
                                  "Jazz2",
-                                 "(unset)"}),
+                                 "(unset)"},
+                      PrefixCase{"AnotherUsersPrefixIsPassedOver",
+                                 "theirs/drive_c/Games/Jazz2",
+                                 {},
+                                 {},
+                                 {},
+                                 "Jazz2.exe",
+                                 "(unset)",
+                                 "theirs",
+                                 Planted::OtherUsersFolder},
+                      PrefixCase{"APrefixInAnOpenFolderLeavesTheEnvironmentsPrefix",
+                                 "open/games/Jazz2",
+                                 {},
+                                 {},
+                                 "/home/ana/.wine-jazz",
+                                 "Jazz2.exe",
+                                 "/home/ana/.wine-jazz",
+                                 "open",
+                                 Planted::OpenFolder},
+                      PrefixCase{"APrefixInAStickyOpenFolderIsPassedOver",
+                                 "tmp/games/Jazz2",
+                                 {},
+                                 {},
+                                 {},
+                                 "Jazz2.exe",
+                                 "(unset)",
+                                 "tmp",
+                                 Planted::StickyOpenFolder},
+                      PrefixCase{"APlantedPrefixGivesWayToTheNearestTrustedOne",
+                                 "mine/drive_c/shared/Jazz2",
+                                 {"mine"},
+                                 {},
+                                 "/home/ana/.wine-jazz",
+                                 "Jazz2.exe",
+                                 "{root}/mine",
+                                 "mine/drive_c/shared",
+                                 Planted::OpenFolder},
+                      PrefixCase{"APrefixWithAnOpenDriveCIsPassedOver",
+                                 "pfx/drive_c/Jazz2",
+                                 {},
+                                 {},
+                                 {},
+                                 "Jazz2.exe",
+                                 "(unset)",
+                                 "pfx",
+                                 Planted::OpenDriveC}),
     [](const ::testing::TestParamInfo<PrefixCase>& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------

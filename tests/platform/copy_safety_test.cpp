@@ -12,7 +12,9 @@
 #include <QString>
 #include <gtest/gtest.h>
 
+#include "support/copy_steps.h"
 #include "support/fixtures.h"
+#include "support/fuse_mount.h"
 #include "support/raw_files.h"
 
 #include <algorithm>
@@ -264,7 +266,7 @@ struct Unmount {
     ~Unmount() { ::umount2(where.constData(), MNT_DETACH); }
 };
 
-enum class Place { TempFolder, Tmpfs, Fat };
+enum class Place { TempFolder, Tmpfs, Fat, Fuse };
 
 struct SignalCase {
     const char* name;
@@ -283,6 +285,7 @@ TEST_P(EndedCopy, LeavesNothingInTheDestinationAndEndsByTheSignal) {
     QByteArray dst = ws.dst;
     std::optional<Unmount> tmpfs;
     std::optional<FatMount> fat;
+    std::optional<test::FuseMount> fuse;
     if (c.place == Place::Tmpfs) {
         if (!runningAsRoot())
             GTEST_SKIP() << "mounting a tmpfs needs root";
@@ -294,6 +297,12 @@ TEST_P(EndedCopy, LeavesNothingInTheDestinationAndEndsByTheSignal) {
         if (!fat->ok())
             GTEST_SKIP() << fat->why();
         dst = fat->where();
+    } else if (c.place == Place::Fuse) {
+        dst = ws.root + "/fuse";
+        ASSERT_EQ(::mkdir(dst.constData(), 0755), 0);
+        fuse.emplace(ws.dst, dst);
+        if (!fuse->ok())
+            GTEST_SKIP() << fuse->why();
     }
 
     bool temporarySeen = false;
@@ -310,8 +319,8 @@ TEST_P(EndedCopy, LeavesNothingInTheDestinationAndEndsByTheSignal) {
         << "status " << run.status << ": " << run.output << run.errors;
     EXPECT_EQ(WTERMSIG(run.status), c.signal);
     EXPECT_EQ(allEntries(dst), std::set<std::string>{}) << "the ended copy left something behind";
-    if (c.place == Place::Fat) {
-        EXPECT_TRUE(temporarySeen) << "a FAT file system was expected to need a named temporary";
+    if (c.place == Place::Fat || c.place == Place::Fuse) {
+        EXPECT_TRUE(temporarySeen) << "this file system was expected to need a named temporary";
     } else {
         EXPECT_FALSE(temporarySeen) << "the copy in progress was visible in the folder";
     }
@@ -325,10 +334,72 @@ const SignalCase kSignals[] = {
     {"TermOnFat", SIGTERM, Place::Fat},
     {"IntOnFat", SIGINT, Place::Fat},
     {"HupOnFat", SIGHUP, Place::Fat},
+    {"TermOnFuse", SIGTERM, Place::Fuse},
+    {"IntOnFuse", SIGINT, Place::Fuse},
+    {"HupOnFuse", SIGHUP, Place::Fuse},
 };
 
 INSTANTIATE_TEST_SUITE_P(Signals, EndedCopy, ::testing::ValuesIn(kSignals),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A copy killed outright (SIGKILL runs no clean-up) on a file system without
+// unnamed files leaves its named temporary; the next copy into that folder
+// removes it, and only what a killed copy of this boot left that is the
+// user's: a temporary of a process that lives, of another boot or of
+// another user stays, as does any other hidden file.
+TEST(CopyTool, TheNextCopyRemovesWhatAKilledCopyLeftAndNothingElse) {
+    Workspace ws;
+    writeFile(ws.src + "/big.j2l", 8 << 20);
+    writeFile(ws.src + "/next.j2l", 3000);
+    const QByteArray seen = ws.root + "/fuse";
+    ASSERT_EQ(::mkdir(seen.constData(), 0755), 0);
+    test::FuseMount fuse(ws.dst, seen);
+    if (!fuse.ok())
+        GTEST_SKIP() << fuse.why();
+    std::string boot = contentsOf("/proc/sys/kernel/random/boot_id");
+    ASSERT_EQ(boot.size(), 37u) << "no boot id here";
+    boot.pop_back();
+
+    pid_t killed = 0;
+    const ToolRun run =
+        runTool(ws.src + "/big.j2l", seen + "/big.j2l", std::nullopt, [&](pid_t pid) {
+            killed = pid;
+            ::kill(pid, SIGKILL);
+        });
+    ASSERT_TRUE(WIFSIGNALED(run.status)) << run.output << run.errors;
+    const std::set<std::string> left = allEntries(ws.dst);
+    ASSERT_EQ(left.size(), 1u) << "no temporary was left to clean up";
+    const std::string temporary = *left.begin();
+    const std::string stem = ".lumiver-copy." + boot + "." + std::to_string(killed) + ".";
+    EXPECT_EQ(temporary.substr(0, stem.size()), stem) << temporary;
+    EXPECT_EQ(temporary.size(), stem.size() + 6) << temporary;
+
+    // The killed copy's process is gone; this test's own lives.
+    const std::string gone = std::to_string(killed);
+    const std::string alive = std::to_string(::getpid());
+    const std::string otherBoot = "00000000-0000-4000-8000-000000000000";
+    const std::set<std::string> kept = {
+        ".lumiver-copy." + boot + "." + alive + ".Living",
+        ".lumiver-copy." + otherBoot + "." + gone + ".OtherB",
+        ".lumiver-copy." + boot + "." + gone + ".Theirs",
+        ".lumiver-copy." + boot + "." + gone + ".toolong",
+        ".lumiver-" + std::string("aB3dE6"),
+        ".hidden.j2l",
+    };
+    for (const std::string& name : kept)
+        writeFile(ws.dst + "/" + QByteArray::fromStdString(name), 10);
+    const QByteArray theirs =
+        ws.dst + "/" + QByteArray::fromStdString(".lumiver-copy." + boot + "." + gone + ".Theirs");
+    ASSERT_EQ(::chown(theirs.constData(), 65534, 65534), 0);
+
+    const ToolRun next = runTool(ws.src + "/next.j2l", seen + "/next.j2l", std::nullopt);
+
+    ASSERT_TRUE(WIFEXITED(next.status) && WEXITSTATUS(next.status) == 0) << next.errors;
+    std::set<std::string> expected = kept;
+    expected.insert("next.j2l");
+    EXPECT_EQ(allEntries(ws.dst), expected);
+    EXPECT_EQ(contentsOf(ws.dst + "/next.j2l"), contentsOf(ws.src + "/next.j2l"));
+}
 
 // ------------------------------------------------- a source that changes
 
@@ -340,10 +411,7 @@ struct ChangeCase {
 
 void PrintTo(const ChangeCase& c, std::ostream* os) { *os << c.name; }
 
-class ChangingSource : public ::testing::TestWithParam<ChangeCase> {
-protected:
-    void TearDown() override { fs::setCopyHook({}); }
-};
+class ChangingSource : public ::testing::TestWithParam<ChangeCase> {};
 
 TEST_P(ChangingSource, FailsSayingSoAndLeavesNothing) {
     const ChangeCase& c = GetParam();
@@ -351,7 +419,7 @@ TEST_P(ChangingSource, FailsSayingSoAndLeavesNothing) {
     const QByteArray source = ws.src + "/level.j2l";
     writeFile(source, 4 << 20);
     bool changed = false;
-    fs::setCopyHook([&](std::int64_t) {
+    const test::CopyChunkStep step([&](std::int64_t) {
         if (!changed)
             c.change(source);
         changed = true;

@@ -160,9 +160,9 @@ struct Workspace {
     QString path(const char* relative) const { return root + "/" + relative; }
 };
 
-// ---------------------------------------------------------------- fileLength
+// ---------------------------------------------------------------- fileDetails
 
-TEST(FileLength, GivesTheTrueSizeThroughEveryWayOfNamingTheFile) {
+TEST(FileDetails, GiveTheTrueSizeThroughEveryWayOfNamingTheFile) {
     struct Case {
         const char* name;
         std::int64_t size;
@@ -188,39 +188,57 @@ TEST(FileLength, GivesTheTrueSizeThroughEveryWayOfNamingTheFile) {
         ::unlink(ws.at("src/link.bin").constData());
         ASSERT_EQ(::symlink("sized.bin", ws.at("src/link.bin").constData()), 0);
 
-        EXPECT_EQ(fs::fileLength(ws.path("src/sized.bin")), c.size);
-        EXPECT_EQ(fs::fileLength(ws.root + "//src//sized.bin"), c.size);
-        EXPECT_EQ(fs::fileLength(ws.path("src/link.bin")), c.size) << "follows the link";
+        EXPECT_EQ(fs::fileDetails(ws.path("src/sized.bin")).length, c.size);
+        EXPECT_EQ(fs::fileDetails(ws.root + "//src//sized.bin").length, c.size);
+        EXPECT_EQ(fs::fileDetails(ws.path("src/link.bin")).length, c.size) << "follows the link";
         ::unlink(file.constData());
     }
 }
 
-TEST(FileLength, ThrowsNamingTheFileWhenItCannotBeRead) {
-    struct Case {
-        const char* name;
-        QString relative;
-        int code;
-    };
-    const Case cases[] = {
-        {"missing file", "src/missing.j2l", ENOENT},
-        {"missing folder", "nowhere/a.j2l", ENOENT},
-        {"dangling link", "src/dangling", ENOENT},
-        {"below a file", "src/a.j2l/x", ENOTDIR},
-        {"embedded NUL", QString("src/a.j2l") + QChar(0) + "x", EINVAL},
-    };
+// The identity tells the entry (a link as the link) from the file it
+// reaches, and records a name that reaches nothing as nothing.
+TEST(FileDetails, GiveTheEntryAndTheFileItReaches) {
     Workspace ws;
-    ASSERT_EQ(::symlink("nothing-here", ws.at("src/dangling").constData()), 0);
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        const QString path = ws.root + "/" + c.relative;
-        const auto [code, what] = failureOf([&] { fs::fileLength(path); });
-        EXPECT_EQ(code, c.code);
-        expectContains(what, "'\u2068" + ws.root.toStdString() + "/");
-        expectContains(what, std::strerror(c.code));
+    ASSERT_EQ(::symlink("a.j2l", ws.at("src/link.j2l").constData()), 0);
+    ASSERT_EQ(::symlink("nothing-here", ws.at("src/dangling.j2l").constData()), 0);
+    struct stat file {
+    }, link{}, dangling{};
+    ASSERT_EQ(::lstat(ws.at("src/a.j2l").constData(), &file), 0);
+    ASSERT_EQ(::lstat(ws.at("src/link.j2l").constData(), &link), 0);
+    ASSERT_EQ(::lstat(ws.at("src/dangling.j2l").constData(), &dangling), 0);
+
+    const FileDetails plain = fs::fileDetails(ws.path("src/a.j2l"));
+    EXPECT_TRUE(plain.identity.known);
+    EXPECT_EQ(plain.identity.entry.serial, std::uint64_t(file.st_ino));
+    EXPECT_EQ(plain.identity.entry.size, std::int64_t(file.st_size));
+    EXPECT_EQ(plain.identity.entry.modifiedNanoseconds, std::int64_t(file.st_mtim.tv_nsec));
+    EXPECT_EQ(plain.identity.file, plain.identity.entry);
+
+    const FileDetails linked = fs::fileDetails(ws.path("src/link.j2l"));
+    EXPECT_EQ(linked.identity.entry.serial, std::uint64_t(link.st_ino));
+    EXPECT_EQ(linked.identity.entry.type, std::uint32_t(S_IFLNK));
+    EXPECT_EQ(linked.identity.file, plain.identity.file);
+
+    const FileDetails broken = fs::fileDetails(ws.path("src/dangling.j2l"));
+    EXPECT_EQ(broken.length, std::nullopt);
+    EXPECT_EQ(broken.identity.entry.serial, std::uint64_t(dangling.st_ino));
+    EXPECT_FALSE(broken.identity.file.exists);
+
+    for (const char* missing : {"src/missing.j2l", "nowhere/a.j2l", "src/a.j2l/x"}) {
+        SCOPED_TRACE(missing);
+        const FileDetails none = fs::fileDetails(ws.path(missing));
+        EXPECT_EQ(none.length, std::nullopt);
+        EXPECT_TRUE(none.identity.known);
+        EXPECT_FALSE(none.identity.entry.exists);
+        EXPECT_FALSE(none.identity.file.exists);
     }
+    const auto [code, what] =
+        failureOf([&] { fs::fileDetails(ws.path("src/a.j2l") + QChar(0) + "x"); });
+    EXPECT_EQ(code, EINVAL);
+    expectContains(what, "'\u2068" + ws.root.toStdString() + "/");
 }
 
-// ---------------------------------------------------------------- deleteFile
+// --------------------------------------------------------------- moveToTrash
 
 TEST(DeleteFile, RemovesTheNamedEntryOrSaysWhyNot) {
     struct Case {
@@ -279,9 +297,11 @@ TEST(DeleteFile, RemovesTheNamedEntryOrSaysWhyNot) {
         Workspace ws;
         const QString path = ws.root + "/" + c.arrange(ws);
         if (c.code == 0) {
-            EXPECT_NO_THROW(fs::deleteFile(path));
+            std::optional<TrashResult> result;
+            EXPECT_NO_THROW(result = fs::moveToTrash(path));
+            EXPECT_TRUE(result && result->trashed) << (result ? result->refusal.toStdString() : "");
         } else {
-            const auto [code, what] = failureOf([&] { fs::deleteFile(path); });
+            const auto [code, what] = failureOf([&] { fs::moveToTrash(path); });
             EXPECT_EQ(code, c.code);
             expectContains(what, "Cannot delete '\u2068" + ws.root.toStdString());
             if (c.code != EISDIR)
@@ -301,7 +321,7 @@ TEST(DeleteFile, RefusesInAReadOnlyFolder) {
         GTEST_SKIP() << "root ignores folder permissions";
     Workspace ws;
     ASSERT_EQ(::chmod(ws.at("src").constData(), 0555), 0);
-    const auto [code, what] = failureOf([&] { fs::deleteFile(ws.path("src/a.j2l")); });
+    const auto [code, what] = failureOf([&] { fs::moveToTrash(ws.path("src/a.j2l")); });
     EXPECT_EQ(code, EACCES);
     expectContains(what, "a.j2l");
     expectContains(what, std::strerror(EACCES));
@@ -576,10 +596,10 @@ TEST(CopyFile, AndDeleteActOnExactlyTheNamedFile) {
         expected.insert(raw.toStdString());
         EXPECT_EQ(allEntries(ws.at("dst")), expected);
         EXPECT_EQ(fileBytes(dst), content);
-        EXPECT_EQ(fs::fileLength(pathOf(dst)), std::int64_t(content.size()));
+        EXPECT_EQ(fs::fileDetails(pathOf(dst)).length, std::int64_t(content.size()));
 
-        ASSERT_NO_THROW(fs::deleteFile(pathOf(dst)));
-        ASSERT_NO_THROW(fs::deleteFile(pathOf(src)));
+        ASSERT_NO_THROW(fs::moveToTrash(pathOf(dst)));
+        ASSERT_NO_THROW(fs::deleteForGood(pathOf(src)));
         EXPECT_EQ(allEntries(ws.at("dst")), decoys);
         std::set<std::string> sourceLeft = decoys;
         sourceLeft.insert("a.j2l");
@@ -625,7 +645,7 @@ TEST(CopyFile, KeepsAThreeGiBSparseFileSparse) {
         ASSERT_NO_THROW(fs::copyFile(ws.path("src/big.j2l"), ws.path("dst/big.j2l")));
 
         const QByteArray copy = ws.at("dst/big.j2l");
-        EXPECT_EQ(fs::fileLength(ws.path("dst/big.j2l")), std::int64_t(size));
+        EXPECT_EQ(fs::fileDetails(ws.path("dst/big.j2l")).length, std::int64_t(size));
         ASSERT_EQ(::stat(copy.constData(), &st), 0);
         EXPECT_LT(st.st_blocks * 512, 1 << 20) << "the copy filled its holes";
         for (const Piece& p : c.pieces)
@@ -759,7 +779,7 @@ TEST(CopyFile, OntoASmallFileSystemCopiesWhatFitsAndFailsCleanlyWhenFull) {
     writeBytes(ws.at("src/fits.j2l"), fits, 0640);
     ASSERT_NO_THROW(fs::copyFile(ws.path("src/fits.j2l"), ws.path("small/fits.j2l")));
     EXPECT_EQ(fileBytes(small + "/fits.j2l"), fits);
-    ASSERT_NO_THROW(fs::deleteFile(ws.path("small/fits.j2l")));
+    ASSERT_NO_THROW(fs::moveToTrash(ws.path("small/fits.j2l")));
 
     writeBytes(ws.at("src/big.j2l"), randomBytes(4 << 20, 3));
     const auto [code, what] =
@@ -812,13 +832,17 @@ TEST_P(SwappedFolderService, FailsAsAChangedFolderAndTouchesNothingElsewhere) {
 }
 
 const SwapCase kSwaps[] = {
-    {"Length", false,
+    {"Details", false,
      [](Workspace& ws, const FolderId& src, const FolderId&) {
-         fs::fileLength(ws.path("src/a.j2l"), src);
+         fs::fileDetails(ws.path("src/a.j2l"), src);
      }},
-    {"Delete", false,
+    {"Trash", false,
      [](Workspace& ws, const FolderId& src, const FolderId&) {
-         fs::deleteFile(ws.path("src/a.j2l"), src);
+         fs::moveToTrash(ws.path("src/a.j2l"), src);
+     }},
+    {"DeleteForGood", false,
+     [](Workspace& ws, const FolderId& src, const FolderId&) {
+         fs::deleteForGood(ws.path("src/a.j2l"), src);
      }},
     {"CopyFromIt", false,
      [](Workspace& ws, const FolderId& src, const FolderId& dst) {

@@ -1,15 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// A folder read begins on the interface thread and, when it goes on for more
-// than a moment, moves with its open folder to long work's thread. The lists
-// must show every entry once, whether the read moved halfway or not, and the
-// three file lists still share one pass.
+// A folder is read on its volume's worker and handed back to the lists. The
+// lists must show every entry once, from one pass of the folder that the
+// folder list and the three file lists share.
 #include <QAbstractItemModel>
 #include <QListView>
 #include <QTest>
-#include <chrono>
 #include <gtest/gtest.h>
 
-#include "platform/directory_reader.h"
 #include "support/fixtures.h"
 #include "support/folder_opens.h"
 #include "support/list_contents.h"
@@ -23,29 +20,22 @@ QString numbered(const char* stem, int n, const char* suffix) {
     return QString("%1%2%3").arg(stem).arg(n, 4, 10, QChar('0')).arg(suffix);
 }
 
-struct HandOffCase {
-    const char* name;
-    std::chrono::nanoseconds inPlace;
-};
-
-class FolderReadHandOffTest : public ::testing::TestWithParam<HandOffCase> {
+class FolderReadHandOffTest : public ::testing::Test {
 protected:
     void SetUp() override {
         root.addFile("start.j2l");
         game = root.addFolder("game");
         test::enterFolder(root.nativePath());
     }
-    void TearDown() override { setFolderReadInPlaceTime(std::chrono::milliseconds(10)); }
     test::GameFolder root;
     QByteArray game;
     test::RecordingServices recorder;
 };
 
-// Enough entries that a read which moves after its first few hundred still
-// has most of the folder, and the file lists' pass too, left to read there.
+// Enough entries that a read reports its progress several times on the way.
 constexpr int kEach = 400;
 
-TEST_P(FolderReadHandOffTest, EveryEntryIsShownOnceAndTheListsShareOnePass) {
+TEST_F(FolderReadHandOffTest, EveryEntryIsShownOnceFromOnePass) {
     QStringList levels, music, tilesets, folders;
     for (int i = 0; i < kEach; ++i) {
         levels << numbered("level", i, ".j2l");
@@ -58,12 +48,11 @@ TEST_P(FolderReadHandOffTest, EveryEntryIsShownOnceAndTheListsShareOnePass) {
         root.addFolder("game/" + folders.back().toUtf8());
     }
     Form1& form = test::showForm1();
-    setFolderReadInPlaceTime(GetParam().inPlace);
 
     test::FolderOpens opens(game);
     test::openEntry(form.Dir1, "game");
     ASSERT_EQ(form.Dir1.path(), root.path() + "/game");
-    EXPECT_EQ(opens.take(), 2);
+    EXPECT_EQ(opens.take(), 1);
     EXPECT_EQ(test::listedNames(form.Level), levels);
     EXPECT_EQ(test::listedNames(form.Music), music);
     EXPECT_EQ(test::listedNames(form.Tileset), tilesets);
@@ -73,17 +62,11 @@ TEST_P(FolderReadHandOffTest, EveryEntryIsShownOnceAndTheListsShareOnePass) {
     EXPECT_EQ(rows.mid(rows.size() - kEach), folders);
     EXPECT_TRUE(recorder.messages.isEmpty());
 
-    // The read of a subfolder moves, or not, in the same way.
+    // The read of a subfolder goes the same way.
     test::openEntry(form.Dir1, folders.back());
     EXPECT_EQ(form.Dir1.path(), root.path() + "/game/" + folders.back());
     EXPECT_EQ(form.Level.listCount(), 0);
 }
-
-INSTANTIATE_TEST_SUITE_P(
-    Reads, FolderReadHandOffTest,
-    ::testing::Values(HandOffCase{"MovedToLongWorkHalfway", std::chrono::nanoseconds(0)},
-                      HandOffCase{"ReadWhollyInPlace", std::chrono::seconds(60)}),
-    [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace lumiver

@@ -1,17 +1,24 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <QApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QMessageBox>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QTest>
 #include <atomic>
 #include <functional>
 #include <gtest/gtest.h>
+#include <memory>
 #include <string>
 
 #include "platform/application.h"
+#include "platform/error.h"
 #include "platform/file_names.h"
 #include "platform/handler.h"
 #include "platform/long_work.h"
+#include "platform/workers.h"
 #include "support/fixtures.h"
 #include "support/progress_dialog.h"
 #include "support/user_input.h"
@@ -50,15 +57,17 @@ test::GameFolder& gameFolder() {
     return folder;
 }
 
-// The main window over the game folder, message boxes recorded, and the
-// progress dialog showing as soon as work has begun.
+// The main window over the game folder and message boxes recorded. The work
+// of a case waits at a gate that it shares: work that the window stopped
+// waiting for (Cancel) still holds it.
 class LongWorkTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        test::enterFolder(gameFolder().nativePath());
-        setProgressDialogDelay(0);
+    void SetUp() override { test::enterFolder(gameFolder().nativePath()); }
+    void TearDown() override {
+        // Work left to end alone ends before the next case.
+        gate->open();
+        EXPECT_TRUE(QTest::qWaitFor([] { return workersIdle(); }, 10000));
     }
-    void TearDown() override { setProgressDialogDelay(500); }
 
     // The window as it opens: the Quick Menu shown, the game folder listed,
     // whatever an earlier case of the run left.
@@ -71,12 +80,22 @@ protected:
         return form;
     }
 
-    LongWork copying(bool cancellable = true) {
-        return {"Copying " + isolatedName("castle.j2l"), LongWork::Unit::Bytes, cancellable};
+    LongWork copying() {
+        return {"Copying " + isolatedName("castle.j2l"), LongWork::Unit::Bytes,
+                gameFolder().path() + "/castle.j2l"};
+    }
+
+    // Work that waits at the gate; `seen` keeps its progress.
+    std::function<void(Progress&)> waiting(std::shared_ptr<std::atomic<bool>> stopped = {}) {
+        return [gate = gate, stopped](Progress& progress) {
+            gate->pass();
+            if (stopped)
+                *stopped = progress.cancelled();
+        };
     }
 
     test::RecordingServices recorder;
-    test::Gate gate;
+    std::shared_ptr<test::Gate> gate = std::make_shared<test::Gate>();
 };
 
 TEST_F(LongWorkTest, TheDialogShowsTheWorkAndTheWindowKeepsPainting) {
@@ -93,7 +112,6 @@ TEST_F(LongWorkTest, TheDialogShowsTheWorkAndTheWindowKeepsPainting) {
             EXPECT_TRUE(text.startsWith("Copying " + isolatedName("castle.j2l") + "\n"))
                 << text.toStdString();
             EXPECT_TRUE(text.contains("1.1 GB of 4.3 GB")) << text.toStdString();
-            EXPECT_TRUE(text.contains("/s")) << text.toStdString();
             ASSERT_NE(test::cancelButton(dialog), nullptr);
             EXPECT_EQ(test::cancelButton(dialog)->text(), "Cancel");
 
@@ -101,22 +119,48 @@ TEST_F(LongWorkTest, TheDialogShowsTheWorkAndTheWindowKeepsPainting) {
             const int before = counter.paints;
             form.surface()->update();
             EXPECT_TRUE(QTest::qWaitFor([&] { return counter.paints > before; }));
-            gate.open();
+            gate->open();
         },
         &shown);
 
-    int result = 0;
-    runLongWork(copying(), [&](Progress& progress) {
+    const int result = runLongWork(copying(), [gate = gate](Progress& progress) {
         progress.setTotal(4 * kGiB);
         progress.setDone(kGiB);
-        gate.pass();
-        result = 42;
+        gate->pass();
+        return 42;
     });
 
     EXPECT_TRUE(shown);
     EXPECT_EQ(result, 42);
     EXPECT_FALSE(longWorkRunning());
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+// A rate and a long name grow the dialog: no text of it is cut off.
+TEST_F(LongWorkTest, TheDialogsTextIsNeverCutOff) {
+    showWindow();
+    const QString longName = QString(120, u'x') + ".j2l";
+    bool shown = false;
+    test::whenProgressShows(
+        [&](QProgressDialog& dialog) {
+            auto* label = dialog.findChild<QLabel*>();
+            ASSERT_NE(label, nullptr);
+            EXPECT_TRUE(QTest::qWaitFor([&] { return test::progressText(dialog).contains("/s"); }));
+            QCoreApplication::processEvents();
+            EXPECT_GE(label->width(), label->sizeHint().width()) << label->text().toStdString();
+            EXPECT_GE(label->height(), label->sizeHint().height());
+            EXPECT_TRUE(dialog.rect().contains(label->geometry()));
+            gate->open();
+        },
+        &shown);
+    runLongWork(
+        LongWork{"Copying " + isolatedName(longName), LongWork::Unit::Bytes, gameFolder().path()},
+        [gate = gate](Progress& progress) {
+            progress.setTotal(40 * kGiB);
+            progress.setDone(39 * kGiB);
+            gate->pass();
+        });
+    EXPECT_TRUE(shown);
 }
 
 // User input given to the main window while work runs. None of it may start
@@ -166,13 +210,6 @@ const HeldInput kHeldInputs[] = {
          return Application::hasEnded() || !form.loaded();
      },
      false},
-    {"CloseRequestOfTheWindow",
-     {},
-     [](Form1& form) { form.topLevel()->close(); },
-     [](Form1& form, const test::RecordingServices&) {
-         return Application::hasEnded() || !form.loaded() || !form.topLevel()->isVisible();
-     },
-     false},
 };
 
 class HeldInputTest : public LongWorkTest, public ::testing::WithParamInterface<HeldInput> {};
@@ -190,10 +227,10 @@ TEST_P(HeldInputTest, RaisesNoHandlerWhileTheWorkRuns) {
             input.act(form);
             QCoreApplication::processEvents();
             EXPECT_FALSE(input.handled(form, recorder)) << "during the work";
-            gate.open();
+            gate->open();
         },
         &shown);
-    runLongWork(copying(), [&](Progress&) { gate.pass(); });
+    runLongWork(copying(), waiting());
     ASSERT_TRUE(shown);
 
     // Nothing was kept back to run later either.
@@ -221,10 +258,10 @@ TEST_F(LongWorkTest, AHandlerAskedForMeanwhileRunsOnlyOnceTheWorkHasEnded) {
             // What a timer's tick or a started program's message would do.
             dispatch([&] { ran = true; });
             EXPECT_GT(Application::handlerDepth(), 0);
-            gate.open();
+            gate->open();
         },
         &shown);
-    runLongWork(copying(), [&](Progress&) { gate.pass(); });
+    runLongWork(copying(), waiting());
     ASSERT_TRUE(shown);
     EXPECT_FALSE(ran);
     EXPECT_EQ(Application::handlerDepth(), 0);
@@ -233,7 +270,7 @@ TEST_F(LongWorkTest, AHandlerAskedForMeanwhileRunsOnlyOnceTheWorkHasEnded) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return ran; }));
 }
 
-// Ways the user asks work to stop.
+// Ways the user stops waiting for work.
 struct CancelWay {
     const char* name;
     std::function<void(QProgressDialog&)> act;
@@ -250,64 +287,152 @@ const CancelWay kCancelWays[] = {
 
 class CancelTest : public LongWorkTest, public ::testing::WithParamInterface<CancelWay> {};
 
-TEST_P(CancelTest, AsksTheWorkToStopAndTheDialogStaysUntilItHas) {
+// The work is stuck at its gate when the user cancels: the wait ends at
+// once all the same, and the work, told, ends alone once the gate opens.
+TEST_P(CancelTest, ReturnsAtOnceAndLeavesTheWorkToEndAlone) {
     showWindow();
-    std::atomic<Progress*> seen{nullptr};
     bool shown = false;
     test::whenProgressShows(
         [&](QProgressDialog& dialog) {
-            ASSERT_TRUE(QTest::qWaitFor([&] { return gate.reached(); }));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return gate->reached(); }));
             GetParam().act(dialog);
-            ASSERT_NE(seen.load(), nullptr);
-            EXPECT_TRUE(seen.load()->cancelled());
-            // The work has not stopped yet: the dialog says it is stopping.
-            QCoreApplication::processEvents();
-            EXPECT_TRUE(dialog.isVisible());
-            EXPECT_TRUE(test::progressText(dialog).endsWith("Stopping\u2026"))
-                << test::progressText(dialog).toStdString();
-            ASSERT_NE(test::cancelButton(dialog), nullptr);
-            EXPECT_FALSE(test::cancelButton(dialog)->isEnabled());
-            gate.open();
         },
         &shown);
 
-    bool stoppedHalfway = false;
-    EXPECT_THROW(runLongWork(copying(),
-                             [&](Progress& progress) {
-                                 seen = &progress;
-                                 gate.pass();
-                                 stoppedHalfway = progress.cancelled();
-                                 progress.stopIfCancelled();
-                             }),
-                 Cancelled);
+    auto stopped = std::make_shared<std::atomic<bool>>(false);
+    EXPECT_THROW(runLongWork(copying(), waiting(stopped)), Cancelled);
     EXPECT_TRUE(shown);
-    EXPECT_TRUE(stoppedHalfway);
+    EXPECT_FALSE(gate->opened()) << "the wait ended only when the work did";
+    EXPECT_FALSE(longWorkRunning());
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+
+    gate->open();
+    EXPECT_TRUE(QTest::qWaitFor([] { return workersIdle(); }));
+    EXPECT_TRUE(*stopped) << "the work was not told";
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, CancelTest, ::testing::ValuesIn(kCancelWays),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(LongWorkTest, WorkThatCannotStopOffersNoCancel) {
-    showWindow();
-    std::atomic<bool> cancelled{false};
+// Keys that must not stop the work: Return and the space bar on the dialog,
+// and a key held since before the dialog came (its repeats and release).
+struct KeptKey {
+    const char* name;
+    std::function<void(Form1&)> beforeTheDialog;
+    std::function<void(QProgressDialog&)> onTheDialog;
+};
+
+void PrintTo(const KeptKey& key, std::ostream* os) { *os << key.name; }
+
+void repeatKey(QWidget* to, Qt::Key key) {
+    QKeyEvent repeat(QEvent::KeyPress, key, Qt::NoModifier, QString(), true);
+    QApplication::sendEvent(to, &repeat);
+}
+
+const KeptKey kKeptKeys[] = {
+    {"Return", {}, [](QProgressDialog& d) { QTest::keyClick(&d, Qt::Key_Return); }},
+    {"Enter", {}, [](QProgressDialog& d) { QTest::keyClick(&d, Qt::Key_Enter); }},
+    {"Space", {}, [](QProgressDialog& d) { QTest::keyClick(&d, Qt::Key_Space); }},
+    {"EscapeHeldSinceBefore",
+     [](Form1& form) { QTest::keyPress(form.Level.widget(), Qt::Key_Escape); },
+     [](QProgressDialog& d) {
+         repeatKey(&d, Qt::Key_Escape);
+         QTest::keyRelease(&d, Qt::Key_Escape);
+     }},
+};
+
+class KeptKeyTest : public LongWorkTest, public ::testing::WithParamInterface<KeptKey> {};
+
+TEST_P(KeptKeyTest, DoesNotStopTheWork) {
+    Form1& form = showWindow();
+    const KeptKey& key = GetParam();
+    auto stopped = std::make_shared<std::atomic<bool>>(false);
     bool shown = false;
+    bool pressedBefore = false;
+    test::whenWorkWaits([&] {
+        if (key.beforeTheDialog)
+            key.beforeTheDialog(form);
+        pressedBefore = true;
+    });
     test::whenProgressShows(
         [&](QProgressDialog& dialog) {
-            EXPECT_EQ(test::cancelButton(dialog), nullptr);
-            QTest::keyClick(&dialog, Qt::Key_Escape);
-            dialog.close();
+            key.onTheDialog(dialog);
             QCoreApplication::processEvents();
             EXPECT_TRUE(dialog.isVisible());
-            gate.open();
+            // A key pressed now is the user's, and stops the work.
+            QTest::keyClick(&dialog, Qt::Key_Escape);
         },
         &shown);
-    EXPECT_NO_THROW(runLongWork(copying(false), [&](Progress& progress) {
-        gate.pass();
-        cancelled = progress.cancelled();
-    }));
+    EXPECT_THROW(runLongWork(copying(), waiting(stopped)), Cancelled);
     EXPECT_TRUE(shown);
-    EXPECT_FALSE(cancelled);
+    EXPECT_TRUE(pressedBefore);
+    EXPECT_TRUE(recorder.messages.isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, KeptKeyTest, ::testing::ValuesIn(kKeptKeys),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A window opened during the work takes its input, where the windows up
+// before it take none: a message box is answered with a click on OK, a
+// popup menu's entry is chosen with a click.
+TEST_F(LongWorkTest, AMessageBoxOpenedDuringTheWorkTakesItsInput) {
+    showWindow();
+    bool answered = false;
+    test::whenProgressShows([&](QProgressDialog&) {
+        QString seen;
+        test::answerNextMessageBox(&seen);
+        QMessageBox box;
+        box.setText("Delete it for good?");
+        box.setStandardButtons(QMessageBox::Ok);
+        box.exec();
+        answered = seen == "Delete it for good?";
+        gate->open();
+    });
+    runLongWork(copying(), waiting());
+    EXPECT_TRUE(answered);
+}
+
+TEST_F(LongWorkTest, APopupOpenedDuringTheWorkTakesItsInput) {
+    Form1& form = showWindow();
+    bool chosen = false;
+    test::whenProgressShows([&](QProgressDialog&) {
+        QMenu menu(form.topLevel());
+        QAction* entry = menu.addAction("Keep it");
+        QObject::connect(entry, &QAction::triggered, &menu, [&] { chosen = true; });
+        menu.popup(form.topLevel()->mapToGlobal(QPoint(20, 20)));
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&menu));
+        QTest::mouseClick(&menu, Qt::LeftButton, {}, menu.actionGeometry(entry).center());
+        gate->open();
+    });
+    runLongWork(copying(), waiting());
+    EXPECT_TRUE(chosen);
+}
+
+// The window manager asks the main window to close while work runs: the
+// work is cancelled as Cancel would, and the program then quits.
+TEST_F(LongWorkTest, ACloseRequestCancelsTheWorkAndThenQuits) {
+    Form1& form = showWindow();
+    auto stopped = std::make_shared<std::atomic<bool>>(false);
+    bool cancelled = false;
+    test::whenProgressShows([&](QProgressDialog&) {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return gate->reached(); }));
+        form.topLevel()->close();
+    });
+    dispatch([&] {
+        try {
+            runLongWork(copying(), waiting(stopped));
+        } catch (const Cancelled&) {
+            cancelled = true;
+            throw;
+        }
+    });
+    EXPECT_TRUE(cancelled);
+    EXPECT_FALSE(Application::hasEnded()) << "quit before the handler was undone";
+    EXPECT_TRUE(QTest::qWaitFor([] { return Application::hasEnded(); }));
+    EXPECT_TRUE(recorder.messages.isEmpty());
+    gate->open();
+    EXPECT_TRUE(QTest::qWaitFor([] { return workersIdle(); }));
+    EXPECT_TRUE(*stopped);
 }
 
 // An error the work throws, before or after the dialog showed, reaches the
@@ -325,21 +450,21 @@ TEST_P(FailingWorkTest, ItsErrorReachesTheCaller) {
     Form1& form = showWindow();
     bool shown = false;
     if (GetParam().afterTheDialog) {
-        test::whenProgressShows([&](QProgressDialog&) { gate.open(); }, &shown);
+        test::whenProgressShows([&](QProgressDialog&) { gate->open(); }, &shown);
     } else {
-        gate.open();
+        gate->open();
     }
     try {
-        runLongWork(copying(), [&](Progress&) {
-            gate.pass();
+        runLongWork(copying(), [gate = gate](Progress&) {
+            gate->pass();
             throw Error("The disk is on fire", 5);
         });
         ADD_FAILURE() << "no error came back";
-    } catch (const Cancelled&) {
-        ADD_FAILURE() << "came back as cancelled";
     } catch (const Error& e) {
         EXPECT_STREQ(e.what(), "The disk is on fire");
         EXPECT_EQ(e.code(), 5);
+    } catch (const Cancelled&) {
+        ADD_FAILURE() << "came back as cancelled";
     }
     EXPECT_EQ(shown, GetParam().afterTheDialog);
     EXPECT_FALSE(longWorkRunning());
@@ -352,6 +477,25 @@ const Failing kFailings[] = {{"AtOnce", false}, {"AfterTheDialogShowed", true}};
 
 INSTANTIATE_TEST_SUITE_P(When, FailingWorkTest, ::testing::ValuesIn(kFailings),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Cancelled is no failure: code that catches failures lets it through.
+TEST(CancelledTest, IsCaughtByNoCatchOfFailures) {
+    bool caughtAsFailure = false;
+    bool cancelled = false;
+    try {
+        try {
+            Progress progress;
+            progress.cancel();
+            progress.stopIfCancelled();
+        } catch (const std::exception&) {
+            caughtAsFailure = true;
+        }
+    } catch (const Cancelled&) {
+        cancelled = true;
+    }
+    EXPECT_FALSE(caughtAsFailure);
+    EXPECT_TRUE(cancelled);
+}
 
 } // namespace
 } // namespace lumiver

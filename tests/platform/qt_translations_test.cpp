@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QWidget>
 #include <gtest/gtest.h>
+#include <memory>
 #include <ostream>
 
 #include "platform/long_work.h"
@@ -43,10 +44,8 @@ protected:
         // What a start under LANG=<locale> gives the program.
         QLocale::setDefault(QLocale(QString::fromLatin1(GetParam().locale)));
         installQtTranslations();
-        setProgressDialogDelay(0);
     }
     void TearDown() override {
-        setProgressDialogDelay(500);
         QLocale::setDefault(before_);
         installQtTranslations();
     }
@@ -59,14 +58,14 @@ TEST_P(QtTranslations, StandardButtonsSpeakTheLanguageAndLumiversTextsStay) {
 
     // The progress dialog of work that runs for a while.
     QString cancel;
-    test::Gate gate;
+    auto gate = std::make_shared<test::Gate>();
     test::whenProgressShows([&](QProgressDialog& dialog) {
         if (QPushButton* button = test::cancelButton(dialog))
             cancel = button->text();
-        gate.open();
+        gate->open();
     });
-    runLongWork({"Copying 'castle1.j2l'", LongWork::Unit::Bytes, true},
-                [&](Progress&) { gate.pass(); });
+    runLongWork({"Copying 'castle1.j2l'", LongWork::Unit::Bytes, "/"},
+                [gate](Progress&) { gate->pass(); });
     EXPECT_EQ(cancel, c.cancel);
 
     // A message of the window's own, as a click brings it.

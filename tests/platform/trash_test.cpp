@@ -23,19 +23,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace lumiver::trash {
-void PrintTo(Disposal d, std::ostream* os) {
-    *os << (d == Disposal::Trashed ? "trashed" : "removed");
-}
-} // namespace lumiver::trash
-
 namespace lumiver {
 namespace {
 
 using test::addFileAt;
 using test::entriesOf;
 using test::readBytes;
-using trash::Disposal;
 
 bool exists(const QByteArray& path) {
     struct stat st {};
@@ -46,6 +39,15 @@ QByteArray linkText(const QByteArray& path) {
     char buffer[4096];
     const ssize_t n = ::readlink(path.constData(), buffer, sizeof buffer);
     return n < 0 ? QByteArray() : QByteArray(buffer, n);
+}
+
+QByteArray parentOf(const QByteArray& path) { return path.left(path.lastIndexOf('/')); }
+
+// A refusal as plain text: the marks that isolate its names left out.
+std::string plainText(const QString& text) {
+    QString plain = text;
+    plain.remove(QChar(0x2068)).remove(QChar(0x2069));
+    return plain.toStdString();
 }
 
 mode_t modeOf(const QByteArray& path) {
@@ -137,10 +139,15 @@ protected:
     QByteArray homeTrash() const { return homePath + "/data/Trash"; }
 
     // Deletes through the path form, as the file services call it.
-    Disposal trashPath(const QByteArray& path) {
-        std::optional<Disposal> d;
-        EXPECT_NO_THROW(d = trash::moveToTrashOrDelete(path)) << path.constData();
-        return d.value_or(Disposal::Removed);
+    TrashResult trashPath(const QByteArray& path) {
+        TrashResult result;
+        EXPECT_NO_THROW(result = trash::moveToTrash(path)) << path.constData();
+        return result;
+    }
+    bool trashed(const QByteArray& path) {
+        const TrashResult result = trashPath(path);
+        EXPECT_EQ(result.refusal, "") << path.constData();
+        return result.trashed;
     }
 
     EnvironmentVariable homeVar{"HOME"}, dataVar{"XDG_DATA_HOME"};
@@ -181,7 +188,7 @@ TEST_P(HomeTrash, TakesTheFileWithItsBytesAndARestorableInfo) {
     const test::FileBytes bytes = readBytes(file);
     const QString from = now();
 
-    EXPECT_EQ(trashPath(file), Disposal::Trashed);
+    EXPECT_TRUE(trashed(file));
 
     const QString to = now();
     const QByteArray trash = homePath + c.trashUnderHome;
@@ -225,7 +232,7 @@ TEST_P(TrashedNames, KeepTheirBytesAndArePercentEncodedInThePath) {
     const test::FileBytes bytes = readBytes(file);
     const QString from = now();
 
-    EXPECT_EQ(trashPath(file), Disposal::Trashed);
+    EXPECT_TRUE(trashed(file));
 
     EXPECT_EQ(entriesOf(gamesPath), std::vector<QByteArray>{"keep.j2l"});
     EXPECT_EQ(entriesOf(homeTrash() + "/files"), std::vector<QByteArray>{c.bytes});
@@ -259,7 +266,7 @@ TEST_F(TrashTest, FilesOfTheSameNameEachGetTheirOwnPlace) {
         const QByteArray file = addFileAt(gamesPath + "/" + d.folder, d.name, size++);
         expected[d.inTrash] = readBytes(file);
         const QString from = now();
-        EXPECT_EQ(trashPath(file), Disposal::Trashed);
+        EXPECT_TRUE(trashed(file));
         EXPECT_FALSE(exists(file));
         expectInfo(homeTrash() + "/info/" + d.inTrash + ".trashinfo", file, from, now());
     }
@@ -279,7 +286,7 @@ TEST_F(TrashTest, AFileInTheTrashWithoutItsInfoIsNotReplaced) {
     const QByteArray file = addFileAt(gamesPath, "castle1.j2l", 30);
     const test::FileBytes bytes = readBytes(file);
 
-    EXPECT_EQ(trashPath(file), Disposal::Trashed);
+    EXPECT_TRUE(trashed(file));
 
     EXPECT_EQ(readBytes(stray), strayBytes);
     EXPECT_EQ(readBytes(homeTrash() + "/files/castle1.2.j2l"), bytes);
@@ -297,7 +304,7 @@ TEST_F(TrashTest, ALongNameIsShortenedInTheTrashAndKeptWholeInTheInfo) {
     const test::FileBytes bytes = readBytes(file);
     const QString from = now();
 
-    EXPECT_EQ(trashPath(file), Disposal::Trashed);
+    EXPECT_TRUE(trashed(file));
 
     const std::vector<QByteArray> trashed = entriesOf(homeTrash() + "/files");
     ASSERT_EQ(trashed.size(), 1u);
@@ -331,7 +338,7 @@ TEST_F(TrashTest, ALinkIsTrashedAsTheLinkAndItsTargetStays) {
         const QByteArray link = gamesPath + "/" + c.link;
         ASSERT_EQ(::symlink(c.target.constData(), link.constData()), 0);
 
-        EXPECT_EQ(trashPath(link), Disposal::Trashed);
+        EXPECT_TRUE(trashed(link));
 
         EXPECT_FALSE(exists(link));
         const QByteArray inTrash = homeTrash() + "/files/" + c.link;
@@ -352,11 +359,11 @@ TEST_F(TrashTest, AnOpenFolderAndANameTrashWhereTheFolderIsNow) {
     ASSERT_EQ(::rename((gamesPath + "/before").constData(), (gamesPath + "/after").constData()), 0);
     const QString from = now();
 
-    std::optional<Disposal> d;
-    EXPECT_NO_THROW(d = trash::moveToTrashOrDelete(folder, "castle1.j2l"));
+    TrashResult result;
+    EXPECT_NO_THROW(result = trash::moveToTrash(folder, "castle1.j2l"));
     ::close(folder);
 
-    EXPECT_EQ(d, Disposal::Trashed);
+    EXPECT_TRUE(result.trashed) << result.refusal.toStdString();
     EXPECT_EQ(entriesOf(gamesPath + "/after"), std::vector<QByteArray>{});
     expectInfo(homeTrash() + "/info/castle1.j2l.trashinfo", gamesPath + "/after/castle1.j2l", from,
                now());
@@ -378,7 +385,7 @@ TEST_F(TrashTest, WhatCannotBeTrashedNorRemovedIsRefusedWithTheReason) {
     for (const Refusal& r : refusals) {
         SCOPED_TRACE(r.name);
         try {
-            trash::moveToTrashOrDelete(r.path);
+            trash::moveToTrash(r.path);
             ADD_FAILURE() << "not refused";
         } catch (const Error& e) {
             EXPECT_EQ(e.code(), r.code);
@@ -391,19 +398,63 @@ TEST_F(TrashTest, WhatCannotBeTrashedNorRemovedIsRefusedWithTheReason) {
     EXPECT_FALSE(exists(homeTrash() + "/files/folder"));
 }
 
-// The home trash's file system, but the trash itself unusable: the file is
-// removed, and no other trash is used in its place.
-TEST_F(TrashTest, AnUnusableHomeTrashMeansTheFileIsRemoved) {
+// The home trash's file system, but the trash itself unusable: nothing is
+// removed, no other trash is used in its place, and the reason names the
+// trash and its fault.
+struct HomeRefusal {
+    const char* name;
+    std::function<void(const QByteArray& trash)> arrange;
+    const char* fault;
+};
+
+class UnusableHomeTrash : public TrashTest, public ::testing::WithParamInterface<HomeRefusal> {};
+
+TEST_P(UnusableHomeTrash, RefusesTheFileAndSaysWhy) {
+    const HomeRefusal& c = GetParam();
     ASSERT_EQ(::mkdir((homePath + "/data").constData(), 0700), 0);
-    addFileAt(homePath + "/data", "Trash", 1); // a file where the folder should be
+    c.arrange(homeTrash());
     const QByteArray file = addFileAt(gamesPath, "castle1.j2l", 12);
+    const test::FileBytes bytes = readBytes(file);
+    const auto before = test::folderContents(homePath + "/data");
 
-    EXPECT_EQ(trashPath(file), Disposal::Removed);
+    const TrashResult result = trashPath(file);
 
-    EXPECT_FALSE(exists(file));
-    EXPECT_EQ(entriesOf(homePath + "/data"), std::vector<QByteArray>{"Trash"});
-    EXPECT_EQ(entriesOf(gamesPath), std::vector<QByteArray>{});
+    EXPECT_FALSE(result.trashed);
+    EXPECT_EQ(readBytes(file), bytes);
+    EXPECT_EQ(test::folderContents(homePath + "/data"), before);
+    const std::string why = plainText(result.refusal);
+    EXPECT_NE(why.find(c.fault), std::string::npos) << why;
+    EXPECT_NE(why.find(homeTrash().toStdString()), std::string::npos) << why;
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Home, UnusableHomeTrash,
+    ::testing::Values(
+        HomeRefusal{"AFileInItsPlace",
+                    [](const QByteArray& trash) { addFileAt(parentOf(trash), "Trash", 1); },
+                    "is not a folder"},
+        HomeRefusal{"ALink",
+                    [](const QByteArray& trash) {
+                        ASSERT_EQ(::mkdir((trash + "-elsewhere").constData(), 0700), 0);
+                        ASSERT_EQ(::symlink("Trash-elsewhere", trash.constData()), 0);
+                    },
+                    "is a link"},
+        HomeRefusal{"AnotherUsersTrash",
+                    [](const QByteArray& trash) {
+                        if (!test::runningAsRoot())
+                            GTEST_SKIP() << "giving a folder to another user needs root";
+                        ASSERT_EQ(::mkdir(trash.constData(), 0777), 0);
+                        ASSERT_EQ(::chown(trash.constData(), 4242, 4242), 0);
+                    },
+                    "belongs to another user"},
+        HomeRefusal{"ItsFilesFolderALink",
+                    [](const QByteArray& trash) {
+                        ASSERT_EQ(::mkdir(trash.constData(), 0700), 0);
+                        ASSERT_EQ(::mkdir((trash + "/elsewhere").constData(), 0700), 0);
+                        ASSERT_EQ(::symlink("elsewhere", (trash + "/files").constData()), 0);
+                    },
+                    "/files' is a link"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // --------------------------------------------------------- a volume's trash
 
@@ -435,7 +486,9 @@ void makeFolder(const QByteArray& top, const char* name, mode_t mode) {
 struct VolumeCase {
     const char* name;
     std::function<void(const QByteArray& top)> arrange;
-    const char* trash; // relative to the volume's top
+    // Relative to the volume's top; for a volume without a usable trash, the
+    // words its refusal must hold.
+    const char* trash;
     std::vector<QByteArray> topAfter;
 };
 
@@ -472,8 +525,8 @@ TEST_P(VolumeTrash, TakesTheFileWithAPathRelativeToTheVolumesTop) {
     const test::FileBytes subBytes = readBytes(inSub), topBytes = readBytes(atTop);
     const QString from = now();
 
-    EXPECT_EQ(trashPath(inSub), Disposal::Trashed);
-    EXPECT_EQ(trashPath(atTop), Disposal::Trashed);
+    EXPECT_TRUE(trashed(inSub));
+    EXPECT_TRUE(trashed(atTop));
 
     const QString to = now();
     const QByteArray trash = top + "/" + c.trash;
@@ -493,26 +546,27 @@ TEST_P(VolumeTrash, TakesTheFileWithAPathRelativeToTheVolumesTop) {
 INSTANTIATE_TEST_SUITE_P(Volume, VolumeTrash, ::testing::ValuesIn(kVolumeCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// A volume whose trash cannot be made or must not be used: the file is
-// removed, and whatever stands in the trash's place is left alone.
+// A volume whose trash cannot be made or must not be used: nothing is
+// removed, whatever stands in the trash's place is left alone, and the
+// reason names what is wrong (`trash` holds the words it must have).
 const VolumeCase kNoTrashCases[] = {
     {"OwnTrashIsAFile",
      [](const QByteArray& top) { addFileAt(top, ".Trash-0", 4); },
-     nullptr,
+     "/.Trash-0' is not a folder",
      {".Trash-0", "sub"}},
     {"OwnTrashIsALink",
      [](const QByteArray& top) {
          ASSERT_EQ(::mkdir((top + "/elsewhere").constData(), 0700), 0);
          ASSERT_EQ(::symlink("elsewhere", (top + "/.Trash-0").constData()), 0);
      },
-     nullptr,
+     "/.Trash-0' is a link",
      {".Trash-0", "elsewhere", "sub"}},
     {"OwnTrashBelongsToAnotherUser",
      [](const QByteArray& top) {
          ASSERT_EQ(::mkdir((top + "/.Trash-0").constData(), 0777), 0);
          ASSERT_EQ(::chown((top + "/.Trash-0").constData(), 4242, 4242), 0);
      },
-     nullptr,
+     "/.Trash-0' belongs to another user",
      {".Trash-0", "sub"}},
     {"TrashFilesFolderIsALink",
      [](const QByteArray& top) {
@@ -520,21 +574,44 @@ const VolumeCase kNoTrashCases[] = {
          ASSERT_EQ(::mkdir((top + "/elsewhere").constData(), 0700), 0);
          ASSERT_EQ(::symlink("../elsewhere", (top + "/.Trash-0/files").constData()), 0);
      },
-     nullptr,
+     "/.Trash-0/files' is a link",
      {".Trash-0", "elsewhere", "sub"}},
+    // The shared trash is passed over as the rules ask; with the own one
+    // unusable too, both are named.
+    {"SharedTrashNotStickyAndOwnTrashAFile",
+     [](const QByteArray& top) {
+         makeFolder(top, ".Trash", 0777);
+         addFileAt(top, ".Trash-0", 4);
+     },
+     "/.Trash' is not sticky, and the trash folder ",
+     {".Trash", ".Trash-0", "sub"}},
+    {"SharedTrashALinkAndOwnTrashALink",
+     [](const QByteArray& top) {
+         makeFolder(top, "elsewhere", 01777);
+         ASSERT_EQ(::symlink("elsewhere", (top + "/.Trash").constData()), 0);
+         ASSERT_EQ(::symlink("elsewhere", (top + "/.Trash-0").constData()), 0);
+     },
+     "/.Trash' is a link, and the trash folder ",
+     {".Trash", ".Trash-0", "elsewhere", "sub"}},
 };
 
 class NoTrash : public VolumeTrashTest, public ::testing::WithParamInterface<VolumeCase> {};
 
-TEST_P(NoTrash, TheFileIsRemovedAndTheTrashsPlaceLeftAlone) {
+TEST_P(NoTrash, TheFileStaysTheTrashsPlaceIsLeftAloneAndTheReasonNamesIt) {
     const VolumeCase& c = GetParam();
     c.arrange(top);
     const QByteArray file = addFileAt(top + "/sub", "castle1.j2l", 300);
     const auto before = test::folderContents(top);
+    const auto sub = test::folderContents(top + "/sub");
 
-    EXPECT_EQ(trashPath(file), Disposal::Removed);
+    const TrashResult result = trashPath(file);
 
-    EXPECT_FALSE(exists(file));
+    EXPECT_FALSE(result.trashed);
+    const std::string why = plainText(result.refusal);
+    EXPECT_NE(why.find(c.trash), std::string::npos) << why;
+    EXPECT_NE(why.find("it is on another volume than the home trash, and "), std::string::npos)
+        << why;
+    EXPECT_EQ(test::folderContents(top + "/sub"), sub);
     EXPECT_EQ(entriesOf(top), c.topAfter);
     EXPECT_EQ(test::folderContents(top), before);
     if (exists(top + "/elsewhere")) {
@@ -549,13 +626,35 @@ TEST_P(NoTrash, TheFileIsRemovedAndTheTrashsPlaceLeftAlone) {
 INSTANTIATE_TEST_SUITE_P(Volume, NoTrash, ::testing::ValuesIn(kNoTrashCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A trash on a full volume cannot take even the note of where the file
+// was: the file stays, and the reason is the system's.
+TEST_F(VolumeTrashTest, AFullVolumeRefusesTheFileWithTheSystemsReason) {
+    const QByteArray file = addFileAt(top + "/sub", "castle1.j2l", 300);
+    ASSERT_EQ(::mkdir((top + "/.Trash-0").constData(), 0700), 0);
+    ASSERT_EQ(::mkdir((top + "/.Trash-0/files").constData(), 0700), 0);
+    ASSERT_EQ(::mkdir((top + "/.Trash-0/info").constData(), 0700), 0);
+    test::fillUp(top + "/filler");
+    const auto sub = test::folderContents(top + "/sub");
+
+    const TrashResult result = trashPath(file);
+
+    EXPECT_FALSE(result.trashed);
+    const std::string why = plainText(result.refusal);
+    EXPECT_NE(why.find("/.Trash-0' cannot take it: " + std::string(std::strerror(ENOSPC))),
+              std::string::npos)
+        << why;
+    EXPECT_EQ(test::folderContents(top + "/sub"), sub);
+    EXPECT_EQ(entriesOf(top + "/.Trash-0/info"), std::vector<QByteArray>{});
+    EXPECT_EQ(entriesOf(top + "/.Trash-0/files"), std::vector<QByteArray>{});
+}
+
 TEST_F(VolumeTrashTest, OnAReadOnlyMediumTheFileStaysAndTheReasonIsTheSystems) {
     const QByteArray file = addFileAt(top + "/sub", "castle1.j2l", 300);
     const auto before = test::folderContents(top + "/sub");
     ASSERT_TRUE(mount->makeReadOnly()) << mount->why();
 
     try {
-        trash::moveToTrashOrDelete(file);
+        trash::moveToTrash(file);
         ADD_FAILURE() << "not refused";
     } catch (const Error& e) {
         EXPECT_EQ(e.code(), EROFS);
@@ -566,9 +665,9 @@ TEST_F(VolumeTrashTest, OnAReadOnlyMediumTheFileStaysAndTheReasonIsTheSystems) {
 }
 
 // The home's own file system seen through a second mount: a rename cannot
-// cross mounts (EXDEV), so the file is removed and the trash keeps no info
-// for a file it does not hold.
-TEST_F(TrashTest, AcrossMountsOfTheHomesFileSystemTheFileIsRemoved) {
+// cross mounts (EXDEV), so the file stays, the trash keeps no info for a
+// file it does not hold, and the reason says so.
+TEST_F(TrashTest, AcrossMountsOfTheHomesFileSystemTheFileIsRefused) {
     if (!test::runningAsRoot())
         GTEST_SKIP() << "a bind mount needs root";
     const QByteArray real = gamesPath + "/real", seen = gamesPath + "/seen";
@@ -583,9 +682,13 @@ TEST_F(TrashTest, AcrossMountsOfTheHomesFileSystemTheFileIsRemoved) {
     addFileAt(real, "castle1.j2l", 50);
     addFileAt(real, "keep.j2l", 50);
 
-    EXPECT_EQ(trashPath(seen + "/castle1.j2l"), Disposal::Removed);
+    const TrashResult result = trashPath(seen + "/castle1.j2l");
 
-    EXPECT_EQ(entriesOf(real), std::vector<QByteArray>{"keep.j2l"});
+    EXPECT_FALSE(result.trashed);
+    EXPECT_NE(plainText(result.refusal).find("is on another mount than the file"),
+              std::string::npos)
+        << plainText(result.refusal);
+    EXPECT_EQ(entriesOf(real), (std::vector<QByteArray>{"castle1.j2l", "keep.j2l"}));
     EXPECT_EQ(entriesOf(homeTrash() + "/info"), std::vector<QByteArray>{});
     EXPECT_EQ(entriesOf(homeTrash() + "/files"), std::vector<QByteArray>{});
 }

@@ -57,8 +57,9 @@ TEST_P(SharedReadingTest, OneReadingGivesEachListItsOwnEntries) {
 
     test::FolderOpens opens(game);
     Form1& form = openGame();
-    // Dir1 lists the new folder's subfolders; the three lists share one pass.
-    EXPECT_EQ(opens.take(), 2);
+    // One pass of the new folder gives Dir1 its subfolders and the three
+    // lists their files.
+    EXPECT_EQ(opens.take(), 1);
     EXPECT_EQ(test::listedNames(form.Level), c.levels);
     EXPECT_EQ(test::listedNames(form.Music), c.music);
     EXPECT_EQ(test::listedNames(form.Tileset), c.tilesets);

@@ -6,9 +6,11 @@
 #include <QDialogButtonBox>
 #include <QFile>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
+#include <algorithm>
 #include <fcntl.h>
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -100,6 +102,62 @@ void answerNextMessageBox(QString* seen, std::function<void()> beforeOk) {
             QTest::mouseClick(ok, Qt::LeftButton);
         else
             box->accept();
+    });
+    poll->start();
+}
+
+void answerNextQuestion(Answer answer, QuestionSeen* seen, std::function<void()> beforeAnswer) {
+    auto* poll = new QTimer(caseScope());
+    poll->setInterval(10);
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, answer, seen, beforeAnswer] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        poll->stop();
+        poll->deleteLater();
+        QAbstractButton* yes = nullptr;
+        QAbstractButton* no = nullptr;
+        for (QAbstractButton* button : box->findChild<QDialogButtonBox*>()->buttons()) {
+            const QMessageBox::ButtonRole role = box->buttonRole(button);
+            if (role == QMessageBox::RejectRole || role == QMessageBox::NoRole)
+                no = button;
+            else
+                yes = button;
+        }
+        if (seen) {
+            seen->shown = true;
+            seen->title = box->windowTitle();
+            seen->text = box->text();
+            // As they stand, left to right.
+            QList<QAbstractButton*> shown = box->findChild<QDialogButtonBox*>()->buttons();
+            std::sort(shown.begin(), shown.end(), [](QAbstractButton* a, QAbstractButton* b) {
+                return a->mapToGlobal(QPoint()).x() < b->mapToGlobal(QPoint()).x();
+            });
+            for (QAbstractButton* button : shown)
+                seen->buttons << button->text();
+            if (box->defaultButton())
+                seen->defaultButton = box->defaultButton()->text();
+        }
+        if (beforeAnswer)
+            beforeAnswer();
+        QWidget* focus = box->focusWidget() ? box->focusWidget() : box;
+        switch (answer) {
+        case Answer::Yes:
+            QTest::mouseClick(yes, Qt::LeftButton);
+            break;
+        case Answer::No:
+            QTest::mouseClick(no, Qt::LeftButton);
+            break;
+        case Answer::Escape:
+            QTest::keyClick(focus, Qt::Key_Escape);
+            break;
+        case Answer::Return:
+            QTest::keyClick(focus, Qt::Key_Return);
+            break;
+        case Answer::Close:
+            box->close();
+            break;
+        }
     });
     poll->start();
 }

@@ -72,6 +72,23 @@ public:
 // first; returns its text through `seen`.
 void answerNextMessageBox(QString* seen, std::function<void()> beforeOk = {});
 
+// How a test answers the next question box (services().question): with
+// either of its buttons, or with Escape, Return or a close request.
+enum class Answer { Yes, No, Escape, Return, Close };
+
+// What the question box showed.
+struct QuestionSeen {
+    bool shown = false;
+    QString title, text;
+    QStringList buttons; // in the order they stand
+    QString defaultButton;
+};
+
+// Answers the next question box once it is up, as a user does;
+// `beforeAnswer` runs while it is up.
+void answerNextQuestion(Answer answer, QuestionSeen* seen = nullptr,
+                        std::function<void()> beforeAnswer = {});
+
 // A table of drives over temporary folders. `reads` counts how often the
 // program read it.
 class TestVolumeTable : public VolumeTable {

@@ -8,10 +8,13 @@
 #include <QTimer>
 #include <chrono>
 
+#include "platform/long_work.h"
+#include "support/test_environment.h"
+
 namespace lumiver::test {
 
 void whenProgressShows(std::function<void(QProgressDialog&)> act, bool* shown) {
-    auto* poll = new QTimer(qApp);
+    auto* poll = new QTimer(caseScope());
     poll->setInterval(10);
     QObject::connect(poll, &QTimer::timeout, poll, [poll, act = std::move(act), shown] {
         auto* dialog = qobject_cast<QProgressDialog*>(QApplication::activeModalWidget());
@@ -22,6 +25,19 @@ void whenProgressShows(std::function<void(QProgressDialog&)> act, bool* shown) {
         act(*dialog);
         if (shown)
             *shown = true;
+    });
+    poll->start();
+}
+
+void whenWorkWaits(std::function<void()> act) {
+    auto* poll = new QTimer(caseScope());
+    poll->setInterval(5);
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, act = std::move(act)] {
+        if (!longWorkRunning())
+            return;
+        poll->stop();
+        poll->deleteLater();
+        act();
     });
     poll->start();
 }
@@ -52,6 +68,11 @@ void Gate::pass() {
     reached_ = true;
     changed_.notify_all();
     changed_.wait_for(lock, std::chrono::minutes(1), [this] { return open_; });
+}
+
+bool Gate::opened() {
+    std::lock_guard lock(mutex_);
+    return open_;
 }
 
 bool Gate::reached() {

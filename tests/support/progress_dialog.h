@@ -18,6 +18,10 @@ namespace lumiver::test {
 // the long work runs meanwhile. `shown`, when given, is set once it ran.
 void whenProgressShows(std::function<void(QProgressDialog&)> act, bool* shown = nullptr);
 
+// Runs `act` once long work waits with the event loop running, before its
+// progress dialog shows: where input given "during the work" arrives.
+void whenWorkWaits(std::function<void()> act);
+
 // The dialog's two lines (what the work does, its counts) and its Cancel
 // button, nullptr when it offers none.
 QString progressText(const QProgressDialog& dialog);
@@ -33,6 +37,7 @@ public:
     void pass();
     // Whether the work has reached the gate.
     bool reached();
+    bool opened();
 
 private:
     std::mutex mutex_;

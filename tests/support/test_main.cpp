@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <QApplication>
 #include <QFile>
+#include <QThreadPool>
 #include <gtest/gtest.h>
 
 #include "app/compose.h"
@@ -19,6 +20,13 @@ int main(int argc, char** argv) {
     lumiver::test::TempDir dataHome;
     qputenv("XDG_DATA_HOME", QFile::encodeName(dataHome.path()));
     QApplication app(argc, argv);
+#if defined(__SANITIZE_THREAD__)
+    // Qt's raster painting hands large fills to the global thread pool and
+    // waits for them with locks inside Qt that ThreadSanitizer cannot see.
+    // With one pool thread its fills cannot meet each other; the hand-over
+    // from the interface thread is suppressed by name (tools/tsan.supp).
+    QThreadPool::globalInstance()->setMaxThreadCount(1);
+#endif
     lumiver::Application::initialize();
     // Tests ask Qt for fonts directly, not only through the controls.
     lumiver::finishFontListPrefetch();

@@ -3,12 +3,27 @@
 
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
+#include <string>
 #include <sys/mount.h>
 #include <unistd.h>
 
 namespace lumiver::test {
 
 bool runningAsRoot() { return ::geteuid() == 0; }
+
+void fillUp(const QByteArray& path) {
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return;
+    const std::string block(4096, 'f');
+    while (::write(fd, block.data(), block.size()) > 0) {
+    }
+    // The last partial page too.
+    while (::write(fd, "f", 1) > 0) {
+    }
+    ::close(fd);
+}
 
 TmpfsMount::TmpfsMount(const QByteArray& where, const char* options) : where_(where) {
     if (!runningAsRoot()) {

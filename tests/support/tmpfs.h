@@ -15,6 +15,9 @@ namespace lumiver::test {
 // a closed file or folder skips, and mounting a tmpfs needs it.
 bool runningAsRoot();
 
+// Writes the file `path` until its file system has no room left.
+void fillUp(const QByteArray& path);
+
 class TmpfsMount {
 public:
     // `options` as mount(8) takes them, e.g. "size=256k".

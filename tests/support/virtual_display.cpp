@@ -118,4 +118,14 @@ QString VirtualDisplay::missingTools() {
     return {};
 }
 
+QProcessEnvironment VirtualDisplay::programEnvironment(const QString& root) const {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("HOME", root + "/home");
+    env.insert("XDG_CONFIG_HOME", root + "/config");
+    env.insert("XDG_RUNTIME_DIR", root + "/run");
+    env.insert("QT_QPA_PLATFORM", "xcb");
+    env.insert("DISPLAY", name_);
+    return env;
+}
+
 } // namespace lumiver::test

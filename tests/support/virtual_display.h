@@ -32,6 +32,11 @@ public:
     // The visible top-level windows of process `pid` (needs xdotool, xprop).
     std::vector<Shown> windowsOf(qint64 pid) const;
 
+    // The environment of the real program run on this display, with a home,
+    // a settings and a runtime folder of its own below `root` (home, config
+    // and run, made by the caller).
+    QProcessEnvironment programEnvironment(const QString& root) const;
+
     // Why runs on a virtual display cannot be done here, or empty.
     static QString missingTools();
 

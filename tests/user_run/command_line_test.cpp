@@ -18,6 +18,7 @@
 #include <unistd.h>
 
 #include "support/fixtures.h"
+#include "support/raw_files.h"
 #include "support/virtual_display.h"
 
 #ifndef LUMIVER_APP_PATH
@@ -46,6 +47,8 @@ protected:
 
     // A folder name that is not UTF-8: kept and restored byte for byte.
     static constexpr const char* kOdd = "caf\xe9";
+    // What a lossy decoding makes of it: U+FFFD for the byte.
+    static constexpr const char* kLookAlike = "caf\xef\xbf\xbd";
 
     QByteArray path(const QByteArray& name) const { return root_.path().toUtf8() + "/" + name; }
 
@@ -188,6 +191,21 @@ INSTANTIATE_TEST_SUITE_P(
                    2,
                    "^$",
                    "unknown option '--frobnicate'.*"},
+        // A name from outside shows on stderr as the window shows names: a
+        // terminal's escape sequence is written out, never obeyed.
+        EndsAtOnce{"UnknownOptionWithATerminalEscape",
+                   {"--\x1b]2;owned\x07\x1b[2J"},
+                   Display::Offscreen,
+                   2,
+                   "^$",
+                   "unknown option '--\\\\x1b\\]2;owned\\\\x07\\\\x1b\\[2J'.*"},
+        EndsAtOnce{"FolderWithATerminalEscapeAndANewline",
+                   {"{start}/\x1b[31mred\nline"},
+                   Display::Offscreen,
+                   2,
+                   "^$",
+                   "cannot open the folder '.*/start/\\\\x1b\\[31mred\\\\nline': No such file or "
+                   "directory"},
         EndsAtOnce{"FolderThatDoesNotExist",
                    {"{gone}"},
                    Display::Offscreen,
@@ -238,13 +256,16 @@ protected:
         }
     }
 
-    void start(const QStringList& args) {
+    // With `keepErrors`, what the program writes on stderr is kept for
+    // errorLines() instead of passed on.
+    void start(const QStringList& args, bool keepErrors = false) {
         QProcessEnvironment env = environment();
         env.insert("QT_QPA_PLATFORM", "xcb");
         env.insert("DISPLAY", display_.name());
         app_.setProcessEnvironment(env);
         app_.setWorkingDirectory(QString::fromUtf8(path("start")));
-        app_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        app_.setProcessChannelMode(keepErrors ? QProcess::SeparateChannels
+                                              : QProcess::ForwardedErrorChannel);
         app_.setStandardOutputFile(QProcess::nullDevice());
         app_.start(LUMIVER_APP_PATH, args);
         ASSERT_TRUE(app_.waitForStarted(10000));
@@ -271,6 +292,24 @@ protected:
         return n > 0 ? QByteArray(buf, int(n)) : QByteArray();
     }
 
+    // The lines the program itself wrote on stderr (Qt's own left out).
+    QStringList errorLines() {
+        QStringList ours;
+        for (const QString& line : QString::fromUtf8(app_.readAllStandardError()).split('\n')) {
+            if (line.startsWith("lumiver: "))
+                ours << line;
+        }
+        return ours;
+    }
+
+    // "Quit Program", where it shows under the menu bar of the main window.
+    void quitProgram(const test::VirtualDisplay::Shown& main) {
+        const int menuBar = main.geometry.height() - 297;
+        ASSERT_TRUE(
+            display_.tool("/usr/bin/xdotool", {"mousemove", "--window", main.id, "368",
+                                               QString::number(menuBar + 160), "click", "1"}));
+    }
+
     // Its exit status once it ends by itself, or -1.
     int waitForExit() {
         if (!app_.waitForFinished(20000) || app_.exitStatus() != QProcess::NormalExit)
@@ -282,7 +321,12 @@ protected:
     QProcess app_;
 };
 
-enum class Kept { Nothing, Other, Removed, NotUtf8 };
+// What the settings file holds: nothing, a folder kept as an earlier
+// Lumiver kept it, or what Lumiver does not write: a folder's name cut
+// short by a NUL, a hand-written value with a raw byte that is not UTF-8
+// (whose lossy reading names a look-alike folder that exists too), a FIFO
+// in the file's place.
+enum class Kept { Nothing, Other, Removed, NotUtf8, NulAfterAFolder, RawByteByHand, Fifo };
 enum class Expect { Start, Given, Other, NotUtf8 };
 
 struct StartCase {
@@ -309,6 +353,22 @@ TEST_P(StartFolder, IsTheWorkingFolderWhenTheFirstWindowShows) {
     case Kept::NotUtf8:
         keep(path(kOdd));
         break;
+    case Kept::NulAfterAFolder:
+        keep(path("other") + QByteArray(1, '\0') + "junk");
+        break;
+    case Kept::RawByteByHand:
+        ASSERT_EQ(::mkdir(path(kLookAlike).constData(), 0700), 0);
+        ASSERT_EQ(::mkdir(path("config/lumiver").constData(), 0700), 0);
+        ASSERT_EQ(
+            test::writeFileBytes(
+                path("config/lumiver/lumiver.conf"),
+                ("[General]\nlastSourceFolder=@ByteArray(" + path(kOdd) + ")\n").toStdString()),
+            "");
+        break;
+    case Kept::Fifo:
+        ASSERT_EQ(::mkdir(path("config/lumiver").constData(), 0700), 0);
+        ASSERT_EQ(::mkfifo(path("config/lumiver/lumiver.conf").constData(), 0600), 0);
+        break;
     }
     start(arguments(c.args));
     ASSERT_TRUE(waitForWindow()) << "no window came up";
@@ -330,18 +390,25 @@ INSTANTIATE_TEST_SUITE_P(
         StartCase{"ResumeToAFolderNamedInOtherBytes", Kept::NotUtf8, {"--resume"}, Expect::NotUtf8},
         StartCase{"ResumeWhenTheKeptFolderIsGone", Kept::Removed, {"--resume"}, Expect::Start},
         StartCase{"ResumeWithNothingKept", Kept::Nothing, {"--resume"}, Expect::Start},
+        StartCase{"ResumeNotCutShortByANul", Kept::NulAfterAFolder, {"--resume"}, Expect::Start},
+        StartCase{"ResumeNotToALookAlikeOfAHandWrittenName",
+                  Kept::RawByteByHand,
+                  {"--resume"},
+                  Expect::Start},
+        StartCase{"ResumeDoesNotWaitOnAFifo", Kept::Fifo, {"--resume"}, Expect::Start},
         StartCase{"FolderWinsOverResume", Kept::Other, {"--resume", "{given}"}, Expect::Given},
         StartCase{
             "FolderBeforeResumeWinsToo", Kept::Other, {"{given}", "--resume"}, Expect::Given}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // How a run ends, and whether it keeps the folder its main window showed.
-enum class Ending { QuitProgram, KeyOnTheSplash, Terminated };
+enum class Ending { QuitProgram, KeyOnTheSplash, Signal };
 
 struct EndCase {
     const char* name;
     Ending ending;
     bool keepsTheShownFolder;
+    int signal = 0;
 };
 void PrintTo(const EndCase& c, std::ostream* os) { *os << c.name; }
 
@@ -359,15 +426,14 @@ TEST_P(KeptFolder, IsTheSourceFolderShownWhenTheProgramLastEndedNormally) {
     } else {
         const auto main = waitForWindow(kMainCaption);
         ASSERT_TRUE(main) << "the main window never came";
-        if (c.ending == Ending::Terminated) {
-            ::kill(pid_t(app_.processId()), SIGTERM);
-            app_.waitForFinished(20000);
+        if (c.ending == Ending::Signal) {
+            // A logout or a kill ends the program as "Quit Program" does,
+            // and then by the signal, as if it had not been caught.
+            ::kill(pid_t(app_.processId()), c.signal);
+            EXPECT_TRUE(app_.waitForFinished(20000));
+            EXPECT_EQ(app_.exitStatus(), QProcess::CrashExit);
         } else {
-            // "Quit Program", where it shows under the menu bar.
-            const int menuBar = main->geometry.height() - 297;
-            ASSERT_TRUE(
-                display_.tool("/usr/bin/xdotool", {"mousemove", "--window", main->id, "368",
-                                                   QString::number(menuBar + 160), "click", "1"}));
+            quitProgram(*main);
             EXPECT_EQ(waitForExit(), 0);
         }
     }
@@ -375,11 +441,34 @@ TEST_P(KeptFolder, IsTheSourceFolderShownWhenTheProgramLastEndedNormally) {
     EXPECT_EQ(*kept(), c.keepsTheShownFolder ? path("given") : path("other"));
 }
 
+// A FIFO in the settings file's place: the program neither waits on it at
+// the start nor at the end, leaves it as it is, and says so once.
+TEST_F(ProgramOnDisplay, AFifoForTheSettingsFileHoldsUpNeitherTheStartNorTheEnd) {
+    ASSERT_EQ(::mkdir(path("config/lumiver").constData(), 0700), 0);
+    const QByteArray fifo = path("config/lumiver/lumiver.conf");
+    ASSERT_EQ(::mkfifo(fifo.constData(), 0600), 0);
+    start(arguments({"--resume"}), true);
+    const auto main = waitForWindow(kMainCaption);
+    ASSERT_TRUE(main) << "the main window never came";
+    EXPECT_EQ(workingFolder(), path("start"));
+
+    quitProgram(*main);
+
+    EXPECT_EQ(waitForExit(), 0) << "still running after Quit Program";
+    struct stat st {};
+    ASSERT_EQ(::lstat(fifo.constData(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    EXPECT_EQ(errorLines(), QStringList{"lumiver: the settings file '" + QString::fromUtf8(fifo) +
+                                        "' is not a regular file; it is left alone"});
+}
+
 INSTANTIATE_TEST_SUITE_P(Cases, KeptFolder,
                          ::testing::Values(EndCase{"QuitProgram", Ending::QuitProgram, true},
                                            // No main window showed a folder: the kept one stays.
                                            EndCase{"KeyOnTheSplash", Ending::KeyOnTheSplash, false},
-                                           EndCase{"Terminated", Ending::Terminated, false}),
+                                           EndCase{"Terminated", Ending::Signal, true, SIGTERM},
+                                           EndCase{"HungUp", Ending::Signal, true, SIGHUP},
+                                           EndCase{"Interrupted", Ending::Signal, true, SIGINT}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -20,10 +20,11 @@
 #include <cmath>
 #include <functional>
 #include <gtest/gtest.h>
+#include <memory>
 #include <string>
 
-#include "platform/directory_reader.h"
 #include "platform/drive_list_box.h"
+#include "platform/file_names.h"
 #include "platform/flat_combo_box.h"
 #include "platform/long_work.h"
 #include "support/fixtures.h"
@@ -282,24 +283,20 @@ TEST_P(ColoursTest, MessagesAndProgressFollowTheDesktop) {
     EXPECT_EQ(seen, "Select A Level File First Please");
     EXPECT_EQ(boxGround, desktop);
 
-    // The progress dialog of a folder that takes long to read.
-    setProgressDialogDelay(0);
-    test::Gate gate;
-    setFolderReadHook([&gate](std::int64_t) { gate.pass(); });
+    // The progress dialog of work that takes a while.
+    auto gate = std::make_shared<test::Gate>();
     QColor dialogGround;
     bool shown = false;
     test::whenProgressShows(
         [&](QProgressDialog& dialog) {
-            EXPECT_TRUE(QTest::qWaitFor([&] { return gate.reached(); }));
+            EXPECT_TRUE(QTest::qWaitFor([&] { return gate->reached(); }));
             dialogGround = QColor(mostFrequent(dialog.grab().toImage()));
-            gate.open();
+            gate->open();
         },
         &shown);
-    // Opened from the keyboard: the last subfolder, then Enter.
-    test::pressKey(form.Dir1, Qt::Key_End);
-    test::pressKey(form.Dir1, Qt::Key_Return);
-    setFolderReadHook({});
-    setProgressDialogDelay(500);
+    runLongWork({"Reading the folder " + isolatedName(form.Dir1.path()), LongWork::Unit::Entries,
+                 form.Dir1.path()},
+                [gate](Progress&) { gate->pass(); });
     EXPECT_TRUE(shown);
     EXPECT_EQ(dialogGround, desktop);
 }

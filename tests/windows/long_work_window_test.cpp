@@ -8,10 +8,11 @@
 #include <string>
 
 #include "file_ops/file_ops_helpers.h"
-#include "platform/directory_reader.h"
+#include "platform/application.h"
 #include "platform/file_names.h"
-#include "platform/file_services.h"
 #include "platform/long_work.h"
+#include "platform/workers.h"
+#include "support/copy_steps.h"
 #include "support/fixtures.h"
 #include "support/progress_dialog.h"
 #include "support/user_input.h"
@@ -56,22 +57,15 @@ test::GameFolder& gameFolder() {
 
 QByteArray destination() { return gameFolder().nativePath() + "/dest"; }
 
-// The main window over the game folder with the progress dialog showing as
-// soon as work has begun, and a copy or a folder read that waits at a gate
-// the test opens.
+// The main window over the game folder, and a copy that waits at a gate
+// after its first chunk: the test acts while the copy is under way. The
+// gate is shared with the copy, which a Cancel leaves to end alone.
 class LongWorkWindowTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        test::enterFolder(gameFolder().nativePath());
-        setProgressDialogDelay(0);
-        // The copy waits after its first chunk, the folder read after its
-        // last entry: the test acts while the work is under way.
-        fileservices::setCopyHook([this](std::int64_t) { gate.pass(); });
-    }
+    void SetUp() override { test::enterFolder(gameFolder().nativePath()); }
     void TearDown() override {
-        fileservices::setCopyHook({});
-        setFolderReadHook({});
-        setProgressDialogDelay(500);
+        gate->open();
+        EXPECT_TRUE(QTest::qWaitFor([] { return workersIdle(); }, 10000));
         // Copies a case made must not meet the next case.
         for (const QByteArray& name : test::entriesOf(destination()))
             ::unlink((destination() + "/" + name).constData());
@@ -89,22 +83,26 @@ protected:
     }
 
     test::RecordingServices recorder;
-    test::Gate gate;
+    std::shared_ptr<test::Gate> gate = std::make_shared<test::Gate>();
+    const test::CopyChunkStep step{[gate = gate](std::int64_t) { gate->pass(); }};
 };
 
 class LongCopyTest : public LongWorkWindowTest, public ::testing::WithParamInterface<CopyRow> {};
 
-TEST_P(LongCopyTest, CancelLeavesNothingInTheDestinationAndSaysTheFileWasNotCopied) {
+// Cancel returns while the copy is still in its chunk; the copy, left to end
+// alone, takes what it wrote with it, and nothing is said.
+TEST_P(LongCopyTest, CancelLeavesNothingInTheDestinationAndSaysNothing) {
     const CopyRow& r = GetParam();
     Form1& form = showCopyMenu();
     test::selectFile(form.*r.list, decodeName(r.file));
     ASSERT_EQ((form.*r.nameBox).text(), decodeName(r.file));
     const auto source = test::folderContents(gameFolder().nativePath());
+    const test::WindowView before = test::viewOf(form);
 
     bool shown = false;
     test::whenProgressShows(
         [&](QProgressDialog& dialog) {
-            EXPECT_TRUE(QTest::qWaitFor([&] { return gate.reached(); }));
+            EXPECT_TRUE(QTest::qWaitFor([&] { return gate->reached(); }));
             EXPECT_TRUE(QTest::qWaitFor([&] {
                 return test::progressText(dialog).contains("of 3.1 MB");
             })) << test::progressText(dialog).toStdString();
@@ -113,17 +111,18 @@ TEST_P(LongCopyTest, CancelLeavesNothingInTheDestinationAndSaysTheFileWasNotCopi
             QPushButton* cancel = test::cancelButton(dialog);
             ASSERT_NE(cancel, nullptr);
             QTest::mouseClick(cancel, Qt::LeftButton);
-            gate.open();
         },
         &shown);
     test::clickOn(form.*r.action);
 
     EXPECT_TRUE(shown);
-    EXPECT_EQ(recorder.messages, QStringList{"File " + isolatedName(decodeName(r.file)) +
-                                             " was not copied: the copy was cancelled."});
+    EXPECT_FALSE(gate->opened()) << "the click ended only when the copy did";
+    EXPECT_EQ(recorder.messages, QStringList{});
+    EXPECT_EQ(test::viewOf(form), before);
+    gate->open();
+    EXPECT_TRUE(QTest::qWaitFor([] { return workersIdle(); }));
     EXPECT_EQ(test::entriesOf(destination()), std::vector<QByteArray>{});
     EXPECT_EQ(test::folderContents(gameFolder().nativePath()), source);
-    EXPECT_EQ((form.*r.nameBox).text(), decodeName(r.file));
 }
 
 TEST_P(LongCopyTest, ACopyLeftToRunEndsWithTheFileCopied) {
@@ -132,7 +131,7 @@ TEST_P(LongCopyTest, ACopyLeftToRunEndsWithTheFileCopied) {
     test::selectFile(form.*r.list, decodeName(r.file));
 
     bool shown = false;
-    test::whenProgressShows([&](QProgressDialog&) { gate.open(); }, &shown);
+    test::whenProgressShows([&](QProgressDialog&) { gate->open(); }, &shown);
     test::clickOn(form.*r.action);
 
     EXPECT_TRUE(shown);
@@ -158,27 +157,27 @@ TEST_F(LongWorkWindowTest, CancelOfACopyToAnotherFileSystemLeavesNothingThere) {
     form.Dir2.openFolder(decodeName(other));
     ASSERT_EQ(form.Text1.text(), decodeName(other) + "/");
     test::selectFile(form.*r.list, decodeName(r.file));
-    std::atomic<std::int64_t> firstChunk{0};
-    fileservices::setCopyHook([this, &firstChunk](std::int64_t copied) {
-        if (firstChunk == 0)
-            firstChunk = copied;
-        gate.pass();
+    auto firstChunk = std::make_shared<std::atomic<std::int64_t>>(0);
+    test::onCopyChunk([gate = gate, firstChunk](std::int64_t copied) {
+        if (*firstChunk == 0)
+            *firstChunk = copied;
+        gate->pass();
     });
 
     bool shown = false;
     test::whenProgressShows(
         [&](QProgressDialog& dialog) {
-            EXPECT_TRUE(QTest::qWaitFor([&] { return gate.reached(); }));
+            EXPECT_TRUE(QTest::qWaitFor([&] { return gate->reached(); }));
             QTest::mouseClick(test::cancelButton(dialog), Qt::LeftButton);
-            gate.open();
         },
         &shown);
     test::clickOn(form.*r.action);
 
     EXPECT_TRUE(shown);
-    EXPECT_LT(firstChunk.load(), kFileSize) << "the copy went in one step";
-    EXPECT_EQ(recorder.messages, QStringList{"File " + isolatedName(decodeName(r.file)) +
-                                             " was not copied: the copy was cancelled."});
+    EXPECT_EQ(recorder.messages, QStringList{});
+    gate->open();
+    EXPECT_TRUE(QTest::qWaitFor([] { return workersIdle(); }));
+    EXPECT_LT(firstChunk->load(), kFileSize) << "the copy went in one step";
     EXPECT_EQ(test::entriesOf(other), std::vector<QByteArray>{});
     form.Dir2.openFolder(decodeName(destination()));
 }
@@ -186,64 +185,49 @@ TEST_F(LongWorkWindowTest, CancelOfACopyToAnotherFileSystemLeavesNothingThere) {
 INSTANTIATE_TEST_SUITE_P(Rows, LongCopyTest, ::testing::ValuesIn(kCopyRows),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(LongWorkWindowTest, CancellingAFolderOpenLeavesTheListsAsTheyWereAndSaysSo) {
+// The window manager asks the window to close during a copy: the copy is
+// cancelled as Cancel would, nothing is left in the destination, and the
+// program quits.
+TEST_F(LongWorkWindowTest, ACloseRequestDuringACopyCancelsItAndQuits) {
+    const CopyRow& r = kCopyRows[2];
     Form1& form = showCopyMenu();
-    test::chooseMenu(form, "Quick Menu");
-    const test::WindowView before = test::viewOf(form);
-    setFolderReadHook([this](std::int64_t) { gate.pass(); });
+    test::selectFile(form.*r.list, decodeName(r.file));
+    test::whenProgressShows([&](QProgressDialog&) {
+        EXPECT_TRUE(QTest::qWaitFor([&] { return gate->reached(); }));
+        form.topLevel()->close();
+    });
+    test::clickOn(form.*r.action);
 
-    bool shown = false;
-    test::whenProgressShows(
-        [&](QProgressDialog& dialog) {
-            EXPECT_TRUE(QTest::qWaitFor([&] { return gate.reached(); }));
-            EXPECT_TRUE(test::progressText(dialog).contains("sub"))
-                << test::progressText(dialog).toStdString();
-            ASSERT_NE(test::cancelButton(dialog), nullptr);
-            QTest::mouseClick(test::cancelButton(dialog), Qt::LeftButton);
-            gate.open();
-        },
-        &shown);
-    test::openEntry(form.Dir1, "sub");
-
-    EXPECT_TRUE(shown);
-    ASSERT_EQ(recorder.messages.size(), 1);
-    EXPECT_TRUE(recorder.messages[0].contains("was not opened"))
-        << recorder.messages[0].toStdString();
-    EXPECT_EQ(test::viewOf(form), before);
+    EXPECT_TRUE(QTest::qWaitFor([] { return Application::hasEnded(); }));
+    EXPECT_EQ(recorder.messages, QStringList{});
+    gate->open();
+    EXPECT_TRUE(QTest::qWaitFor([] { return workersIdle(); }));
+    EXPECT_EQ(test::entriesOf(destination()), std::vector<QByteArray>{});
 }
 
-// Once the folder list has moved, the file lists must follow it: their reads
-// show progress but cannot be cancelled halfway.
-TEST_F(LongWorkWindowTest, TheFileListReadsAfterAnOpenOfferNoCancel) {
+// Return and the space bar, the keys that press a focused button, typed on
+// the dialog of a copy: the copy goes on to its end.
+TEST_F(LongWorkWindowTest, ReturnAndSpaceDuringACopyDoNotCancelIt) {
+    const CopyRow& r = kCopyRows[2];
     Form1& form = showCopyMenu();
-    test::chooseMenu(form, "Quick Menu");
-    // The first read is the folder list's own; the second, a file list's.
-    std::atomic<int> reads{0};
-    setFolderReadHook([this, &reads](std::int64_t) {
-        if (++reads == 2)
-            gate.pass();
-    });
-
+    test::selectFile(form.*r.list, decodeName(r.file));
     bool shown = false;
     test::whenProgressShows(
         [&](QProgressDialog& dialog) {
-            EXPECT_TRUE(QTest::qWaitFor([&] { return gate.reached(); }));
-            EXPECT_EQ(test::cancelButton(dialog), nullptr);
-            QTest::keyClick(&dialog, Qt::Key_Escape);
+            EXPECT_TRUE(QTest::qWaitFor([&] { return gate->reached(); }));
+            for (Qt::Key key : {Qt::Key_Return, Qt::Key_Space, Qt::Key_Enter})
+                QTest::keyClick(&dialog, key);
             QCoreApplication::processEvents();
             EXPECT_TRUE(dialog.isVisible());
-            gate.open();
+            gate->open();
         },
         &shown);
-    test::openEntry(form.Dir1, "sub");
+    test::clickOn(form.*r.action);
 
     EXPECT_TRUE(shown);
-    EXPECT_EQ(recorder.messages, QStringList{});
-    EXPECT_EQ(form.Dir1.path(), gameFolder().path() + "/sub");
-    EXPECT_EQ(form.Level.path(), gameFolder().path() + "/sub");
-    EXPECT_EQ(form.Music.path(), gameFolder().path() + "/sub");
-    EXPECT_EQ(form.Tileset.path(), gameFolder().path() + "/sub");
-    EXPECT_EQ(form.LevelCount.caption(), "0");
+    EXPECT_EQ(recorder.messages, QStringList{"File " + isolatedName(decodeName(r.file)) +
+                                             " was copied successfully."});
+    EXPECT_EQ(test::entriesOf(destination()), std::vector<QByteArray>{r.file});
 }
 
 } // namespace

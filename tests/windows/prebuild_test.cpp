@@ -89,10 +89,10 @@ TEST_F(PrebuildTest, BuiltWhileTheSplashWaitsAndReadingOnlyAtTheHandOver) {
     EXPECT_EQ(form->TileCount.caption(), "1");
     EXPECT_EQ(form->Dir1.path(), folder.path());
     EXPECT_EQ(form->Text4.text(), folder.path() + "/");
-    // The two directory lists read the folder, the check that the start
-    // folder can be read opens it, and the three file lists share one
-    // reading of it.
-    EXPECT_EQ(opens.take(), 4);
+    // One reading of the folder serves the two directory lists and the
+    // three file lists; the check that the start folder can be read opens
+    // it once more.
+    EXPECT_EQ(opens.take(), 2);
     EXPECT_TRUE(recorder.messages.isEmpty());
 }
 

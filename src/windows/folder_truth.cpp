@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "source_pane/folder_truth.h"
+#include "windows/folder_truth.h"
 
 #include "platform/file_error.h"
 #include "platform/file_names.h"
+#include "platform/handler.h"
 #include "platform/services.h"
-#include "source_pane/source_browsing.h"
-#include "windows/form1.h"
+#include "windows/kinds.h"
 
 namespace lumiver {
 
@@ -22,11 +22,12 @@ QString sentences(const QString& first, const QString& notDone, const QString& l
 
 void showSourceFolderAgain(Form1& form) {
     form.Dir1.refresh();
-    for (FileListBox* list : {&form.Music, &form.Level, &form.Tileset})
-        list->refresh();
-    // The rest is what a change of folder writes: counts, the directory text,
-    // empty selections.
-    Dir1_Change(form);
+    for (const Kind kind : kRepointOrder)
+        (form.*kindGroup(kind).list).refresh();
+    // The rest is what a change of folder writes, so Dir1's Change is raised
+    // as opening the folder raises it: counts, the directory text, empty
+    // selections.
+    dispatch(form.Dir1.Change);
 }
 
 QString folderChangedMessage(const QString& folderText, const QString& notDone,
@@ -61,6 +62,17 @@ bool answerSourceFolderFailure(Form1& form, const FileError& failure, const QStr
         return true;
     }
     return false;
+}
+
+bool answerChangedFile(Form1& form, const FileError& failure, const QString& name,
+                       const QString& notDone) {
+    if (failure.failure() != FileFailure::FileChanged)
+        return false;
+    // What another program did shows before the user reads about it.
+    showSourceFolderAgain(form);
+    services().messageBox("The file '" + isolatedName(name) +
+                          "' has changed since it was selected. " + notDone);
+    return true;
 }
 
 } // namespace lumiver

@@ -31,4 +31,11 @@ QString folderGoneMessage(const QString& folderText, const QString& reason, cons
 bool answerSourceFolderFailure(Form1& form, const FileError& failure, const QString& notDone,
                                const QString& failed);
 
+// When a file service failed because the selected name `name` is another
+// file now, or none: shows the source folder again, says so ("The file
+// 'castle1.j2l' has changed since it was selected." and `notDone`), and
+// returns true. Any other failure is left to the caller (false).
+bool answerChangedFile(Form1& form, const FileError& failure, const QString& name,
+                       const QString& notDone);
+
 } // namespace lumiver
