@@ -15,9 +15,9 @@
 #include <exception>
 #include <unistd.h>
 
-#include "platform/ending_signals.h"
-#include "platform/file_names.h"
-#include "platform/file_services.h"
+#include "platform/system/ending_signals.h"
+#include "platform/system/file_names.h"
+#include "platform/system/file_services.h"
 
 namespace {
 bool stopInCopy = false;
