@@ -9,7 +9,7 @@
 #include <functional>
 #include <vector>
 
-#include "platform/system/volumes.h"
+#include "platform/toolkit/known_volumes.h"
 #include "platform/toolkit/services.h"
 
 #include <ostream>

@@ -2,7 +2,9 @@
 #pragma once
 
 #include <QString>
+#include <QtGlobal>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "platform/system/folder_identity.h"
@@ -55,6 +57,20 @@ QString documentFolder(const char* file, const char* directory);
 std::shared_ptr<Prepared> prepareOpen(const char* operation, const char* file,
                                       const char* directory, const FolderId& folder = {});
 std::intptr_t startOpen(Prepared& prepared);
+
+// What the launcher tells the interface about the programs it started. The
+// interface installs its own once, before anything is started
+// (Application::initialize); until then nothing is shown.
+struct Notices {
+    // A sentence for the user, shown once no handler runs; from any thread.
+    std::function<void(const QString&)> tell;
+    // A program the user waits for has started (the pointer says so), from
+    // any thread; it has ended, on the application's thread.
+    std::function<void(qint64)> starting;
+    std::function<void(qint64)> ended;
+};
+void installNotices(Notices notices);
+const Notices& notices();
 
 // Hands the error output of every program still in its first seconds to a
 // relay at once, as happens before Lumiver ends.

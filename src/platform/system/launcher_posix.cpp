@@ -10,8 +10,6 @@
 #include "platform/system/volumes.h"
 #include "platform/system/wine.h"
 #include "platform/system/wine_failure.h"
-#include "platform/toolkit/starting_pointer.h"
-#include "platform/toolkit/tell_later.h"
 
 #include <QByteArray>
 #include <QList>
@@ -176,12 +174,12 @@ QString noOpener(const QByteArray& item, bool isFile) {
 // its window comes or it ends, and `told` hears how it ended.
 pid_t startAwaited(SpawnRequest request, std::function<void(const Ending&)> told) {
     request.onEnd = [told = std::move(told)](const Ending& e) {
-        startingProgramEnded(e.pid);
+        notices().ended(e.pid);
         told(e);
     };
     const pid_t pid = spawn(request);
     if (pid != 0)
-        showStartingPointer(pid);
+        notices().starting(pid);
     return pid;
 }
 
@@ -196,7 +194,7 @@ pid_t startOpener(const QByteArray& opener, const QByteArray& item, bool isFile)
         const bool noProgram =
             WIFEXITED(e.status) && (WEXITSTATUS(e.status) == 3 || WEXITSTATUS(e.status) == 4);
         if (noProgram && e.afterMs <= startSpans().toldMs)
-            tellLater(nothingSetUp(item, isFile));
+            notices().tell(nothingSetUp(item, isFile));
     });
 }
 
@@ -343,7 +341,7 @@ std::function<void(const Ending&)> failureTold(const QByteArray& path, bool thro
             text += (early ? "\n\nThe last it wrote on its error output:\n"
                            : "\n\nThe last it wrote on its error output in its first seconds:\n") +
                     decodeName(e.firstWords);
-        tellLater(text);
+        notices().tell(text);
     };
 }
 
@@ -561,7 +559,7 @@ std::intptr_t startOpen(Prepared& prepared) {
         return prepared.notFound;
     const QByteArray opener = findOnPath("xdg-open");
     if (opener.isEmpty()) {
-        tellLater(noOpener(prepared.item, true));
+        notices().tell(noOpener(prepared.item, true));
         return kNoAssociation;
     }
     if (startOpener(opener, prepared.item, true) == 0)

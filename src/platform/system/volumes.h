@@ -26,42 +26,13 @@ public:
     virtual std::vector<Volume> volumes() = 0;
 };
 
-VolumeTable& volumeTable();
-// Installs a replacement (not owned); nullptr restores the system's table.
-// Either way the volumes known so far are forgotten.
-void installVolumeTable(VolumeTable* table);
-
 // The system's table, read now: "/" first, then the mounted volumes a person
 // can browse, each with its label. One plain read of the system's mount
 // table, with no control touched, so that it can run on any thread.
 std::vector<Volume> readSystemVolumes();
 
-// The volumes as last read, for the interface thread: asking costs no
-// file-system call (choosing by a path's string which volume it lies on).
-// The first ask, before any read, reads the table.
-const std::vector<Volume>& knownVolumes();
-// Reads the table afresh, as long work, and keeps it as the known volumes;
-// from the interface thread.
-const std::vector<Volume>& readVolumes();
-// The root of the known volume `path` lies on, reading nothing: "/" before
-// the table was first read. What long work's workers are chosen by.
-QString knownVolumeRootOf(const QString& path);
-
-// While one lives, readVolumes() reads the table once and every later call
-// answers with that read: for a window's load, where every drive and
-// directory list starts at once.
-class SharedVolumeReading {
-public:
-    SharedVolumeReading();
-    ~SharedVolumeReading();
-    SharedVolumeReading(const SharedVolumeReading&) = delete;
-    SharedVolumeReading& operator=(const SharedVolumeReading&) = delete;
-};
-
 // The volume holding `path` (the longest root that contains it); "/" when none.
 Volume volumeOf(const QString& path, const std::vector<Volume>& volumes);
-// The same over the known volumes.
-Volume volumeOf(const QString& path);
 
 // The application's current directory, read once: the program never changes it.
 const QString& currentDirectory();

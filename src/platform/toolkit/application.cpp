@@ -13,12 +13,15 @@
 #include <vector>
 
 #include "platform/system/command_line.h"
+#include "platform/system/launcher.h"
 #include "platform/toolkit/control.h"
 #include "platform/toolkit/handler.h"
 #include "platform/toolkit/long_work.h"
 #include "platform/toolkit/qt_translations.h"
 #include "platform/toolkit/services.h"
+#include "platform/toolkit/starting_pointer.h"
 #include "platform/toolkit/startup_prefetch.h"
+#include "platform/toolkit/tell_later.h"
 #include "platform/toolkit/undo.h"
 #include "platform/toolkit/window.h"
 
@@ -90,6 +93,8 @@ void Application::initialize() {
     QFont::insertSubstitution("MS Sans Serif", "Liberation Sans");
     QFont::insertSubstitution("Tekton", "Humor Sans");
     installQtTranslations();
+    launcher::installNotices(
+        {tellLater, launcher::showStartingPointer, launcher::startingProgramEnded});
     startFontListPrefetch();
     // Windows close only through the toolkit's own unload.
     QApplication::setQuitOnLastWindowClosed(false);

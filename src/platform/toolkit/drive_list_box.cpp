@@ -5,6 +5,7 @@
 
 #include "platform/system/file_names.h"
 #include "platform/toolkit/flat_combo_box.h"
+#include "platform/toolkit/known_volumes.h"
 #include "platform/toolkit/undo.h"
 #include "platform/toolkit/window.h"
 

@@ -1,10 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/system/volumes.h"
+#include "platform/toolkit/known_volumes.h"
 
 #include <memory>
 #include <optional>
 
-#include "platform/system/file_names.h"
 #include "platform/toolkit/long_work.h"
 
 namespace lumiver {
@@ -28,8 +27,6 @@ int sharing = 0;
 bool readWhileSharing = false;
 
 } // namespace
-
-QString Volume::text() const { return label.isEmpty() ? root : root + " [" + label + "]"; }
 
 VolumeTable& volumeTable() {
     static SystemVolumeTable system;
@@ -68,23 +65,6 @@ SharedVolumeReading::SharedVolumeReading() {
 }
 
 SharedVolumeReading::~SharedVolumeReading() { --sharing; }
-
-bool isWithin(const QString& path, const QString& root) {
-    const QString p = normalizeDirectory(path);
-    const QString r = normalizeDirectory(root);
-    if (r == "/")
-        return p.startsWith('/');
-    return p == r || p.startsWith(r + '/');
-}
-
-Volume volumeOf(const QString& path, const std::vector<Volume>& volumes) {
-    const Volume* best = nullptr;
-    for (const Volume& v : volumes) {
-        if (isWithin(path, v.root) && (!best || v.root.size() > best->root.size()))
-            best = &v;
-    }
-    return best ? *best : Volume{"/", {}, true};
-}
 
 Volume volumeOf(const QString& path) { return volumeOf(path, knownVolumes()); }
 

@@ -27,9 +27,9 @@
 #include <unistd.h>
 
 #include "platform/system/file_names.h"
-#include "platform/system/volumes.h"
 #include "platform/system/workers.h"
 #include "platform/toolkit/application.h"
+#include "platform/toolkit/known_volumes.h"
 #include "platform/toolkit/window.h"
 
 namespace lumiver {

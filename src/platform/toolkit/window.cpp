@@ -21,9 +21,9 @@
 
 #include "platform/system/directory_reader.h"
 #include "platform/system/file_names.h"
-#include "platform/system/volumes.h"
 #include "platform/toolkit/application.h"
 #include "platform/toolkit/edges.h"
+#include "platform/toolkit/known_volumes.h"
 #include "platform/toolkit/palette.h"
 #include "platform/toolkit/title_bar.h"
 #include "platform/toolkit/units.h"
