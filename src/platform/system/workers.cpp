@@ -25,7 +25,9 @@ void Job::run() {
     }
     {
         std::lock_guard lock(mutex_);
-        error_ = error;
+        // Moved, not copied: this thread keeps no hold on the exception once
+        // the waiting thread may be looking at it.
+        error_ = std::move(error);
         finished_ = true;
     }
     endedFlag_.store(true, std::memory_order_release);
@@ -55,11 +57,11 @@ bool Job::waitFor(std::chrono::nanoseconds wait) const {
     return ended_.wait_for(lock, wait, [this] { return finished_; });
 }
 
-void Job::rethrow() const {
+void Job::rethrow() {
     std::exception_ptr error;
     {
         std::lock_guard lock(mutex_);
-        error = error_;
+        error = std::exchange(error_, nullptr);
     }
     if (error)
         std::rethrow_exception(error);
