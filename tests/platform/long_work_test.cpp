@@ -66,7 +66,7 @@ protected:
     void TearDown() override {
         // Work left to end alone ends before the next case.
         gate->open();
-        EXPECT_TRUE(QTest::qWaitFor([] { return workersIdle(); }, 10000));
+        EXPECT_TRUE(QTest::qWaitFor([] { return workersIdle(); }, test::kWorkWaitMs));
     }
 
     // The window as it opens: the Quick Menu shown, the game folder listed,
@@ -106,7 +106,8 @@ TEST_F(LongWorkTest, TheDialogShowsTheWorkAndTheWindowKeepsPainting) {
         [&](QProgressDialog& dialog) {
             EXPECT_TRUE(dialog.isModal());
             EXPECT_EQ(dialog.windowTitle(), "Lumiver");
-            EXPECT_TRUE(QTest::qWaitFor([&] { return test::progressText(dialog).contains("/s"); }))
+            EXPECT_TRUE(QTest::qWaitFor([&] { return test::progressText(dialog).contains("/s"); },
+                                        test::kWorkWaitMs))
                 << test::progressText(dialog).toStdString();
             const QString text = test::progressText(dialog);
             EXPECT_TRUE(text.startsWith("Copying " + isolatedName("castle.j2l") + "\n"))
@@ -118,7 +119,8 @@ TEST_F(LongWorkTest, TheDialogShowsTheWorkAndTheWindowKeepsPainting) {
             // The window under the dialog is still drawn when asked to.
             const int before = counter.paints;
             form.surface()->update();
-            EXPECT_TRUE(QTest::qWaitFor([&] { return counter.paints > before; }));
+            EXPECT_TRUE(
+                QTest::qWaitFor([&] { return counter.paints > before; }, test::kWorkWaitMs));
             gate->open();
         },
         &shown);
@@ -145,7 +147,8 @@ TEST_F(LongWorkTest, TheDialogsTextIsNeverCutOff) {
         [&](QProgressDialog& dialog) {
             auto* label = dialog.findChild<QLabel*>();
             ASSERT_NE(label, nullptr);
-            EXPECT_TRUE(QTest::qWaitFor([&] { return test::progressText(dialog).contains("/s"); }));
+            EXPECT_TRUE(QTest::qWaitFor([&] { return test::progressText(dialog).contains("/s"); },
+                                        test::kWorkWaitMs));
             QCoreApplication::processEvents();
             EXPECT_GE(label->width(), label->sizeHint().width()) << label->text().toStdString();
             EXPECT_GE(label->height(), label->sizeHint().height());
@@ -267,7 +270,7 @@ TEST_F(LongWorkTest, AHandlerAskedForMeanwhileRunsOnlyOnceTheWorkHasEnded) {
     EXPECT_EQ(Application::handlerDepth(), 0);
     // It is not lost: it runs after the handler that ran the work, as an
     // event would.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return ran; }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ran; }, test::kWorkWaitMs));
 }
 
 // Ways the user stops waiting for work.
@@ -294,7 +297,7 @@ TEST_P(CancelTest, ReturnsAtOnceAndLeavesTheWorkToEndAlone) {
     bool shown = false;
     test::whenProgressShows(
         [&](QProgressDialog& dialog) {
-            ASSERT_TRUE(QTest::qWaitFor([&] { return gate->reached(); }));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return gate->reached(); }, test::kWorkWaitMs));
             GetParam().act(dialog);
         },
         &shown);
@@ -307,7 +310,7 @@ TEST_P(CancelTest, ReturnsAtOnceAndLeavesTheWorkToEndAlone) {
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 
     gate->open();
-    EXPECT_TRUE(QTest::qWaitFor([] { return workersIdle(); }));
+    EXPECT_TRUE(QTest::qWaitFor([] { return workersIdle(); }, test::kWorkWaitMs));
     EXPECT_TRUE(*stopped) << "the work was not told";
 }
 
@@ -415,7 +418,7 @@ TEST_F(LongWorkTest, ACloseRequestCancelsTheWorkAndThenQuits) {
     auto stopped = std::make_shared<std::atomic<bool>>(false);
     bool cancelled = false;
     test::whenProgressShows([&](QProgressDialog&) {
-        ASSERT_TRUE(QTest::qWaitFor([&] { return gate->reached(); }));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return gate->reached(); }, test::kWorkWaitMs));
         form.topLevel()->close();
     });
     dispatch([&] {
@@ -428,10 +431,10 @@ TEST_F(LongWorkTest, ACloseRequestCancelsTheWorkAndThenQuits) {
     });
     EXPECT_TRUE(cancelled);
     EXPECT_FALSE(Application::hasEnded()) << "quit before the handler was undone";
-    EXPECT_TRUE(QTest::qWaitFor([] { return Application::hasEnded(); }));
+    EXPECT_TRUE(QTest::qWaitFor([] { return Application::hasEnded(); }, test::kWorkWaitMs));
     EXPECT_TRUE(recorder.messages.isEmpty());
     gate->open();
-    EXPECT_TRUE(QTest::qWaitFor([] { return workersIdle(); }));
+    EXPECT_TRUE(QTest::qWaitFor([] { return workersIdle(); }, test::kWorkWaitMs));
     EXPECT_TRUE(*stopped);
 }
 

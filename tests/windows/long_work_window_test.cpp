@@ -102,10 +102,11 @@ TEST_P(LongCopyTest, CancelLeavesNothingInTheDestinationAndSaysNothing) {
     bool shown = false;
     test::whenProgressShows(
         [&](QProgressDialog& dialog) {
-            EXPECT_TRUE(QTest::qWaitFor([&] { return gate->reached(); }));
-            EXPECT_TRUE(QTest::qWaitFor([&] {
-                return test::progressText(dialog).contains("of 3.1 MB");
-            })) << test::progressText(dialog).toStdString();
+            EXPECT_TRUE(QTest::qWaitFor([&] { return gate->reached(); }, test::kWorkWaitMs));
+            EXPECT_TRUE(
+                QTest::qWaitFor([&] { return test::progressText(dialog).contains("of 3.1 MB"); },
+                                test::kWorkWaitMs))
+                << test::progressText(dialog).toStdString();
             EXPECT_TRUE(test::progressText(dialog).contains(isolatedName(decodeName(r.file))))
                 << test::progressText(dialog).toStdString();
             QPushButton* cancel = test::cancelButton(dialog);
@@ -120,7 +121,7 @@ TEST_P(LongCopyTest, CancelLeavesNothingInTheDestinationAndSaysNothing) {
     EXPECT_EQ(recorder.messages, QStringList{});
     EXPECT_EQ(test::viewOf(form), before);
     gate->open();
-    EXPECT_TRUE(QTest::qWaitFor([] { return workersIdle(); }));
+    EXPECT_TRUE(QTest::qWaitFor([] { return workersIdle(); }, test::kWorkWaitMs));
     EXPECT_EQ(test::entriesOf(destination()), std::vector<QByteArray>{});
     EXPECT_EQ(test::folderContents(gameFolder().nativePath()), source);
 }
@@ -167,7 +168,7 @@ TEST_F(LongWorkWindowTest, CancelOfACopyToAnotherFileSystemLeavesNothingThere) {
     bool shown = false;
     test::whenProgressShows(
         [&](QProgressDialog& dialog) {
-            EXPECT_TRUE(QTest::qWaitFor([&] { return gate->reached(); }));
+            EXPECT_TRUE(QTest::qWaitFor([&] { return gate->reached(); }, test::kWorkWaitMs));
             QTest::mouseClick(test::cancelButton(dialog), Qt::LeftButton);
         },
         &shown);
@@ -176,7 +177,7 @@ TEST_F(LongWorkWindowTest, CancelOfACopyToAnotherFileSystemLeavesNothingThere) {
     EXPECT_TRUE(shown);
     EXPECT_EQ(recorder.messages, QStringList{});
     gate->open();
-    EXPECT_TRUE(QTest::qWaitFor([] { return workersIdle(); }));
+    EXPECT_TRUE(QTest::qWaitFor([] { return workersIdle(); }, test::kWorkWaitMs));
     EXPECT_LT(firstChunk->load(), kFileSize) << "the copy went in one step";
     EXPECT_EQ(test::entriesOf(other), std::vector<QByteArray>{});
     form.Dir2.openFolder(decodeName(destination()));
@@ -193,15 +194,15 @@ TEST_F(LongWorkWindowTest, ACloseRequestDuringACopyCancelsItAndQuits) {
     Form1& form = showCopyMenu();
     test::selectFile(form.*r.list, decodeName(r.file));
     test::whenProgressShows([&](QProgressDialog&) {
-        EXPECT_TRUE(QTest::qWaitFor([&] { return gate->reached(); }));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return gate->reached(); }, test::kWorkWaitMs));
         form.topLevel()->close();
     });
     test::clickOn(form.*r.action);
 
-    EXPECT_TRUE(QTest::qWaitFor([] { return Application::hasEnded(); }));
+    EXPECT_TRUE(QTest::qWaitFor([] { return Application::hasEnded(); }, test::kWorkWaitMs));
     EXPECT_EQ(recorder.messages, QStringList{});
     gate->open();
-    EXPECT_TRUE(QTest::qWaitFor([] { return workersIdle(); }));
+    EXPECT_TRUE(QTest::qWaitFor([] { return workersIdle(); }, test::kWorkWaitMs));
     EXPECT_EQ(test::entriesOf(destination()), std::vector<QByteArray>{});
 }
 
@@ -214,7 +215,7 @@ TEST_F(LongWorkWindowTest, ReturnAndSpaceDuringACopyDoNotCancelIt) {
     bool shown = false;
     test::whenProgressShows(
         [&](QProgressDialog& dialog) {
-            EXPECT_TRUE(QTest::qWaitFor([&] { return gate->reached(); }));
+            EXPECT_TRUE(QTest::qWaitFor([&] { return gate->reached(); }, test::kWorkWaitMs));
             for (Qt::Key key : {Qt::Key_Return, Qt::Key_Space, Qt::Key_Enter})
                 QTest::keyClick(&dialog, key);
             QCoreApplication::processEvents();

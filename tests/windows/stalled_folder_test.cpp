@@ -177,7 +177,8 @@ const StallCase kStallCases[] = {
          // The same click once the share answers starts the editor.
          test::clickOn(form.Label1);
          EXPECT_TRUE(QTest::qWaitFor(
-             [&] { return test::describe(test::takeRuns(t.records.nativePath())).size() == 1; }));
+             [&] { return test::describe(test::takeRuns(t.records.nativePath())).size() == 1; },
+             test::kWorkWaitMs));
      }},
     {"CopyALevel",
      [](Form1& form, const Drives& drives) {
@@ -211,10 +212,10 @@ TEST_P(StalledStep, PaintsOffersCancelAndCancelShowsWhatWasShownBefore) {
     test::whenProgressShows(
         [&](QProgressDialog& dialog) {
             // The worker is held in the file system, not somewhere of ours.
-            EXPECT_TRUE(QTest::qWaitFor([&] { return fs->held() > 0; }));
+            EXPECT_TRUE(QTest::qWaitFor([&] { return fs->held() > 0; }, test::kWorkWaitMs));
             const int paints = counter.paints;
             form.surface()->update();
-            EXPECT_TRUE(QTest::qWaitFor([&] { return counter.paints > paints; }))
+            EXPECT_TRUE(QTest::qWaitFor([&] { return counter.paints > paints; }, test::kWorkWaitMs))
                 << "the window did not paint while it waited";
             QPushButton* cancel = test::cancelButton(dialog);
             ASSERT_NE(cancel, nullptr);
@@ -250,7 +251,7 @@ TEST_F(StalledFolderTest, AStartFolderThatDoesNotAnswerOpensEmptyWithOneMessage)
     bool shown = false;
     test::whenProgressShows(
         [&](QProgressDialog& dialog) {
-            EXPECT_TRUE(QTest::qWaitFor([&] { return fs->held() > 0; }));
+            EXPECT_TRUE(QTest::qWaitFor([&] { return fs->held() > 0; }, test::kWorkWaitMs));
             QTest::mouseClick(test::cancelButton(dialog), Qt::LeftButton);
         },
         &shown);
@@ -264,7 +265,7 @@ TEST_F(StalledFolderTest, AStartFolderThatDoesNotAnswerOpensEmptyWithOneMessage)
         EXPECT_EQ(list->listCount(), 0);
     }
     EXPECT_EQ(form.LevelCount.caption(), "0");
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !recorder.messages.isEmpty(); }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !recorder.messages.isEmpty(); }, test::kWorkWaitMs));
     QTest::qWait(100);
     ASSERT_EQ(recorder.messages.size(), 1) << recorder.messages.join("|").toStdString();
     EXPECT_EQ(recorder.messages[0], "The folder " + isolatedName(decodeName(share)) +
