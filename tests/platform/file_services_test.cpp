@@ -14,6 +14,7 @@
 #include "support/fixtures.h"
 #include "support/raw_files.h"
 #include "support/tmpfs.h"
+#include "support/unprivileged.h"
 
 #include <cerrno>
 #include <chrono>
@@ -50,7 +51,6 @@ namespace {
 
 constexpr std::int64_t kGiB = std::int64_t(1) << 30;
 
-using test::runningAsRoot;
 
 // The tests speak to the system in bytes, as the program must, so that a name
 // Qt would decode lossily is still created and checked exactly.
@@ -317,8 +317,7 @@ TEST(DeleteFile, RemovesTheNamedEntryOrSaysWhyNot) {
 }
 
 TEST(DeleteFile, RefusesInAReadOnlyFolder) {
-    if (runningAsRoot())
-        GTEST_SKIP() << "root ignores folder permissions";
+    LUMIVER_RUN_UNPRIVILEGED();
     Workspace ws;
     ASSERT_EQ(::chmod(ws.at("src").constData(), 0555), 0);
     const auto [code, what] = failureOf([&] { fs::moveToTrash(ws.path("src/a.j2l")); });
@@ -391,8 +390,8 @@ class CopyFileFailure : public ::testing::TestWithParam<CopyFailure> {};
 
 TEST_P(CopyFileFailure, FailsAndLeavesBothFoldersAsTheyWere) {
     const CopyFailure& c = GetParam();
-    if (c.needsPermissions && runningAsRoot())
-        GTEST_SKIP() << "root ignores permissions";
+    if (c.needsPermissions)
+        LUMIVER_RUN_UNPRIVILEGED();
     Workspace ws;
     const auto [source, target] = c.arrange(ws);
     const auto srcBefore = snapshot(ws.at("src"));

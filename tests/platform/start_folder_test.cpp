@@ -15,6 +15,7 @@
 
 #include "platform/directory_reader.h"
 #include "support/fixtures.h"
+#include "support/unprivileged.h"
 #include "windows/form1.h"
 
 namespace lumiver {
@@ -87,8 +88,8 @@ class WorkingFolderProblem : public ::testing::TestWithParam<ProblemCase> {};
 
 TEST_P(WorkingFolderProblem, NamesTheReasonOrNothing) {
     const ProblemCase& c = GetParam();
-    if (c.folder == ProblemCase::Locked && ::geteuid() == 0)
-        GTEST_SKIP() << "root reads any folder";
+    if (c.folder == ProblemCase::Locked)
+        LUMIVER_RUN_UNPRIVILEGED();
     test::GameFolder top;
     const int back = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     QString problem;

@@ -12,6 +12,7 @@
 #include "support/awkward_names.h"
 #include "support/fixtures.h"
 #include "support/user_input.h"
+#include "support/unprivileged.h"
 #include "windows/form1.h"
 
 namespace lumiver {
@@ -123,8 +124,7 @@ TEST_F(BadFolderTest, FolderRemovedWhileShownGivesAMessageAndChangesNothing) {
 }
 
 TEST_F(BadFolderTest, UnreadableFolderGivesAMessage) {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "root reads every folder";
+    LUMIVER_RUN_UNPRIVILEGED();
     const QByteArray locked = folder.addFolder("locked");
     ::chmod(locked.constData(), 0);
     Form1& form = test::showForm1();
