@@ -24,6 +24,7 @@
 #include "support/fixtures.h"
 #include "support/stand_ins.h"
 #include "support/user_input.h"
+#include "support/waiting.h"
 #include "windows/form1.h"
 
 namespace lumiver {
@@ -75,16 +76,7 @@ Disk& disk() { return *diskOfCase(); }
 
 QString gamePath() { return decodeName(disk().game()); }
 
-// Runs the event loop until `done` holds; the bound only keeps a broken
-// build from hanging.
-bool waitUntil(const std::function<bool()>& done) {
-    for (int waited = 0; !done(); waited += 10) {
-        if (waited >= 20000)
-            return false;
-        QTest::qWait(10);
-    }
-    return true;
-}
+using test::waitUntil;
 
 class SelectionActedOnTest : public ::testing::Test {
 protected:

@@ -70,6 +70,7 @@
 #include "support/raw_files.h"
 #include "support/stand_ins.h"
 #include "support/tmpfs.h"
+#include "support/waiting.h"
 #include "windows/form1.h"
 
 namespace lumiver {
@@ -1797,10 +1798,10 @@ protected:
     // starts fails here instead of hanging.
     std::optional<Start> awaitStart(const std::string& what) {
         std::vector<Start> starts;
-        for (int waited = 0; waited < 20000 && starts.empty(); waited += 5) {
-            QTest::qWait(5);
+        test::waitUntil([&] {
             starts = takeStarts();
-        }
+            return !starts.empty();
+        });
         if (starts.empty()) {
             ADD_FAILURE() << what << ": nothing was started within 20 s";
             return std::nullopt;

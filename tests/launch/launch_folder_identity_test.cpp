@@ -29,6 +29,7 @@
 #include "support/processes.h"
 #include "support/stand_ins.h"
 #include "support/user_input.h"
+#include "support/waiting.h"
 #include "windows/form1.h"
 
 namespace lumiver {
@@ -37,17 +38,7 @@ namespace {
 using test::realPath;
 using test::writeFile;
 
-// An upper bound for a stand-in to start, run and be collected; not a speed goal.
-constexpr int kBoundMs = 20000;
-
-bool waitUntil(const std::function<bool()>& done) {
-    for (int waited = 0; !done(); waited += 10) {
-        if (waited >= kBoundMs)
-            return false;
-        QTest::qWait(10);
-    }
-    return true;
-}
+using test::waitUntil;
 
 // Which action the user takes, and what it starts in an unchanged folder.
 struct LaunchRow {
@@ -137,7 +128,7 @@ protected:
 
     // Every started program has ended and been collected, so every record
     // there will be is written.
-    void settle() { EXPECT_TRUE(test::childrenGoneWithin(kBoundMs)); }
+    void settle() { EXPECT_TRUE(test::childrenGoneWithin(test::kWaitBoundMs)); }
 
     // The window on the game folder, opened as the user does: "/" first, then
     // each folder on the way down, each by a double-click.

@@ -35,6 +35,7 @@
 #include "support/fixtures.h"
 #include "support/processes.h"
 #include "support/stand_ins.h"
+#include "support/waiting.h"
 #include "windows/form1.h"
 
 // Bytes shown readably when an expectation fails.
@@ -59,22 +60,10 @@ namespace {
 using test::realPath;
 using test::writeFile;
 
-// An upper bound for a stand-in to start, run and be collected; not a speed goal.
-constexpr int kBoundMs = 20000;
+using test::waitUntil;
 
 const char* const kSite = "https://www.jazz2online.com/";
 const char* const kMail = "mailto:" LUMIVER_CONTACT;
-
-// Polls (running the event loop, so the launcher can collect its children)
-// until `done` holds or the bound passes.
-bool waitUntil(const std::function<bool()>& done, int boundMs = kBoundMs) {
-    for (int waited = 0; !done(); waited += 10) {
-        if (waited >= boundMs)
-            return false;
-        QTest::qWait(10);
-    }
-    return true;
-}
 
 QListView* viewOf(FileListBox& list) { return static_cast<QListView*>(list.widget()); }
 
@@ -193,7 +182,7 @@ protected:
     // Waits until every started program has ended and been collected: then
     // every record is written, and no zombie is left behind.
     void settle() {
-        const bool settled = test::childrenGoneWithin(kBoundMs);
+        const bool settled = test::childrenGoneWithin(test::kWaitBoundMs);
         EXPECT_TRUE(settled) << "children left: " << test::describe(test::childProcesses());
     }
 

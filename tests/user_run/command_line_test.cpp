@@ -5,7 +5,6 @@
 // starts in is read from outside, as the process's working folder once its
 // first window shows on a virtual display (Xvfb, xdotool, xprop).
 
-#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
@@ -20,6 +19,7 @@
 #include "support/fixtures.h"
 #include "support/raw_files.h"
 #include "support/virtual_display.h"
+#include "support/waiting.h"
 
 #ifndef LUMIVER_APP_PATH
 #error "LUMIVER_APP_PATH must name the program under test"
@@ -273,16 +273,17 @@ protected:
 
     // The first shown window whose caption is `caption`, or any when empty.
     std::optional<test::VirtualDisplay::Shown> waitForWindow(const QString& caption = {}) {
-        QElapsedTimer clock;
-        clock.start();
-        while (clock.elapsed() < 30000 && app_.state() == QProcess::Running) {
-            for (const auto& w : display_.windowsOf(app_.processId())) {
-                if (caption.isEmpty() || w.caption == caption)
-                    return w;
-            }
-            QTest::qWait(20);
-        }
-        return std::nullopt;
+        std::optional<test::VirtualDisplay::Shown> shown;
+        test::waitUntil(
+            [&] {
+                for (const auto& w : display_.windowsOf(app_.processId())) {
+                    if (!shown && (caption.isEmpty() || w.caption == caption))
+                        shown = w;
+                }
+                return shown || app_.state() != QProcess::Running;
+            },
+            30000);
+        return shown;
     }
 
     QByteArray workingFolder() const {

@@ -16,6 +16,7 @@
 #include "support/processes.h"
 #include "support/stand_ins.h"
 #include "support/user_input.h"
+#include "support/waiting.h"
 #include "windows/form1.h"
 #include "windows/kinds.h"
 
@@ -335,10 +336,10 @@ TEST_P(LabelActionTest, DoesWhatTheClickDoes) {
         ::unlink((destination() + "/tiles.j2t").constData());
     } else if (row == "LaunchLevelInJcs") {
         std::vector<test::ProgramRun> runs;
-        for (int waited = 0; runs.empty() && waited < 20000; waited += 10) {
-            QTest::qWait(10);
+        test::waitUntil([&] {
             runs = test::takeRuns(records);
-        }
+            return !runs.empty();
+        });
         ASSERT_EQ(runs.size(), 1u);
         EXPECT_EQ(
             test::describe(runs[0]),

@@ -1,6 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <QApplication>
-#include <QDeadlineTimer>
 #include <QImage>
 #include <QLabel>
 #include <QScreen>
@@ -13,6 +12,7 @@
 #include "platform/application.h"
 #include "platform/units.h"
 #include "support/fixtures.h"
+#include "support/waiting.h"
 #include "windows/form1.h"
 #include "windows/frm_splash.h"
 #include "windows/frm_splash_events.h"
@@ -24,17 +24,6 @@ QPoint pixels(int xTwips, int yTwips) { return {twipsToPixels(xTwips), twipsToPi
 
 QColor pixelAt(Window& window, int xTwips, int yTwips) {
     return window.surface()->grab().toImage().pixelColor(pixels(xTwips, yTwips));
-}
-
-// Spins the event loop until `done` holds; false when it never did.
-bool waitFor(const std::function<bool()>& done, int timeoutMs = 20000) {
-    QDeadlineTimer deadline(timeoutMs);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return false;
-        QTest::qWait(5);
-    }
-    return true;
 }
 
 // Watches every widget event of the application and notes whether the
@@ -174,7 +163,7 @@ TEST_F(SplashTest, RealTimerTicksEveryClockPeriodAndHandsOverOnTheFortySixth) {
             handedOverAt = ticks;
     };
     open(false);
-    ASSERT_TRUE(waitFor([&] { return ticks >= 48; }));
+    ASSERT_TRUE(test::waitUntil([&] { return ticks >= 48; }));
     EXPECT_EQ(handedOverAt, 46);
     EXPECT_FALSE(splash.visible());
     EXPECT_TRUE(Form1::existing()->visible());
