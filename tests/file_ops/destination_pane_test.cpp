@@ -10,6 +10,7 @@
 #include "file_ops/file_ops_helpers.h"
 #include "platform/file_names.h"
 #include "support/fixtures.h"
+#include "support/printing.h"
 #include "support/user_input.h"
 #include "windows/form1.h"
 
@@ -124,7 +125,7 @@ struct DriveCase {
     bool moves; // whether Dir2 ends on the new drive
 };
 
-void PrintTo(const DriveCase& c, std::ostream* os) { *os << c.name; }
+using test::PrintTo;
 
 const DriveCase kDriveCases[] = {
     {"ReadyDrive", true, false, false, 0, true},
@@ -216,7 +217,7 @@ TEST_P(DestinationDriveTest, DirectoryAndTextFollowOrStayAndNothingElseMoves) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Drives, DestinationDriveTest, ::testing::ValuesIn(kDriveCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         test::RowName());
 
 } // namespace
 } // namespace lumiver

@@ -22,6 +22,7 @@
 #include "file_ops/file_ops_helpers.h"
 #include "platform/file_names.h"
 #include "support/fixtures.h"
+#include "support/printing.h"
 #include "support/stand_ins.h"
 #include "support/user_input.h"
 #include "support/waiting.h"
@@ -251,7 +252,7 @@ struct DriveCase {
     bool moves; // the pick chooses the other drive
 };
 
-void PrintTo(const DriveCase& c, std::ostream* os) { *os << c.name; }
+using test::PrintTo;
 
 const DriveCase kDrivePicks[] = {
     {"SourceByPopup", Pane::Source, [](DriveListBox& d) { test::pickDrive(d, disk().root.path()); },
@@ -318,8 +319,7 @@ TEST_P(DrivePickTest, OnlyAnotherDriveMovesThePane) {
     EXPECT_EQ(now, expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Picks, DrivePickTest, ::testing::ValuesIn(kDrivePicks),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Picks, DrivePickTest, ::testing::ValuesIn(kDrivePicks), test::RowName());
 
 } // namespace
 } // namespace lumiver

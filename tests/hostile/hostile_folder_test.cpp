@@ -66,6 +66,7 @@
 #include "platform/list_row_model.h"
 #include "platform/list_view.h"
 #include "support/fixtures.h"
+#include "support/printing.h"
 #include "support/processes.h"
 #include "support/raw_files.h"
 #include "support/stand_ins.h"
@@ -1563,7 +1564,7 @@ struct Destination {
     Target target;
 };
 
-void PrintTo(const Destination& d, std::ostream* os) { *os << d.name; }
+using test::PrintTo;
 
 // Whether the copy service can read the source as a regular file.
 bool copyable(const QByteArray& path) {
@@ -1782,7 +1783,7 @@ INSTANTIATE_TEST_SUITE_P(Destinations, CopyingTo,
                                            Destination{"ReadOnlyFolder", Target::ReadOnly},
                                            Destination{"FullDisk", Target::Full},
                                            Destination{"FreshFolder", Target::Fresh}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         test::RowName());
 
 // ---------------------------------------------------------------------------
 // Launching and playing.

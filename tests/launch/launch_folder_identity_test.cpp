@@ -26,6 +26,7 @@
 
 #include "platform/file_names.h"
 #include "support/fixtures.h"
+#include "support/printing.h"
 #include "support/processes.h"
 #include "support/stand_ins.h"
 #include "support/user_input.h"
@@ -52,7 +53,7 @@ struct LaunchRow {
     bool windowsPrograms;     // the folders hold JCS.exe and Jazz2.exe for wine
 };
 
-void PrintTo(const LaunchRow& r, std::ostream* os) { *os << r.name; }
+using test::PrintTo;
 
 const LaunchRow kRows[] = {
     {"LevelInJcs", &Form1::Label1, &Form1::Level, "castle1.j2l", "game-JCS", {}, false, false},
@@ -234,7 +235,7 @@ TEST_P(LaunchFolderIdentityTest, AfterTheFolderWentAwayNothingStartsAndTheListsA
 }
 
 INSTANTIATE_TEST_SUITE_P(Actions, LaunchFolderIdentityTest, ::testing::ValuesIn(kRows),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         test::RowName());
 
 } // namespace
 } // namespace lumiver

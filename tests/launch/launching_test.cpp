@@ -33,26 +33,11 @@
 #include "platform/start_spans.h"
 #include "support/awkward_names.h"
 #include "support/fixtures.h"
+#include "support/printing.h"
 #include "support/processes.h"
 #include "support/stand_ins.h"
 #include "support/waiting.h"
 #include "windows/form1.h"
-
-// Bytes shown readably when an expectation fails.
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QByteArray& bytes, std::ostream* os) {
-    *os << '"';
-    for (char c : bytes) {
-        const auto u = static_cast<unsigned char>(c);
-        if (u >= 0x20 && u < 0x7F && c != '"' && c != '\\')
-            *os << c;
-        else
-            *os << "\\x"
-                << "0123456789abcdef"[u >> 4] << "0123456789abcdef"[u & 15];
-    }
-    *os << '"';
-}
-QT_END_NAMESPACE
 
 namespace lumiver {
 namespace {
@@ -285,7 +270,7 @@ struct LevelCase {
     QByteArray windowsProgram;  // run through wine: the program, wine's first argument
 };
 
-void PrintTo(const LevelCase& c, std::ostream* os) { *os << c.name; }
+using test::PrintTo;
 
 class LevelLaunchTest : public LaunchingTest, public ::testing::WithParamInterface<LevelCase> {};
 
@@ -342,7 +327,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "castle1.j2l",
                   "wine",
                   "jazz2.exe"}),
-    [](const ::testing::TestParamInfo<LevelCase>& info) { return std::string(info.param.name); });
+    test::RowName());
 
 // ---------------------------------------------------------------------------
 // Awkward names: a game folder with blanks and shell characters, and level
@@ -355,8 +340,6 @@ struct AwkwardCase {
     QByteArray tag;
     QByteArray level;
 };
-
-void PrintTo(const AwkwardCase& c, std::ostream* os) { *os << c.name; }
 
 class AwkwardNameTest : public LaunchingTest, public ::testing::WithParamInterface<AwkwardCase> {};
 
@@ -387,9 +370,7 @@ std::vector<AwkwardCase> awkwardCases() {
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, AwkwardNameTest, ::testing::ValuesIn(awkwardCases()),
-                         [](const ::testing::TestParamInfo<AwkwardCase>& info) {
-                             return info.param.name;
-                         });
+                         test::RowName());
 
 // ---------------------------------------------------------------------------
 // A file planted where a shorter or longer cut of the line would name it
@@ -404,8 +385,6 @@ struct PlantedCase {
     bool gameHasProgram;          // the game folder's own program is there
     bool programIsFolder = false; // a folder stands where the program would
 };
-
-void PrintTo(const PlantedCase& c, std::ostream* os) { *os << c.name; }
 
 class PlantedFileTest : public LaunchingTest, public ::testing::WithParamInterface<PlantedCase> {};
 
@@ -456,7 +435,7 @@ INSTANTIATE_TEST_SUITE_P(
                                   "my game/JCS castle1.j2l", false},
                       PlantedCase{"LevelNamedProgramBesideAJcsFolder", &Form1::Label1, "JCS",
                                   "my game/JCS castle1.j2l", false, true}),
-    [](const ::testing::TestParamInfo<PlantedCase>& info) { return std::string(info.param.name); });
+    test::RowName());
 
 // ---------------------------------------------------------------------------
 // Playing the selected music file.
@@ -470,8 +449,6 @@ struct MusicCase {
     QString message;    // the one message expected, if any ("{file}": the full path)
     bool openerStarted; // whether the opener must receive the path
 };
-
-void PrintTo(const MusicCase& c, std::ostream* os) { *os << c.name; }
 
 const QString kNoPlayer =
     "Cannot open '{file}': no player for this music file is set up on this desktop.";
@@ -537,7 +514,7 @@ INSTANTIATE_TEST_SUITE_P(
         // Whether the opener is even tried is the opener's business; the
         // program only must not speak.
         MusicCase{"FileGone", "game", "gone.mod", 0, true, {}, false}),
-    [](const ::testing::TestParamInfo<MusicCase>& info) { return std::string(info.param.name); });
+    test::RowName());
 
 // ---------------------------------------------------------------------------
 // The site and the mail address, whatever is selected.
@@ -600,8 +577,6 @@ struct FailureCase {
     QString says; // the message names what could not be started
 };
 
-void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
-
 class FailureTest : public LaunchingTest, public ::testing::WithParamInterface<FailureCase> {};
 
 TEST_P(FailureTest, OneClearMessageAndTheProgramGoesOn) {
@@ -661,7 +636,7 @@ INSTANTIATE_TEST_SUITE_P(
             "WindowsProgramWithoutWine", &Form1::Label1, {"JCS.EXE"}, {0644}, Path::NoWine, "wine"},
         FailureCase{"SiteWithoutOpener", &Form1::Label6, {}, {}, Path::NoOpener, "no web browser"},
         FailureCase{"MailWithoutOpener", &Form1::Label7, {}, {}, Path::NoOpener, LUMIVER_CONTACT}),
-    [](const ::testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
+    test::RowName());
 
 // ---------------------------------------------------------------------------
 // A started program, or wine, that gives up in its first seconds: one
@@ -682,8 +657,6 @@ struct EarlyCase {
     QString head;        // the message's first line ("{program}": its path); empty: none
     bool complaints;     // the message ends with the last complaints
 };
-
-void PrintTo(const EarlyCase& c, std::ostream* os) { *os << c.name; }
 
 class EarlyFailureTest : public LaunchingTest, public ::testing::WithParamInterface<EarlyCase> {};
 
@@ -758,7 +731,7 @@ INSTANTIATE_TEST_SUITE_P(
                   true},
         EarlyCase{"JcsSucceedsComplaining", &Form1::Label1, "JCS", {0, kComplaints}, {}, false},
         EarlyCase{"WineSucceedsOnJazz2Exe", &Form1::Label4, "JAZZ2.EXE", {0, {}}, {}, false}),
-    [](const ::testing::TestParamInfo<EarlyCase>& info) { return std::string(info.param.name); });
+    test::RowName());
 
 // The failure is told once the handler that runs when it comes has ended.
 TEST_F(LaunchingTest, AnEarlyFailureWaitsForTheRunningHandler) {
@@ -855,8 +828,6 @@ struct PrefixCase {
     QByteArray planted = {};
     Planted how = Planted::No;
 };
-
-void PrintTo(const PrefixCase& c, std::ostream* os) { *os << c.name; }
 
 class WinePrefixTest : public LaunchingTest, public ::testing::WithParamInterface<PrefixCase> {};
 
@@ -1001,7 +972,7 @@ INSTANTIATE_TEST_SUITE_P(
                                  "(unset)",
                                  "pfx",
                                  Planted::OpenDriveC}),
-    [](const ::testing::TestParamInfo<PrefixCase>& info) { return std::string(info.param.name); });
+    test::RowName());
 
 // ---------------------------------------------------------------------------
 // The site and the mail when the desktop has no program for them.
@@ -1012,8 +983,6 @@ struct OpenerCase {
     int openerExit;  // -1: there is no opener
     QString message; // empty: none
 };
-
-void PrintTo(const OpenerCase& c, std::ostream* os) { *os << c.name; }
 
 class OpenerReportTest : public LaunchingTest, public ::testing::WithParamInterface<OpenerCase> {};
 
@@ -1054,7 +1023,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "Cannot open " + kMailQuoted +
                        ": no mail program is set up on this desktop (its opener, xdg-open, is not "
                        "installed)."}),
-    [](const ::testing::TestParamInfo<OpenerCase>& info) { return std::string(info.param.name); });
+    test::RowName());
 
 // ---------------------------------------------------------------------------
 // A failure later in its first minute is told too, with the last of what it
@@ -1126,8 +1095,6 @@ struct LateCase {
     // empty: none.
     std::function<QString(const Places&)> message;
 };
-
-void PrintTo(const LateCase& c, std::ostream* os) { *os << c.name; }
 
 // Whether `message` is `expected`, "{seconds}" in it standing for a whole
 // number of seconds.
@@ -1228,7 +1195,7 @@ INSTANTIATE_TEST_SUITE_P(
                                              "sleep 4\n"};
                  },
                  {}}),
-    [](const ::testing::TestParamInfo<LateCase>& info) { return std::string(info.param.name); });
+    test::RowName());
 
 // ---------------------------------------------------------------------------
 // Wine's known failures in a program's first seconds: the message says what
@@ -1242,8 +1209,6 @@ struct WineCase {
     std::function<Behaviour(const Places&)> wine;
     std::function<QString(const Places&)> message;
 };
-
-void PrintTo(const WineCase& c, std::ostream* os) { *os << c.name; }
 
 class WineFailureTest : public LaunchingTest, public ::testing::WithParamInterface<WineCase> {};
 
@@ -1362,7 +1327,7 @@ INSTANTIATE_TEST_SUITE_P(
                             decodeName(QByteArray(p.windowsGame()).replace("\\", "\\\\")) +
                             "\\\\JCS.EXE\": Bad EXE format for ";
                  }}),
-    [](const ::testing::TestParamInfo<WineCase>& info) { return std::string(info.param.name); });
+    test::RowName());
 
 // ---------------------------------------------------------------------------
 // The pointer says that a program is starting from the click until the
@@ -1382,8 +1347,6 @@ struct PointerCase {
     bool opener; // the held program is the desktop's opener, else JCS or Jazz2
     PointerEnd end;
 };
-
-void PrintTo(const PointerCase& c, std::ostream* os) { *os << c.name; }
 
 class StartingPointerTest : public LaunchingTest,
                             public ::testing::WithParamInterface<PointerCase> {};
@@ -1448,7 +1411,7 @@ INSTANTIATE_TEST_SUITE_P(
         PointerCase{"MusicPlayerUntilItsWindowTakesTheFocus", &Form1::Label2, true,
                     PointerEnd::WindowTakesTheFocus},
         PointerCase{"SiteUntilTheOpenerEnds", &Form1::Label6, true, PointerEnd::ProgramEnds}),
-    [](const ::testing::TestParamInfo<PointerCase>& info) { return std::string(info.param.name); });
+    test::RowName());
 
 // A program that fails at once is told with the ordinary pointer.
 TEST_F(LaunchingTest, AFailureRightAfterTheStartIsToldWithTheOrdinaryPointer) {

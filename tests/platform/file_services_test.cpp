@@ -12,6 +12,7 @@
 
 #include "support/awkward_names.h"
 #include "support/fixtures.h"
+#include "support/printing.h"
 #include "support/raw_files.h"
 #include "support/tmpfs.h"
 #include "support/unprivileged.h"
@@ -50,7 +51,6 @@ namespace fs = lumiver::fileservices;
 namespace {
 
 constexpr std::int64_t kGiB = std::int64_t(1) << 30;
-
 
 // The tests speak to the system in bytes, as the program must, so that a name
 // Qt would decode lossily is still created and checked exactly.
@@ -384,7 +384,7 @@ struct CopyFailure {
     bool needsPermissions = false;
 };
 
-void PrintTo(const CopyFailure& c, std::ostream* os) { *os << c.name; }
+using test::PrintTo;
 
 class CopyFileFailure : public ::testing::TestWithParam<CopyFailure> {};
 
@@ -546,7 +546,7 @@ const CopyFailure copyFailures[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, CopyFileFailure, ::testing::ValuesIn(copyFailures),
-                         [](const auto& info) { return info.param.name; });
+                         test::RowName());
 
 TEST(CopyFile, FailsOnAFifoSourceWithoutWaitingForAWriter) {
     Workspace ws;
@@ -801,8 +801,6 @@ struct SwapCase {
     std::function<void(Workspace&, const FolderId& src, const FolderId& dst)> call;
 };
 
-void PrintTo(const SwapCase& c, std::ostream* os) { *os << c.name; }
-
 class SwappedFolderService : public ::testing::TestWithParam<SwapCase> {};
 
 TEST_P(SwappedFolderService, FailsAsAChangedFolderAndTouchesNothingElsewhere) {
@@ -853,7 +851,6 @@ const SwapCase kSwaps[] = {
      }},
 };
 
-INSTANTIATE_TEST_SUITE_P(Calls, SwappedFolderService, ::testing::ValuesIn(kSwaps),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Calls, SwappedFolderService, ::testing::ValuesIn(kSwaps), test::RowName());
 
 } // namespace

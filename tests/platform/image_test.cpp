@@ -8,6 +8,7 @@
 #include "platform/image.h"
 #include "platform/window.h"
 #include "support/fixtures.h"
+#include "support/printing.h"
 
 namespace lumiver {
 namespace {
@@ -99,7 +100,7 @@ INSTANTIATE_TEST_SUITE_P(
                     PictureCase{"StretchedSmaller", true, 300, 240, 0, 0},
                     PictureCase{"StretchedThenResized", true, 1710, 975, 900, 450},
                     PictureCase{"UnstretchedInALargerBox", false, 1500, 900, 0, 0}),
-    [](const testing::TestParamInfo<PictureCase>& info) { return info.param.name; });
+    test::RowName());
 
 // A window rendered without ever being shown (as the snapshot tool and the
 // pre-build do) still paints the picture.

@@ -15,6 +15,7 @@
 
 #include "platform/directory_reader.h"
 #include "support/fixtures.h"
+#include "support/printing.h"
 #include "support/unprivileged.h"
 #include "windows/form1.h"
 
@@ -82,7 +83,7 @@ struct ProblemCase {
     int reason;
 };
 
-void PrintTo(const ProblemCase& c, std::ostream* os) { *os << c.name; }
+using test::PrintTo;
 
 class WorkingFolderProblem : public ::testing::TestWithParam<ProblemCase> {};
 
@@ -122,7 +123,7 @@ const ProblemCase kProblems[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Folders, WorkingFolderProblem, ::testing::ValuesIn(kProblems),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         test::RowName());
 
 } // namespace
 } // namespace lumiver

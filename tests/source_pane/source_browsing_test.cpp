@@ -11,8 +11,9 @@
 #include "platform/file_names.h"
 #include "support/awkward_names.h"
 #include "support/fixtures.h"
-#include "support/user_input.h"
+#include "support/printing.h"
 #include "support/unprivileged.h"
+#include "support/user_input.h"
 #include "windows/form1.h"
 
 namespace lumiver {
@@ -215,7 +216,7 @@ struct KindCase {
     TextBox Form1::*nameBox;
     Label Form1::*size;
 };
-void PrintTo(const KindCase& c, std::ostream* os) { *os << c.name; }
+using test::PrintTo;
 
 class KindColumnTest : public ::testing::TestWithParam<KindCase> {
 protected:
@@ -289,7 +290,7 @@ INSTANTIATE_TEST_SUITE_P(Kinds, KindColumnTest,
                                                     &Form1::TileCount,
                                                     &Form1::TileName,
                                                     &Form1::Label13}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         test::RowName());
 
 } // namespace
 } // namespace lumiver

@@ -11,13 +11,7 @@
 
 #include "platform/services.h"
 #include "platform/volumes.h"
-
-#include <ostream>
-
-// Readable QStrings in test failures.
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
-QT_END_NAMESPACE
+#include "support/printing.h"
 
 namespace lumiver {
 

@@ -17,6 +17,7 @@
 #include <unistd.h>
 
 #include "support/fixtures.h"
+#include "support/printing.h"
 #include "support/raw_files.h"
 #include "support/virtual_display.h"
 #include "support/waiting.h"
@@ -108,7 +109,7 @@ struct EndsAtOnce {
     const char* out;  // pattern the standard output matches
     const char* line; // pattern of the one line on stderr; nullptr: stderr stays empty
 };
-void PrintTo(const EndsAtOnce& c, std::ostream* os) { *os << c.name; }
+using test::PrintTo;
 
 class CommandLineEndsAtOnce : public ProgramFolders,
                               public ::testing::WithParamInterface<EndsAtOnce> {};
@@ -237,7 +238,7 @@ INSTANTIATE_TEST_SUITE_P(
                    1,
                    "^$",
                    "cannot open a window: .*display.*"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test::RowName());
 
 // Runs that open their windows on a virtual display.
 class ProgramOnDisplay : public ProgramFolders {
@@ -336,8 +337,6 @@ struct StartCase {
     std::vector<const char*> args;
     Expect folder;
 };
-void PrintTo(const StartCase& c, std::ostream* os) { *os << c.name; }
-
 class StartFolder : public ProgramOnDisplay, public ::testing::WithParamInterface<StartCase> {};
 
 TEST_P(StartFolder, IsTheWorkingFolderWhenTheFirstWindowShows) {
@@ -400,7 +399,7 @@ INSTANTIATE_TEST_SUITE_P(
         StartCase{"FolderWinsOverResume", Kept::Other, {"--resume", "{given}"}, Expect::Given},
         StartCase{
             "FolderBeforeResumeWinsToo", Kept::Other, {"{given}", "--resume"}, Expect::Given}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test::RowName());
 
 // How a run ends, and whether it keeps the folder its main window showed.
 enum class Ending { QuitProgram, KeyOnTheSplash, Signal };
@@ -411,8 +410,6 @@ struct EndCase {
     bool keepsTheShownFolder;
     int signal = 0;
 };
-void PrintTo(const EndCase& c, std::ostream* os) { *os << c.name; }
-
 class KeptFolder : public ProgramOnDisplay, public ::testing::WithParamInterface<EndCase> {};
 
 TEST_P(KeptFolder, IsTheSourceFolderShownWhenTheProgramLastEndedNormally) {
@@ -470,7 +467,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, KeptFolder,
                                            EndCase{"Terminated", Ending::Signal, true, SIGTERM},
                                            EndCase{"HungUp", Ending::Signal, true, SIGHUP},
                                            EndCase{"Interrupted", Ending::Signal, true, SIGINT}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         test::RowName());
 
 } // namespace
 } // namespace lumiver

@@ -20,6 +20,7 @@
 #include <optional>
 #include <vector>
 
+#include "support/printing.h"
 #include "support/virtual_display.h"
 #include "support/waiting.h"
 
@@ -193,7 +194,7 @@ struct Dismissal {
     // xdotool arguments; %1 stands for the splash's window id.
     QStringList action;
 };
-void PrintTo(const Dismissal& d, std::ostream* os) { *os << d.name; }
+using test::PrintTo;
 
 class ProgramDismissal : public ProgramRun, public ::testing::WithParamInterface<Dismissal> {};
 
@@ -216,7 +217,7 @@ INSTANTIATE_TEST_SUITE_P(
                       // The panel's blue strip left of the large picture.
                       Dismissal{"ClickOnThePanel",
                                 {"mousemove", "--window", "%1", "13", "140", "click", "1"}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test::RowName());
 
 // A window manager that says it tells frames before they are drawn and then
 // never does: the main window still comes, its client centred, after a
