@@ -159,8 +159,8 @@ UnprivilegedRun runCaseUnprivileged() {
 
     const std::string filter =
         std::string("--gtest_filter=") + info->test_suite_name() + "." + info->name();
-    std::vector<char*> argv{const_cast<char*>(program.constData()), const_cast<char*>(filter.c_str()),
-                            nullptr};
+    std::vector<char*> argv{const_cast<char*>(program.constData()),
+                            const_cast<char*>(filter.c_str()), nullptr};
     const std::string userSetting = std::string(kUserVariable) + "=" + std::to_string(user.uid) +
                                     ":" + std::to_string(user.gid);
     const std::string resultSetting = std::string(kResultVariable) + "=" + resultPath.toStdString();
