@@ -26,7 +26,7 @@ QString driveMessage(const QString& drive) {
 
 // Chooses the next drive of a drive list with the keyboard, as the user does.
 void chooseNextDrive(DriveListBox& drive) {
-    drive.widget()->setFocus();
+    test::focusOn(drive);
     QTest::keyClick(drive.widget(), Qt::Key_Down);
 }
 
@@ -88,7 +88,7 @@ TEST_F(DestinationTest, FocusOnTheDirectoryListRewritesTheText) {
     Form1& form = showCopyMenu();
     test::openEntry(form.Dir2, "dest");
     form.Text1.setText("stale");
-    form.Dir1.setFocus();
+    test::focusOn(form.Dir1);
     // A single click only moves the highlight, but it gives the list the focus.
     auto* view = static_cast<QListView*>(form.Dir2.widget());
     view->scrollTo(view->model()->index(0, 0));

@@ -19,7 +19,6 @@
 // the desktop's opener record how they were started in a folder outside the
 // game folder, so the manifest changes only where an action names.
 
-#include <QAction>
 #include <QApplication>
 #include <QByteArray>
 #include <QComboBox>
@@ -71,6 +70,7 @@
 #include "support/raw_files.h"
 #include "support/stand_ins.h"
 #include "support/tmpfs.h"
+#include "support/user_input.h"
 #include "support/waiting.h"
 #include "windows/form1.h"
 
@@ -97,6 +97,7 @@ std::string shown(const QByteArray& bytes) {
 
 std::string shown(const QString& name) { return shown(encodeName(name)); }
 
+using test::chooseMenu;
 using test::runningAsRoot;
 
 // Facts of this run that change what a step shows (root reads everything).
@@ -776,7 +777,7 @@ void openRow(DirListBox& dir, int row, By by) {
         return;
     }
     QListView* view = viewOf(dir);
-    view->setFocus();
+    test::focusOn(dir);
     int at = view->currentIndex().row();
     for (; at < row; ++at)
         QTest::keyClick(view, Qt::Key_Down);
@@ -827,19 +828,9 @@ void goTo(DirListBox& dir, const QByteArray& target, By by = By::DoubleClick) {
     }
 }
 
-void chooseMenu(Form1& form, const QString& caption) {
-    for (QAction* action : form.menuBar()->actions()) {
-        if (action->text() == caption) {
-            action->trigger();
-            return;
-        }
-    }
-    ADD_FAILURE() << "no menu command " << caption.toStdString();
-}
-
 // The next or previous drive of a drive list, chosen with the keyboard.
 void chooseDrive(DriveListBox& drive, Qt::Key key) {
-    drive.widget()->setFocus();
+    test::focusOn(drive);
     QTest::keyClick(drive.widget(), key);
 }
 
@@ -1180,7 +1171,7 @@ protected:
                 disk.check(std::string("clicking through the ") + kind.name + " list");
             if (depth == ClicksOnly || list.listCount() == 0)
                 continue;
-            list.widget()->setFocus();
+            test::focusOn(list);
             const auto others = othersOf(form, kind);
             for (int row = 0; row < list.listCount(); ++row) {
                 const std::string what = std::string("arrow key to the ") + kind.name + " '" +
@@ -1353,7 +1344,7 @@ TEST_F(LargeFolder, OpensSelectsEveryEntryAndDeletesOnePerList) {
         ASSERT_EQ(list.listCount(), 10000) << kind.name;
         clickAndCheck(form, kind, 0);
         clickAndCheck(form, kind, list.listCount() - 1);
-        list.widget()->setFocus();
+        test::focusOn(list);
         within(
             std::string("arrowing through the large ") + kind.name + " list",
             [&] {

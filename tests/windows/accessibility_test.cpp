@@ -96,7 +96,7 @@ TEST_F(AccessibilityTest, ActionLabelsAndHeadingsSpeakTheirCaptions) {
 
 TEST_F(AccessibilityTest, CountAndSizeLabelsFollowTheirCaptions) {
     Form1& form = test::showForm1();
-    form.Level.widget()->setFocus();
+    test::focusOn(form.Level);
     QTest::keyClick(form.Level.widget(), Qt::Key_Down);
     ASSERT_EQ(form.LevelName.text(), "castle1.j2l");
     ASSERT_FALSE(form.Label15.caption().isEmpty());
@@ -420,7 +420,7 @@ TEST_F(AccessibilityTest, TabWalksTheDesignOrder) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.panel);
         test::chooseMenu(form, c.panel);
-        form.Dir1.widget()->setFocus(Qt::TabFocusReason);
+        test::focusOn(form.Dir1);
         for (size_t i = 0; i <= c.order.size(); ++i) {
             const Control& expected = *c.order[i % c.order.size()];
             QWidget* focused = QApplication::focusWidget();

@@ -88,12 +88,12 @@ TEST_F(Form1Test, RootFolderGivesDoubledSeparator) {
 
 TEST_F(Form1Test, RepointingAtTheShownFolderReadsNothing) {
     Form1& form = test::showForm1();
-    form.Level.widget()->setFocus();
+    test::focusOn(form.Level);
     QTest::keyClick(form.Level.widget(), Qt::Key_Down);
     ASSERT_EQ(form.Level.fileName(), "castle1.j2l");
     folder.addFile("late.j2l", 1);
 
-    form.Dir1.widget()->setFocus();
+    test::focusOn(form.Dir1);
     QTest::keyClick(form.Dir1.widget(), Qt::Key_Down); // key events re-point
     EXPECT_EQ(form.Level.listCount(), 3);
     EXPECT_EQ(form.LevelCount.caption(), "3");
