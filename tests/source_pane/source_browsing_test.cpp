@@ -179,7 +179,15 @@ TEST_F(BadFolderTest, FolderNamedLikeAWildcardIsAFolder) {
     EXPECT_EQ(form.LevelCount.caption(), "1");
 }
 
-TEST_F(BadFolderTest, LargeFoldersFillTheLists) {
+// Tens of thousands of entries, made and removed on a tmpfs where there is one.
+class LargeFolders : public ::testing::Test {
+protected:
+    void SetUp() override { test::enterFolder(folder.nativePath()); }
+    GameFolder folder{test::Medium::Memory};
+    test::RecordingServices recorder;
+};
+
+TEST_F(LargeFolders, FillTheLists) {
     const QByteArray big = folder.addFolder("big");
     for (int i = 0; i < 30000; ++i) {
         const char* ext = i % 30 == 0   ? ".j2l"

@@ -53,7 +53,8 @@ protected:
         }
     }
 
-    test::GameFolder folder;
+    // A hundred thousand files in some cases.
+    test::GameFolder folder{test::Medium::Memory};
     test::RecordingServices recorder;
 };
 
