@@ -183,8 +183,10 @@ TEST(PictureRead, HiddenGivesThePixelsBackAndShownReadsThemAgain) {
     EXPECT_TRUE(samePixels(painted(read), before));
 }
 
-// A window closed while its picture is still being read goes quietly.
-TEST(PictureRead, AWindowGoneWhileReadingEndsCleanly) {
+// A window closed before its large picture was ever shown goes quietly. It
+// checks nothing but that: the case passes when nothing crashes (under the
+// sanitizers, when nothing is used after it is freed or leaked).
+TEST(PictureRead, CrashOnlyAWindowGoneBeforeItsPictureIsShown) {
     QTemporaryDir dir;
     const QString path = writePicture(dir, "large.png", QSize(2000, 1500));
     for (int i = 0; i < 5; ++i) {
