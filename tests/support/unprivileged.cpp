@@ -244,6 +244,10 @@ bool becomeUnprivilegedIfAsked() {
         for (const char* name :
              {"HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME", "XDG_RUNTIME_DIR"})
             qputenv(name, path);
+        // A working folder this user may enter, should the one it was
+        // started in be closed to it.
+        if (::access(".", R_OK | X_OK) != 0 && ::chdir(path.constData()) != 0)
+            std::fprintf(stderr, "cannot enter %s\n", path.constData());
     }
     ::testing::UnitTest::GetInstance()->listeners().Append(new ResultRecorder(resultPath));
     return true;
