@@ -1011,7 +1011,7 @@ private:
         ::close(fd);
     }
 
-    QTemporaryDir tmp_;
+    QTemporaryDir tmp_{test::tempTemplate(test::Medium::Memory)};
 };
 
 // 30,000 empty files, a third of each kind. Building them costs more than
@@ -1051,7 +1051,7 @@ public:
     QByteArray path;
 
 private:
-    QTemporaryDir tmp_;
+    QTemporaryDir tmp_{test::tempTemplate(test::Medium::Memory)};
     QByteArray root_;
 };
 
