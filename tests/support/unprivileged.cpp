@@ -2,9 +2,11 @@
 #include "support/unprivileged.h"
 
 #include <QByteArray>
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -166,7 +168,8 @@ UnprivilegedRun runCaseUnprivileged() {
     const std::string resultSetting = std::string(kResultVariable) + "=" + resultPath.toStdString();
     std::vector<char*> envp;
     for (char** e = environ; *e; ++e) {
-        if (std::strncmp(*e, "LUMIVER_TEST_", 13) != 0)
+        if (std::strncmp(*e, kUserVariable, std::strlen(kUserVariable)) != 0 &&
+            std::strncmp(*e, kResultVariable, std::strlen(kResultVariable)) != 0)
             envp.push_back(*e);
     }
     envp.push_back(const_cast<char*>(userSetting.c_str()));
@@ -185,8 +188,20 @@ UnprivilegedRun runCaseUnprivileged() {
         ::posix_spawn(&pid, program.constData(), &actions, nullptr, argv.data(), envp.data());
     ::posix_spawn_file_actions_destroy(&actions);
     int status = 0;
+    bool hung = false;
     if (spawned == 0) {
-        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        // Bounded below ctest's own time-out, so that a hung copy is ended
+        // here rather than left behind.
+        const QDeadlineTimer deadline(100000);
+        pid_t ended;
+        while ((ended = ::waitpid(pid, &status, WNOHANG)) == 0 || (ended < 0 && errno == EINTR)) {
+            if (deadline.hasExpired()) {
+                hung = true;
+                ::kill(pid, SIGKILL);
+                ::waitpid(pid, &status, 0);
+                break;
+            }
+            ::usleep(10000);
         }
     }
     const Result result = readResult(resultPath);
@@ -197,21 +212,22 @@ UnprivilegedRun runCaseUnprivileged() {
         ADD_FAILURE() << "cannot start this test program again: " << std::strerror(spawned);
         return run;
     }
-    const std::string as = "run as " + user.name + ": ";
+    const std::string as = "run as " + user.name;
     for (const Part& part : result.parts) {
         if (part.skip)
-            run.skipped = as + part.message;
+            run.skipped = as + ": " + part.message;
         else
-            ADD_FAILURE_AT(part.file.c_str(), part.line) << as << part.message;
+            ADD_FAILURE_AT(part.file.c_str(), part.line) << as << ": " << part.message;
     }
-    if (!result.read)
-        ADD_FAILURE() << "the case " << as.substr(0, as.size() - 2) << " ended with "
-                      << describe(status) << " before it finished";
+    if (hung)
+        ADD_FAILURE() << "the case " << as << " did not end within 100 s and was killed";
+    else if (!result.read)
+        ADD_FAILURE() << "the case " << as << " ended with " << describe(status)
+                      << " before it finished";
     else if (result.outcome == "passed" && !(WIFEXITED(status) && WEXITSTATUS(status) == 0))
-        ADD_FAILURE() << "the case " << as.substr(0, as.size() - 2) << " ended with "
-                      << describe(status);
+        ADD_FAILURE() << "the case " << as << " ended with " << describe(status);
     if (result.outcome == "skipped" && run.skipped.empty())
-        run.skipped = as + "skipped";
+        run.skipped = as + ": skipped";
     return run;
 }
 
