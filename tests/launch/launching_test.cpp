@@ -1044,7 +1044,11 @@ private:
     launcher::StartSpans saved_;
 };
 
-const launcher::StartSpans kShortSpans{1000, 3000, 15000};
+// The stand-ins below end 1.5 s after they start (after the first second,
+// with a second to spare before the failures stop being told) or 3 s after
+// (after the 2.5 s in which they are told): every span is passed by a sleep
+// the program cannot shorten, so only a late collection could fail a case.
+const launcher::StartSpans kShortSpans{1000, 2500, 15000};
 
 // 'name', as the messages quote a file or folder.
 QString quotedName(const QByteArray& bytes) { return "'" + isolatedName(decodeName(bytes)) + "'"; }
@@ -1141,19 +1145,19 @@ TEST_P(LateFailureTest, ToldWithinTheFirstMinuteWithWhatItWroteInItsFirstSeconds
 INSTANTIATE_TEST_SUITE_P(
     Programs, LateFailureTest,
     ::testing::Values(
-        LateCase{
-            "Jazz2FailsAfterItsFirstSeconds", "Jazz2",
-            [](const Places&) {
-                return Behaviour{4, complain("early words") + "sleep 2\n" + complain("late words")};
-            },
-            [](const Places& p) {
-                return quotedName(p.program) +
-                       " ended with exit status 4, {seconds} after it started.\n\nThe last "
-                       "it wrote on its error output in its first seconds:\nearly words";
-            }},
+        LateCase{"Jazz2FailsAfterItsFirstSeconds", "Jazz2",
+                 [](const Places&) {
+                     return Behaviour{4, complain("early words") + "sleep 1.5\n" +
+                                             complain("late words")};
+                 },
+                 [](const Places& p) {
+                     return quotedName(p.program) +
+                            " ended with exit status 4, {seconds} after it started.\n\nThe last "
+                            "it wrote on its error output in its first seconds:\nearly words";
+                 }},
         LateCase{"Jazz2FailsSilentlyAfterItsFirstSeconds", "Jazz2",
                  [](const Places&) {
-                     return Behaviour{1, "sleep 2\n"};
+                     return Behaviour{1, "sleep 1.5\n"};
                  },
                  [](const Places& p) {
                      return quotedName(p.program) +
@@ -1162,13 +1166,13 @@ INSTANTIATE_TEST_SUITE_P(
         LateCase{"Jazz2EndsWellAfterItsFirstSeconds",
                  "Jazz2",
                  [](const Places&) {
-                     return Behaviour{0, complain("bye") + "sleep 2\n"};
+                     return Behaviour{0, complain("bye") + "sleep 1.5\n"};
                  },
                  {}},
         LateCase{"Jazz2FailsAfterItsFirstMinute",
                  "Jazz2",
                  [](const Places&) {
-                     return Behaviour{4, complain("early words") + "sleep 4\n"};
+                     return Behaviour{4, complain("early words") + "sleep 3\n"};
                  },
                  {}},
         // Wine complains of the registry at once, renews the prefix for
@@ -1176,7 +1180,7 @@ INSTANTIATE_TEST_SUITE_P(
         LateCase{"WineFailsLateOnABrokenRegistry", "JAZZ2.EXE",
                  [](const Places& p) {
                      return Behaviour{1, complain("system.reg:3: Unrecognized line 'garbage'") +
-                                             "sleep 2\n" +
+                                             "sleep 1.5\n" +
                                              complain("wine: Bad EXE format for " +
                                                       p.windowsGame() + "\\JAZZ2.EXE.")};
                  },
@@ -1192,7 +1196,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "JAZZ2.EXE",
                  [](const Places&) {
                      return Behaviour{1, complain("system.reg:3: Unrecognized line 'garbage'") +
-                                             "sleep 4\n"};
+                                             "sleep 3\n"};
                  },
                  {}}),
     test::RowName());
