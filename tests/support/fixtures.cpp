@@ -20,10 +20,10 @@
 #include <sys/statfs.h>
 #include <unistd.h>
 
-#include "platform/control.h"
-#include "platform/file_names.h"
-#include "platform/units.h"
-#include "platform/window.h"
+#include "platform/system/file_names.h"
+#include "platform/toolkit/control.h"
+#include "platform/toolkit/units.h"
+#include "platform/toolkit/window.h"
 #include "support/test_environment.h"
 #include "windows/form1.h"
 

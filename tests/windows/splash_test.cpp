@@ -9,8 +9,8 @@
 #include <QWindow>
 #include <gtest/gtest.h>
 
-#include "platform/application.h"
-#include "platform/units.h"
+#include "platform/toolkit/application.h"
+#include "platform/toolkit/units.h"
 #include "support/fixtures.h"
 #include "support/printing.h"
 #include "support/waiting.h"
