@@ -4,6 +4,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QFile>
 #include <QMessageBox>
 #include <QPushButton>
@@ -14,7 +15,9 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <linux/magic.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <unistd.h>
 
 #include "platform/system/file_names.h"
@@ -35,7 +38,19 @@ TempDir::~TempDir() {
                                 ignored);
 }
 
-GameFolder::GameFolder() { EXPECT_TRUE(dir_.isValid()); }
+QString tempTemplate(Medium medium) {
+    static const bool memory = [] {
+        struct statfs fs;
+        return ::statfs("/dev/shm", &fs) == 0 && fs.f_type == TMPFS_MAGIC &&
+               ::access("/dev/shm", W_OK | X_OK) == 0;
+    }();
+    const QString base =
+        medium == Medium::Memory && memory ? QStringLiteral("/dev/shm") : QDir::tempPath();
+    // The name QTemporaryDir gives by default.
+    return base + "/" + QCoreApplication::applicationName() + "-XXXXXX";
+}
+
+GameFolder::GameFolder(Medium medium) : dir_(tempTemplate(medium)) { EXPECT_TRUE(dir_.isValid()); }
 
 QString GameFolder::path() const { return decodeName(QFile::encodeName(dir_.path())); }
 QByteArray GameFolder::nativePath() const { return QFile::encodeName(dir_.path()); }
