@@ -24,6 +24,8 @@ set(lumiver_system_sources
     src/platform/system/last_folder.h
     src/platform/system/launch_line.cpp
     src/platform/system/launch_line.h
+    src/platform/system/launch_messages.cpp
+    src/platform/system/launch_messages.h
     src/platform/system/launcher.cpp
     src/platform/system/launcher.h
     src/platform/system/mount_table.h
@@ -41,7 +43,14 @@ set(lumiver_system_sources
 )
 if(WIN32)
     list(APPEND lumiver_system_sources
+        src/platform/system/child_processes_windows.cpp
+        src/platform/system/child_processes_windows.h
+        src/platform/system/ending_signals_windows.cpp
         src/platform/system/last_folder_windows.cpp
+        src/platform/system/launcher_windows.cpp
+        src/platform/system/thread_start_windows.cpp
+        src/platform/system/win32.h
+        src/platform/system/win32_windows.cpp
     )
 else()
     list(APPEND lumiver_system_sources
