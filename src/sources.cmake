@@ -21,6 +21,7 @@ set(lumiver_system_sources
     src/platform/system/file_names.h
     src/platform/system/file_services.h
     src/platform/system/folder_identity.h
+    src/platform/system/font_configuration.cpp
     src/platform/system/font_configuration.h
     src/platform/system/last_folder.h
     src/platform/system/launch_line.cpp

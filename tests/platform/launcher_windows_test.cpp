@@ -1,0 +1,268 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The launcher on Windows: programs started with CreateProcessW in their
+// folder, the argument read back exactly, batch files refused, the shell's
+// open for documents. Windows only (run under Wine here).
+#include "platform/system/child_processes_windows.h"
+#include "platform/system/error.h"
+#include "platform/system/file_error.h"
+#include "platform/system/file_names.h"
+#include "platform/system/folder_identity.h"
+#include "platform/system/launch_line.h"
+#include "platform/system/launcher.h"
+
+#include <QDir>
+#include <QString>
+#include <QStringList>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#ifndef UNICODE
+#define UNICODE
+#endif
+#include <windows.h>
+
+#include <shellapi.h>
+
+#include "support/fixtures.h"
+#include "support/stand_ins.h"
+
+namespace lumiver {
+namespace {
+
+constexpr int kLiveness = 20000; // ms; an upper bound for a child to run, not a speed goal
+
+// What CommandLineToArgvW, which the started program reads its arguments
+// with, makes of a command line.
+QStringList readBack(const QString& line) {
+    int count = 0;
+    wchar_t** parts =
+        CommandLineToArgvW(reinterpret_cast<const wchar_t*>(line.utf16()), &count);
+    QStringList out;
+    for (int i = 0; i < count; ++i)
+        out.append(QString::fromWCharArray(parts[i]));
+    LocalFree(parts);
+    return out;
+}
+
+struct ArgumentCase {
+    const char* label;
+    QString argument;
+};
+
+void PrintTo(const ArgumentCase& c, std::ostream* os) { *os << c.label; }
+
+class CommandLine : public ::testing::TestWithParam<ArgumentCase> {};
+
+TEST_P(CommandLine, ReadsBackAsTheProgramAndExactlyItsArgument) {
+    const QString program = QStringLiteral("c:\\Games\\Jazz Jackrabbit 2 & Co\\JCS.exe");
+    const QString line = launcher::commandLineFor(program, {GetParam().argument, u"next"_qs});
+    EXPECT_EQ(readBack(line), (QStringList{program, GetParam().argument, u"next"_qs}))
+        << qPrintable(line);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Arguments, CommandLine,
+    ::testing::Values(
+        ArgumentCase{"plain", u"castle1.j2l"_qs}, ArgumentCase{"blanks", u"my best level.j2l"_qs},
+        ArgumentCase{"tab", u"a\tb.j2l"_qs}, ArgumentCase{"quote", u"say \"hi\".j2l"_qs},
+        ArgumentCase{"backslashesBeforeQuote", u"a\\\\\"b"_qs},
+        ArgumentCase{"trailingBackslash", u"folder with blank\\"_qs},
+        ArgumentCase{"trailingBackslashes", u"x\\\\"_qs},
+        ArgumentCase{"backslashesInside", u"a\\b\\\\c"_qs},
+        ArgumentCase{"interpreterMarks", u"%PATH% ^& a | b & c.j2l"_qs},
+        ArgumentCase{"apostrophes", u"it's 'quoted'.j2l"_qs},
+        ArgumentCase{"nonAscii", u"ni\u00f1o \u30ec\u30d9\u30eb.j2l"_qs},
+        ArgumentCase{"unpairedSurrogate", QString(u"a") + QChar(0xD800) + u"b.j2l"},
+        ArgumentCase{"onlyBlank", u" "_qs}, ArgumentCase{"empty", QString()}),
+    [](const ::testing::TestParamInfo<ArgumentCase>& info) { return std::string(info.param.label); });
+
+class LauncherWindowsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(tmp_.isValid());
+        root_ = QDir::toNativeSeparators(tmp_.path());
+        records_ = root_ + u"\\records";
+        ASSERT_TRUE(QDir().mkpath(records_));
+    }
+
+    // A stand-in program (support/stand_ins.h) that records how it started.
+    void standIn(const QString& path, const char* name, const QByteArray& after = {}) {
+        ASSERT_TRUE(QDir().mkpath(path.left(path.lastIndexOf(u'\\'))));
+        ASSERT_TRUE(test::writeStandIn(encodeName(path), name, encodeName(records_), after));
+    }
+
+    // Waits for the one start the case expects.
+    test::ProgramRun theRun() {
+        std::vector<test::ProgramRun> runs;
+        QTest::qWaitFor(
+            [&] {
+                for (test::ProgramRun& run : test::takeRuns(encodeName(records_)))
+                    runs.push_back(std::move(run));
+                return !runs.empty();
+            },
+            kLiveness);
+        EXPECT_EQ(runs.size(), 1u);
+        return runs.empty() ? test::ProgramRun{} : runs.front();
+    }
+
+    bool nothingStarted() {
+        QTest::qWait(300);
+        return test::takeRuns(encodeName(records_)).empty();
+    }
+
+    test::RecordingServices recorder_;
+    test::TempDir tmp_;
+    QString root_, records_;
+};
+
+// The game's folder and the level's name as players name them.
+struct NamesCase {
+    const char* label;
+    QString folder;
+    QString level;
+};
+
+void PrintTo(const NamesCase& c, std::ostream* os) { *os << c.label; }
+
+class StartedInItsFolder : public LauncherWindowsTest,
+                           public ::testing::WithParamInterface<NamesCase> {};
+
+TEST_P(StartedInItsFolder, GetsTheLevelAsItsOneArgument) {
+    const QString game = root_ + u'\\' + GetParam().folder;
+    standIn(game + u"\\JCS.exe", "JCS");
+
+    const long task = launcher::launch(StartLine::of(game + u"\\JCS", GetParam().level), 2);
+    EXPECT_GT(task, 0);
+
+    const test::ProgramRun run = theRun();
+    EXPECT_EQ(run.name, "JCS");
+    EXPECT_EQ(decodeName(run.folder).compare(decodeName(test::realPath(encodeName(game))),
+                                             Qt::CaseInsensitive),
+              0)
+        << run.folder.constData();
+    const QList<QByteArray> expected =
+        GetParam().level.isEmpty() ? QList<QByteArray>{} : QList{encodeName(GetParam().level)};
+    EXPECT_EQ(run.arguments, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, StartedInItsFolder,
+    ::testing::Values(
+        NamesCase{"plain", u"Jazz2"_qs, u"castle1.j2l"_qs},
+        NamesCase{"blanksAndAmpersand", u"Jazz Jackrabbit 2 & Co"_qs, u"my best level.j2l"_qs},
+        NamesCase{"interpreterMarks", u"100% ^fun^"_qs, u"%PATH% ^& del x.j2l"_qs},
+        NamesCase{"apostrophes", u"Jazz's 'games'"_qs, u"it's mine.j2l"_qs},
+        NamesCase{"nonAscii", u"Spi\u00e9le \u30b8\u30e3\u30ba"_qs, u"ni\u00f1o.j2l"_qs},
+        NamesCase{"trailingBlanks", u"Jazz2"_qs, u"trailing.j2l  "_qs},
+        NamesCase{"noLevel", u"Jazz2"_qs, QString()}),
+    [](const ::testing::TestParamInfo<NamesCase>& info) { return std::string(info.param.label); });
+
+TEST_F(LauncherWindowsTest, TheProgramNameMatchesInAnyCase) {
+    standIn(root_ + u"\\game\\JAZZ2.EXE", "Jazz2");
+    EXPECT_GT(launcher::launch(StartLine::of(root_ + u"\\game\\Jazz2", u"a.j2l"_qs), 2), 0);
+    EXPECT_EQ(theRun().name, "Jazz2");
+}
+
+// A batch file's interpreter would read the level's name as commands.
+TEST_F(LauncherWindowsTest, ABatchFileIsNeverStarted) {
+    const QString game = root_ + u"\\game";
+    ASSERT_TRUE(QDir().mkpath(game));
+    for (const char* name : {"JCS.bat", "Jazz2.cmd"}) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(test::writeFile(encodeName(game + u'\\' + QLatin1StringView(name)),
+                                    "echo started > pwned.txt\r\n", 0644));
+    }
+    for (const char* program : {"JCS", "Jazz2", "JCS.bat"}) {
+        SCOPED_TRACE(program);
+        try {
+            launcher::launch(StartLine::of(game + u'\\' + QLatin1StringView(program),
+                                           u"a & echo x > pwned.txt"_qs),
+                             2);
+            ADD_FAILURE() << "started";
+        } catch (const Error& e) {
+            EXPECT_TRUE(QString::fromStdString(e.what()).endsWith(": batch files are not started."))
+                << e.what();
+        }
+    }
+    QTest::qWait(300);
+    EXPECT_FALSE(QFile::exists(game + u"\\pwned.txt"));
+}
+
+TEST_F(LauncherWindowsTest, AProgramThatIsNotThereIsTold) {
+    const QString game = root_ + u"\\game";
+    ASSERT_TRUE(QDir().mkpath(game));
+    ASSERT_TRUE(test::writeFile(encodeName(game + u"\\JCS"), "not a program", 0644));
+    struct Case {
+        QString item, ending;
+    };
+    for (const Case& c :
+         {Case{game + u"\\Jazz2", u": no such program."_qs},
+          Case{game + u"\\JCS", u": the file is not marked as a program."_qs},
+          Case{root_ + u"\\gone\\JCS", u": no such program."_qs}}) {
+        SCOPED_TRACE(c.item.toStdString());
+        try {
+            launcher::launch(StartLine::of(c.item, u"a.j2l"_qs), 2);
+            ADD_FAILURE() << "started";
+        } catch (const Error& e) {
+            EXPECT_TRUE(QString::fromStdString(e.what()).endsWith(c.ending)) << e.what();
+        }
+    }
+    EXPECT_TRUE(nothingStarted());
+}
+
+// The folder the lists read is the one the program starts in, or nothing starts.
+TEST_F(LauncherWindowsTest, AnotherFolderUnderTheNameStartsNothing) {
+    const QString game = root_ + u"\\game";
+    standIn(game + u"\\JCS.exe", "JCS");
+    const FolderId shown = folderIdOf(game);
+    ASSERT_TRUE(shown.known);
+    ASSERT_TRUE(QDir().rename(game, root_ + u"\\moved"));
+    standIn(game + u"\\JCS.exe", "JCS");
+    try {
+        launcher::launch(StartLine::of(game + u"\\JCS", u"a.j2l"_qs), 2, shown);
+        ADD_FAILURE() << "started";
+    } catch (const FileError& e) {
+        EXPECT_EQ(e.failure(), FileFailure::FolderChanged) << e.what();
+    }
+    EXPECT_TRUE(nothingStarted());
+    EXPECT_GT(launcher::launch(StartLine::of(game + u"\\JCS", u"a.j2l"_qs), 2, folderIdOf(game)), 0);
+    EXPECT_EQ(theRun().name, "JCS");
+}
+
+TEST_F(LauncherWindowsTest, AProgramThatFailsAtOnceIsTold) {
+    const QString game = root_ + u"\\game";
+    standIn(game + u"\\JCS.exe", "JCS", "exit 3");
+    EXPECT_GT(launcher::launch(StartLine::of(game + u"\\JCS", u"a.j2l"_qs), 2), 0);
+    EXPECT_EQ(theRun().name, "JCS");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !recorder_.messages.isEmpty(); }, kLiveness));
+    EXPECT_EQ(recorder_.messages.front(),
+              "'" + isolatedName(game + u"\\JCS.exe") + "' ended with exit status 3 right after it started.");
+}
+
+TEST_F(LauncherWindowsTest, ADocumentThatIsNotThereOrAnotherActionOpensNothing) {
+    const QByteArray missing = encodeName(root_ + u"\\gone.j2b");
+    EXPECT_EQ(launcher::shellExecute(nullptr, nullptr, missing.constData(), nullptr, nullptr, 1), 2);
+    const QByteArray music = encodeName(root_ + u"\\tune.j2b");
+    ASSERT_TRUE(test::writeFile(music, "MUSE", 0644));
+    EXPECT_EQ(launcher::shellExecute(nullptr, "print", music.constData(), nullptr, nullptr, 1), 31);
+    EXPECT_TRUE(recorder_.messages.isEmpty());
+}
+
+// No program is associated with the game's music in a fresh system.
+TEST_F(LauncherWindowsTest, MusicWithNoPlayerIsToldAsOnLinux) {
+    const QString music = root_ + u"\\tune.j2b";
+    ASSERT_TRUE(test::writeFile(encodeName(music), "MUSE\xde\xad\xbe\xaf", 0644));
+    EXPECT_GT(launcher::shellExecute(nullptr, nullptr, encodeName(music).constData(), nullptr,
+                                     nullptr, 1),
+              32);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !recorder_.messages.isEmpty(); }, kLiveness));
+    EXPECT_EQ(recorder_.messages.front(), "Cannot open '" + isolatedName(music) +
+                                              "': no player for this music file is set up on "
+                                              "this desktop.");
+}
+
+} // namespace
+} // namespace lumiver
