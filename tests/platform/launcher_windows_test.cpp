@@ -58,25 +58,25 @@ class CommandLine : public ::testing::TestWithParam<ArgumentCase> {};
 
 TEST_P(CommandLine, ReadsBackAsTheProgramAndExactlyItsArgument) {
     const QString program = QStringLiteral("c:\\Games\\Jazz Jackrabbit 2 & Co\\JCS.exe");
-    const QString line = launcher::commandLineFor(program, {GetParam().argument, u"next"_qs});
-    EXPECT_EQ(readBack(line), (QStringList{program, GetParam().argument, u"next"_qs}))
+    const QString line = launcher::commandLineFor(program, {GetParam().argument, QStringLiteral("next")});
+    EXPECT_EQ(readBack(line), (QStringList{program, GetParam().argument, QStringLiteral("next")}))
         << qPrintable(line);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Arguments, CommandLine,
     ::testing::Values(
-        ArgumentCase{"plain", u"castle1.j2l"_qs}, ArgumentCase{"blanks", u"my best level.j2l"_qs},
-        ArgumentCase{"tab", u"a\tb.j2l"_qs}, ArgumentCase{"quote", u"say \"hi\".j2l"_qs},
-        ArgumentCase{"backslashesBeforeQuote", u"a\\\\\"b"_qs},
-        ArgumentCase{"trailingBackslash", u"folder with blank\\"_qs},
-        ArgumentCase{"trailingBackslashes", u"x\\\\"_qs},
-        ArgumentCase{"backslashesInside", u"a\\b\\\\c"_qs},
-        ArgumentCase{"interpreterMarks", u"%PATH% ^& a | b & c.j2l"_qs},
-        ArgumentCase{"apostrophes", u"it's 'quoted'.j2l"_qs},
-        ArgumentCase{"nonAscii", u"ni\u00f1o \u30ec\u30d9\u30eb.j2l"_qs},
-        ArgumentCase{"unpairedSurrogate", QString(u"a") + QChar(0xD800) + u"b.j2l"},
-        ArgumentCase{"onlyBlank", u" "_qs}, ArgumentCase{"empty", QString()}),
+        ArgumentCase{"plain", QStringLiteral("castle1.j2l")}, ArgumentCase{"blanks", QStringLiteral("my best level.j2l")},
+        ArgumentCase{"tab", QStringLiteral("a\tb.j2l")}, ArgumentCase{"quote", QStringLiteral("say \"hi\".j2l")},
+        ArgumentCase{"backslashesBeforeQuote", QStringLiteral("a\\\\\"b")},
+        ArgumentCase{"trailingBackslash", QStringLiteral("folder with blank\\")},
+        ArgumentCase{"trailingBackslashes", QStringLiteral("x\\\\")},
+        ArgumentCase{"backslashesInside", QStringLiteral("a\\b\\\\c")},
+        ArgumentCase{"interpreterMarks", QStringLiteral("%PATH% ^& a | b & c.j2l")},
+        ArgumentCase{"apostrophes", QStringLiteral("it's 'quoted'.j2l")},
+        ArgumentCase{"nonAscii", QStringLiteral("ni\u00f1o \u30ec\u30d9\u30eb.j2l")},
+        ArgumentCase{"unpairedSurrogate", QString(QStringLiteral("a")) + QChar(0xD800) + QStringLiteral("b.j2l")},
+        ArgumentCase{"onlyBlank", QStringLiteral(" ")}, ArgumentCase{"empty", QString()}),
     [](const ::testing::TestParamInfo<ArgumentCase>& info) { return std::string(info.param.label); });
 
 class LauncherWindowsTest : public ::testing::Test {
@@ -84,7 +84,7 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(tmp_.isValid());
         root_ = QDir::toNativeSeparators(tmp_.path());
-        records_ = root_ + u"\\records";
+        records_ = root_ + QStringLiteral("\\records");
         ASSERT_TRUE(QDir().mkpath(records_));
     }
 
@@ -97,7 +97,7 @@ protected:
     // Waits for the one start the case expects.
     test::ProgramRun theRun() {
         std::vector<test::ProgramRun> runs;
-        QTest::qWaitFor(
+        (void)QTest::qWaitFor(
             [&] {
                 for (test::ProgramRun& run : test::takeRuns(encodeName(records_)))
                     runs.push_back(std::move(run));
@@ -132,9 +132,9 @@ class StartedInItsFolder : public LauncherWindowsTest,
 
 TEST_P(StartedInItsFolder, GetsTheLevelAsItsOneArgument) {
     const QString game = root_ + u'\\' + GetParam().folder;
-    standIn(game + u"\\JCS.exe", "JCS");
+    standIn(game + QStringLiteral("\\JCS.exe"), "JCS");
 
-    const long task = launcher::launch(StartLine::of(game + u"\\JCS", GetParam().level), 2);
+    const long task = launcher::launch(StartLine::of(game + QStringLiteral("\\JCS"), GetParam().level), 2);
     EXPECT_GT(task, 0);
 
     const test::ProgramRun run = theRun();
@@ -151,24 +151,24 @@ TEST_P(StartedInItsFolder, GetsTheLevelAsItsOneArgument) {
 INSTANTIATE_TEST_SUITE_P(
     Names, StartedInItsFolder,
     ::testing::Values(
-        NamesCase{"plain", u"Jazz2"_qs, u"castle1.j2l"_qs},
-        NamesCase{"blanksAndAmpersand", u"Jazz Jackrabbit 2 & Co"_qs, u"my best level.j2l"_qs},
-        NamesCase{"interpreterMarks", u"100% ^fun^"_qs, u"%PATH% ^& del x.j2l"_qs},
-        NamesCase{"apostrophes", u"Jazz's 'games'"_qs, u"it's mine.j2l"_qs},
-        NamesCase{"nonAscii", u"Spi\u00e9le \u30b8\u30e3\u30ba"_qs, u"ni\u00f1o.j2l"_qs},
-        NamesCase{"trailingBlanks", u"Jazz2"_qs, u"trailing.j2l  "_qs},
-        NamesCase{"noLevel", u"Jazz2"_qs, QString()}),
+        NamesCase{"plain", QStringLiteral("Jazz2"), QStringLiteral("castle1.j2l")},
+        NamesCase{"blanksAndAmpersand", QStringLiteral("Jazz Jackrabbit 2 & Co"), QStringLiteral("my best level.j2l")},
+        NamesCase{"interpreterMarks", QStringLiteral("100% ^fun^"), QStringLiteral("%PATH% ^& del x.j2l")},
+        NamesCase{"apostrophes", QStringLiteral("Jazz's 'games'"), QStringLiteral("it's mine.j2l")},
+        NamesCase{"nonAscii", QStringLiteral("Spi\u00e9le \u30b8\u30e3\u30ba"), QStringLiteral("ni\u00f1o.j2l")},
+        NamesCase{"trailingBlanks", QStringLiteral("Jazz2"), QStringLiteral("trailing.j2l  ")},
+        NamesCase{"noLevel", QStringLiteral("Jazz2"), QString()}),
     [](const ::testing::TestParamInfo<NamesCase>& info) { return std::string(info.param.label); });
 
 TEST_F(LauncherWindowsTest, TheProgramNameMatchesInAnyCase) {
-    standIn(root_ + u"\\game\\JAZZ2.EXE", "Jazz2");
-    EXPECT_GT(launcher::launch(StartLine::of(root_ + u"\\game\\Jazz2", u"a.j2l"_qs), 2), 0);
+    standIn(root_ + QStringLiteral("\\game\\JAZZ2.EXE"), "Jazz2");
+    EXPECT_GT(launcher::launch(StartLine::of(root_ + QStringLiteral("\\game\\Jazz2"), QStringLiteral("a.j2l")), 2), 0);
     EXPECT_EQ(theRun().name, "Jazz2");
 }
 
 // A batch file's interpreter would read the level's name as commands.
 TEST_F(LauncherWindowsTest, ABatchFileIsNeverStarted) {
-    const QString game = root_ + u"\\game";
+    const QString game = root_ + QStringLiteral("\\game");
     ASSERT_TRUE(QDir().mkpath(game));
     for (const char* name : {"JCS.bat", "Jazz2.cmd"}) {
         SCOPED_TRACE(name);
@@ -179,7 +179,7 @@ TEST_F(LauncherWindowsTest, ABatchFileIsNeverStarted) {
         SCOPED_TRACE(program);
         try {
             launcher::launch(StartLine::of(game + u'\\' + QLatin1StringView(program),
-                                           u"a & echo x > pwned.txt"_qs),
+                                           QStringLiteral("a & echo x > pwned.txt")),
                              2);
             ADD_FAILURE() << "started";
         } catch (const Error& e) {
@@ -188,23 +188,23 @@ TEST_F(LauncherWindowsTest, ABatchFileIsNeverStarted) {
         }
     }
     QTest::qWait(300);
-    EXPECT_FALSE(QFile::exists(game + u"\\pwned.txt"));
+    EXPECT_FALSE(QFile::exists(game + QStringLiteral("\\pwned.txt")));
 }
 
 TEST_F(LauncherWindowsTest, AProgramThatIsNotThereIsTold) {
-    const QString game = root_ + u"\\game";
+    const QString game = root_ + QStringLiteral("\\game");
     ASSERT_TRUE(QDir().mkpath(game));
-    ASSERT_TRUE(test::writeFile(encodeName(game + u"\\JCS"), "not a program", 0644));
+    ASSERT_TRUE(test::writeFile(encodeName(game + QStringLiteral("\\JCS")), "not a program", 0644));
     struct Case {
         QString item, ending;
     };
     for (const Case& c :
-         {Case{game + u"\\Jazz2", u": no such program."_qs},
-          Case{game + u"\\JCS", u": the file is not marked as a program."_qs},
-          Case{root_ + u"\\gone\\JCS", u": no such program."_qs}}) {
+         {Case{game + QStringLiteral("\\Jazz2"), QStringLiteral(": no such program.")},
+          Case{game + QStringLiteral("\\JCS"), QStringLiteral(": the file is not marked as a program.")},
+          Case{root_ + QStringLiteral("\\gone\\JCS"), QStringLiteral(": no such program.")}}) {
         SCOPED_TRACE(c.item.toStdString());
         try {
-            launcher::launch(StartLine::of(c.item, u"a.j2l"_qs), 2);
+            launcher::launch(StartLine::of(c.item, QStringLiteral("a.j2l")), 2);
             ADD_FAILURE() << "started";
         } catch (const Error& e) {
             EXPECT_TRUE(QString::fromStdString(e.what()).endsWith(c.ending)) << e.what();
@@ -215,37 +215,37 @@ TEST_F(LauncherWindowsTest, AProgramThatIsNotThereIsTold) {
 
 // The folder the lists read is the one the program starts in, or nothing starts.
 TEST_F(LauncherWindowsTest, AnotherFolderUnderTheNameStartsNothing) {
-    const QString game = root_ + u"\\game";
-    standIn(game + u"\\JCS.exe", "JCS");
+    const QString game = root_ + QStringLiteral("\\game");
+    standIn(game + QStringLiteral("\\JCS.exe"), "JCS");
     const FolderId shown = folderIdOf(game);
     ASSERT_TRUE(shown.known);
-    ASSERT_TRUE(QDir().rename(game, root_ + u"\\moved"));
-    standIn(game + u"\\JCS.exe", "JCS");
+    ASSERT_TRUE(QDir().rename(game, root_ + QStringLiteral("\\moved")));
+    standIn(game + QStringLiteral("\\JCS.exe"), "JCS");
     try {
-        launcher::launch(StartLine::of(game + u"\\JCS", u"a.j2l"_qs), 2, shown);
+        launcher::launch(StartLine::of(game + QStringLiteral("\\JCS"), QStringLiteral("a.j2l")), 2, shown);
         ADD_FAILURE() << "started";
     } catch (const FileError& e) {
         EXPECT_EQ(e.failure(), FileFailure::FolderChanged) << e.what();
     }
     EXPECT_TRUE(nothingStarted());
-    EXPECT_GT(launcher::launch(StartLine::of(game + u"\\JCS", u"a.j2l"_qs), 2, folderIdOf(game)), 0);
+    EXPECT_GT(launcher::launch(StartLine::of(game + QStringLiteral("\\JCS"), QStringLiteral("a.j2l")), 2, folderIdOf(game)), 0);
     EXPECT_EQ(theRun().name, "JCS");
 }
 
 TEST_F(LauncherWindowsTest, AProgramThatFailsAtOnceIsTold) {
-    const QString game = root_ + u"\\game";
-    standIn(game + u"\\JCS.exe", "JCS", "exit 3");
-    EXPECT_GT(launcher::launch(StartLine::of(game + u"\\JCS", u"a.j2l"_qs), 2), 0);
+    const QString game = root_ + QStringLiteral("\\game");
+    standIn(game + QStringLiteral("\\JCS.exe"), "JCS", "exit 3");
+    EXPECT_GT(launcher::launch(StartLine::of(game + QStringLiteral("\\JCS"), QStringLiteral("a.j2l")), 2), 0);
     EXPECT_EQ(theRun().name, "JCS");
     ASSERT_TRUE(QTest::qWaitFor([&] { return !recorder_.messages.isEmpty(); }, kLiveness));
     EXPECT_EQ(recorder_.messages.front(),
-              "'" + isolatedName(game + u"\\JCS.exe") + "' ended with exit status 3 right after it started.");
+              "'" + isolatedName(game + QStringLiteral("\\JCS.exe")) + "' ended with exit status 3 right after it started.");
 }
 
 TEST_F(LauncherWindowsTest, ADocumentThatIsNotThereOrAnotherActionOpensNothing) {
-    const QByteArray missing = encodeName(root_ + u"\\gone.j2b");
+    const QByteArray missing = encodeName(root_ + QStringLiteral("\\gone.j2b"));
     EXPECT_EQ(launcher::shellExecute(nullptr, nullptr, missing.constData(), nullptr, nullptr, 1), 2);
-    const QByteArray music = encodeName(root_ + u"\\tune.j2b");
+    const QByteArray music = encodeName(root_ + QStringLiteral("\\tune.j2b"));
     ASSERT_TRUE(test::writeFile(music, "MUSE", 0644));
     EXPECT_EQ(launcher::shellExecute(nullptr, "print", music.constData(), nullptr, nullptr, 1), 31);
     EXPECT_TRUE(recorder_.messages.isEmpty());
@@ -253,7 +253,7 @@ TEST_F(LauncherWindowsTest, ADocumentThatIsNotThereOrAnotherActionOpensNothing) 
 
 // No program is associated with the game's music in a fresh system.
 TEST_F(LauncherWindowsTest, MusicWithNoPlayerIsToldAsOnLinux) {
-    const QString music = root_ + u"\\tune.j2b";
+    const QString music = root_ + QStringLiteral("\\tune.j2b");
     ASSERT_TRUE(test::writeFile(encodeName(music), "MUSE\xde\xad\xbe\xaf", 0644));
     EXPECT_GT(launcher::shellExecute(nullptr, nullptr, encodeName(music).constData(), nullptr,
                                      nullptr, 1),

@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <string>
+#include <utility>
 
 #include "platform/system/win32.h"
 
@@ -10,9 +11,14 @@ namespace lumiver {
 
 namespace {
 
-QList<QByteArray>& bundled() {
-    static QList<QByteArray> fonts;
-    return fonts;
+struct Bundled {
+    bool read = false;
+    QList<QByteArray> fonts;
+};
+
+Bundled& bundled() {
+    static Bundled b;
+    return b;
 }
 
 // The folder of the program's own file, before QCoreApplication can say.
@@ -36,13 +42,19 @@ QString programFolder() {
 void loadFontConfiguration() {
     const QString folder = programFolder();
     if (!folder.isEmpty())
-        bundled() = readFontFiles(folder + QStringLiteral("/fonts"));
+        bundled().fonts = readFontFiles(folder + QStringLiteral("/fonts"));
+    bundled().read = true;
 }
 
 // Qt's Windows font database enumerates the fonts through GDI on the
 // interface thread; made on another it crashes.
 bool fontListOffThread() { return false; }
 
-QList<QByteArray> takeBundledFonts() { return std::exchange(bundled(), {}); }
+// Read now where no prefetch ran (a host of the toolkit's own, a test).
+QList<QByteArray> takeBundledFonts() {
+    if (!bundled().read)
+        loadFontConfiguration();
+    return std::exchange(bundled().fonts, {});
+}
 
 } // namespace lumiver
