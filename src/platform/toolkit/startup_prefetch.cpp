@@ -3,9 +3,10 @@
 
 #include <QCoreApplication>
 #include <QFontDatabase>
-#include <fontconfig/fontconfig.h>
 #include <system_error>
 #include <thread>
+
+#include "platform/system/font_configuration.h"
 
 namespace lumiver {
 
@@ -34,7 +35,7 @@ void startOnThread(std::thread& t, void (*work)()) {
 
 void startFontPrefetch() {
     if (!configuration().joinable())
-        startOnThread(configuration(), [] { FcInit(); });
+        startOnThread(configuration(), loadFontConfiguration);
 }
 
 void finishFontPrefetch() {
@@ -43,7 +44,7 @@ void finishFontPrefetch() {
 }
 
 void startFontListPrefetch() {
-    if (fontList().joinable())
+    if (fontList().joinable() || !fontListOffThread())
         return;
     startOnThread(fontList(), [] { (void)QFontDatabase::families(); });
     qAddPostRoutine(finishFontListPrefetch);
