@@ -109,8 +109,8 @@ TEST_P(LevelClick, StartsTheFoldersProgramWithTheLevelInTheFolder) {
     };
     for (const Launch launch : {Launch{&Form1::Label1, "JCS"}, Launch{&Form1::Label4, "Jazz2"}}) {
         SCOPED_TRACE(launch.program);
-        Form1& form = showGame(GetParam().folder, {u"JCS.exe"_qs, u"Jazz2.exe"_qs},
-                               {GetParam().level});
+        Form1& form =
+            showGame(GetParam().folder, {u"JCS.exe"_qs, u"Jazz2.exe"_qs}, {GetParam().level});
         ASSERT_NO_FATAL_FAILURE(clickEntry(form.Level, GetParam().level));
 
         test::clickOn(form.*launch.label);
@@ -129,12 +129,13 @@ TEST_P(LevelClick, StartsTheFoldersProgramWithTheLevelInTheFolder) {
 
 INSTANTIATE_TEST_SUITE_P(
     Names, LevelClick,
-    ::testing::Values(
-        NamesCase{"plain", u"Jazz2"_qs, u"castle1.j2l"_qs},
-        NamesCase{"blanksAndAmpersand", u"Jazz Jackrabbit 2 & Co"_qs, u"my best level.j2l"_qs},
-        NamesCase{"interpreterMarks", u"100% ^fun^"_qs, u"%PATH% ^& del x.j2l"_qs},
-        NamesCase{"apostrophes", u"Jazz's 'games'"_qs, u"it's mine.j2l"_qs},
-        NamesCase{"nonAscii", u"Spi\u00e9le \u30b8\u30e3\u30ba"_qs, u"ni\u00f1o \u00e9t\u00e9.j2l"_qs}),
+    ::testing::Values(NamesCase{"plain", u"Jazz2"_qs, u"castle1.j2l"_qs},
+                      NamesCase{"blanksAndAmpersand", u"Jazz Jackrabbit 2 & Co"_qs,
+                                u"my best level.j2l"_qs},
+                      NamesCase{"interpreterMarks", u"100% ^fun^"_qs, u"%PATH% ^& del x.j2l"_qs},
+                      NamesCase{"apostrophes", u"Jazz's 'games'"_qs, u"it's mine.j2l"_qs},
+                      NamesCase{"nonAscii", u"Spi\u00e9le \u30b8\u30e3\u30ba"_qs,
+                                u"ni\u00f1o \u00e9t\u00e9.j2l"_qs}),
     [](const ::testing::TestParamInfo<NamesCase>& info) { return std::string(info.param.label); });
 
 // A batch file's interpreter would read the level's name as commands.

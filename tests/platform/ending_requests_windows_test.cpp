@@ -31,8 +31,8 @@ TEST(EndingRequestsWindowsTest, TheSessionsEndQuitsOnceAsQuitProgramDoes) {
     });
     // A window of the kind that only takes messages, as every top-level
     // window of the program gets them.
-    const HWND window = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
-                                        nullptr, nullptr);
+    const HWND window =
+        CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
     ASSERT_NE(window, nullptr);
 
     // A session end another program called off asks nothing.

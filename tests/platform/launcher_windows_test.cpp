@@ -38,8 +38,7 @@ constexpr int kLiveness = 20000; // ms; an upper bound for a child to run, not a
 // with, makes of a command line.
 QStringList readBack(const QString& line) {
     int count = 0;
-    wchar_t** parts =
-        CommandLineToArgvW(reinterpret_cast<const wchar_t*>(line.utf16()), &count);
+    wchar_t** parts = CommandLineToArgvW(reinterpret_cast<const wchar_t*>(line.utf16()), &count);
     QStringList out;
     for (int i = 0; i < count; ++i)
         out.append(QString::fromWCharArray(parts[i]));
@@ -58,26 +57,33 @@ class CommandLine : public ::testing::TestWithParam<ArgumentCase> {};
 
 TEST_P(CommandLine, ReadsBackAsTheProgramAndExactlyItsArgument) {
     const QString program = QStringLiteral("c:\\Games\\Jazz Jackrabbit 2 & Co\\JCS.exe");
-    const QString line = launcher::commandLineFor(program, {GetParam().argument, QStringLiteral("next")});
+    const QString line =
+        launcher::commandLineFor(program, {GetParam().argument, QStringLiteral("next")});
     EXPECT_EQ(readBack(line), (QStringList{program, GetParam().argument, QStringLiteral("next")}))
         << qPrintable(line);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Arguments, CommandLine,
-    ::testing::Values(
-        ArgumentCase{"plain", QStringLiteral("castle1.j2l")}, ArgumentCase{"blanks", QStringLiteral("my best level.j2l")},
-        ArgumentCase{"tab", QStringLiteral("a\tb.j2l")}, ArgumentCase{"quote", QStringLiteral("say \"hi\".j2l")},
-        ArgumentCase{"backslashesBeforeQuote", QStringLiteral("a\\\\\"b")},
-        ArgumentCase{"trailingBackslash", QStringLiteral("folder with blank\\")},
-        ArgumentCase{"trailingBackslashes", QStringLiteral("x\\\\")},
-        ArgumentCase{"backslashesInside", QStringLiteral("a\\b\\\\c")},
-        ArgumentCase{"interpreterMarks", QStringLiteral("%PATH% ^& a | b & c.j2l")},
-        ArgumentCase{"apostrophes", QStringLiteral("it's 'quoted'.j2l")},
-        ArgumentCase{"nonAscii", QStringLiteral("ni\u00f1o \u30ec\u30d9\u30eb.j2l")},
-        ArgumentCase{"unpairedSurrogate", QString(QStringLiteral("a")) + QChar(0xD800) + QStringLiteral("b.j2l")},
-        ArgumentCase{"onlyBlank", QStringLiteral(" ")}, ArgumentCase{"empty", QString()}),
-    [](const ::testing::TestParamInfo<ArgumentCase>& info) { return std::string(info.param.label); });
+    ::testing::Values(ArgumentCase{"plain", QStringLiteral("castle1.j2l")},
+                      ArgumentCase{"blanks", QStringLiteral("my best level.j2l")},
+                      ArgumentCase{"tab", QStringLiteral("a\tb.j2l")},
+                      ArgumentCase{"quote", QStringLiteral("say \"hi\".j2l")},
+                      ArgumentCase{"backslashesBeforeQuote", QStringLiteral("a\\\\\"b")},
+                      ArgumentCase{"trailingBackslash", QStringLiteral("folder with blank\\")},
+                      ArgumentCase{"trailingBackslashes", QStringLiteral("x\\\\")},
+                      ArgumentCase{"backslashesInside", QStringLiteral("a\\b\\\\c")},
+                      ArgumentCase{"interpreterMarks", QStringLiteral("%PATH% ^& a | b & c.j2l")},
+                      ArgumentCase{"apostrophes", QStringLiteral("it's 'quoted'.j2l")},
+                      ArgumentCase{"nonAscii", QStringLiteral("ni\u00f1o \u30ec\u30d9\u30eb.j2l")},
+                      ArgumentCase{"unpairedSurrogate", QString(QStringLiteral("a")) +
+                                                            QChar(0xD800) +
+                                                            QStringLiteral("b.j2l")},
+                      ArgumentCase{"onlyBlank", QStringLiteral(" ")},
+                      ArgumentCase{"empty", QString()}),
+    [](const ::testing::TestParamInfo<ArgumentCase>& info) {
+        return std::string(info.param.label);
+    });
 
 class LauncherWindowsTest : public ::testing::Test {
 protected:
@@ -134,13 +140,14 @@ TEST_P(StartedInItsFolder, GetsTheLevelAsItsOneArgument) {
     const QString game = root_ + u'\\' + GetParam().folder;
     standIn(game + QStringLiteral("\\JCS.exe"), "JCS");
 
-    const long task = launcher::launch(StartLine::of(game + QStringLiteral("\\JCS"), GetParam().level), 2);
+    const long task =
+        launcher::launch(StartLine::of(game + QStringLiteral("\\JCS"), GetParam().level), 2);
     EXPECT_GT(task, 0);
 
     const test::ProgramRun run = theRun();
     EXPECT_EQ(run.name, "JCS");
-    EXPECT_EQ(decodeName(run.folder).compare(decodeName(test::realPath(encodeName(game))),
-                                             Qt::CaseInsensitive),
+    EXPECT_EQ(decodeName(run.folder)
+                  .compare(decodeName(test::realPath(encodeName(game))), Qt::CaseInsensitive),
               0)
         << run.folder.constData();
     const QList<QByteArray> expected =
@@ -152,17 +159,23 @@ INSTANTIATE_TEST_SUITE_P(
     Names, StartedInItsFolder,
     ::testing::Values(
         NamesCase{"plain", QStringLiteral("Jazz2"), QStringLiteral("castle1.j2l")},
-        NamesCase{"blanksAndAmpersand", QStringLiteral("Jazz Jackrabbit 2 & Co"), QStringLiteral("my best level.j2l")},
-        NamesCase{"interpreterMarks", QStringLiteral("100% ^fun^"), QStringLiteral("%PATH% ^& del x.j2l")},
+        NamesCase{"blanksAndAmpersand", QStringLiteral("Jazz Jackrabbit 2 & Co"),
+                  QStringLiteral("my best level.j2l")},
+        NamesCase{"interpreterMarks", QStringLiteral("100% ^fun^"),
+                  QStringLiteral("%PATH% ^& del x.j2l")},
         NamesCase{"apostrophes", QStringLiteral("Jazz's 'games'"), QStringLiteral("it's mine.j2l")},
-        NamesCase{"nonAscii", QStringLiteral("Spi\u00e9le \u30b8\u30e3\u30ba"), QStringLiteral("ni\u00f1o.j2l")},
+        NamesCase{"nonAscii", QStringLiteral("Spi\u00e9le \u30b8\u30e3\u30ba"),
+                  QStringLiteral("ni\u00f1o.j2l")},
         NamesCase{"trailingBlanks", QStringLiteral("Jazz2"), QStringLiteral("trailing.j2l  ")},
         NamesCase{"noLevel", QStringLiteral("Jazz2"), QString()}),
     [](const ::testing::TestParamInfo<NamesCase>& info) { return std::string(info.param.label); });
 
 TEST_F(LauncherWindowsTest, TheProgramNameMatchesInAnyCase) {
     standIn(root_ + QStringLiteral("\\game\\JAZZ2.EXE"), "Jazz2");
-    EXPECT_GT(launcher::launch(StartLine::of(root_ + QStringLiteral("\\game\\Jazz2"), QStringLiteral("a.j2l")), 2), 0);
+    EXPECT_GT(
+        launcher::launch(
+            StartLine::of(root_ + QStringLiteral("\\game\\Jazz2"), QStringLiteral("a.j2l")), 2),
+        0);
     EXPECT_EQ(theRun().name, "Jazz2");
 }
 
@@ -200,7 +213,8 @@ TEST_F(LauncherWindowsTest, AProgramThatIsNotThereIsTold) {
     };
     for (const Case& c :
          {Case{game + QStringLiteral("\\Jazz2"), QStringLiteral(": no such program.")},
-          Case{game + QStringLiteral("\\JCS"), QStringLiteral(": the file is not marked as a program.")},
+          Case{game + QStringLiteral("\\JCS"),
+               QStringLiteral(": the file is not marked as a program.")},
           Case{root_ + QStringLiteral("\\gone\\JCS"), QStringLiteral(": no such program.")}}) {
         SCOPED_TRACE(c.item.toStdString());
         try {
@@ -222,29 +236,36 @@ TEST_F(LauncherWindowsTest, AnotherFolderUnderTheNameStartsNothing) {
     ASSERT_TRUE(QDir().rename(game, root_ + QStringLiteral("\\moved")));
     standIn(game + QStringLiteral("\\JCS.exe"), "JCS");
     try {
-        launcher::launch(StartLine::of(game + QStringLiteral("\\JCS"), QStringLiteral("a.j2l")), 2, shown);
+        launcher::launch(StartLine::of(game + QStringLiteral("\\JCS"), QStringLiteral("a.j2l")), 2,
+                         shown);
         ADD_FAILURE() << "started";
     } catch (const FileError& e) {
         EXPECT_EQ(e.failure(), FileFailure::FolderChanged) << e.what();
     }
     EXPECT_TRUE(nothingStarted());
-    EXPECT_GT(launcher::launch(StartLine::of(game + QStringLiteral("\\JCS"), QStringLiteral("a.j2l")), 2, folderIdOf(game)), 0);
+    EXPECT_GT(
+        launcher::launch(StartLine::of(game + QStringLiteral("\\JCS"), QStringLiteral("a.j2l")), 2,
+                         folderIdOf(game)),
+        0);
     EXPECT_EQ(theRun().name, "JCS");
 }
 
 TEST_F(LauncherWindowsTest, AProgramThatFailsAtOnceIsTold) {
     const QString game = root_ + QStringLiteral("\\game");
     standIn(game + QStringLiteral("\\JCS.exe"), "JCS", "exit 3");
-    EXPECT_GT(launcher::launch(StartLine::of(game + QStringLiteral("\\JCS"), QStringLiteral("a.j2l")), 2), 0);
+    EXPECT_GT(
+        launcher::launch(StartLine::of(game + QStringLiteral("\\JCS"), QStringLiteral("a.j2l")), 2),
+        0);
     EXPECT_EQ(theRun().name, "JCS");
     ASSERT_TRUE(QTest::qWaitFor([&] { return !recorder_.messages.isEmpty(); }, kLiveness));
-    EXPECT_EQ(recorder_.messages.front(),
-              "'" + isolatedName(game + QStringLiteral("\\JCS.exe")) + "' ended with exit status 3 right after it started.");
+    EXPECT_EQ(recorder_.messages.front(), "'" + isolatedName(game + QStringLiteral("\\JCS.exe")) +
+                                              "' ended with exit status 3 right after it started.");
 }
 
 TEST_F(LauncherWindowsTest, ADocumentThatIsNotThereOrAnotherActionOpensNothing) {
     const QByteArray missing = encodeName(root_ + QStringLiteral("\\gone.j2b"));
-    EXPECT_EQ(launcher::shellExecute(nullptr, nullptr, missing.constData(), nullptr, nullptr, 1), 2);
+    EXPECT_EQ(launcher::shellExecute(nullptr, nullptr, missing.constData(), nullptr, nullptr, 1),
+              2);
     const QByteArray music = encodeName(root_ + QStringLiteral("\\tune.j2b"));
     ASSERT_TRUE(test::writeFile(music, "MUSE", 0644));
     EXPECT_EQ(launcher::shellExecute(nullptr, "print", music.constData(), nullptr, nullptr, 1), 31);

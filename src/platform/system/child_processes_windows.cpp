@@ -38,10 +38,10 @@ using Clock = std::chrono::steady_clock;
 // a quote (and before the closing quote) doubled and each quote escaped.
 // %, ^ and & mean nothing here: no command interpreter reads the line.
 void appendArgument(QString& line, const QString& argument) {
-    const bool bare = !argument.isEmpty() &&
-                      std::none_of(argument.begin(), argument.end(), [](QChar c) {
-                          return c == u' ' || c == u'\t' || c == u'\n' || c == u'\v' || c == u'"';
-                      });
+    const bool bare =
+        !argument.isEmpty() && std::none_of(argument.begin(), argument.end(), [](QChar c) {
+            return c == u' ' || c == u'\t' || c == u'\n' || c == u'\v' || c == u'"';
+        });
     if (bare) {
         line += argument;
         return;

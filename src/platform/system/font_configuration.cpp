@@ -8,8 +8,9 @@ namespace lumiver {
 
 QList<QByteArray> readFontFiles(const QString& folder) {
     QList<QByteArray> fonts;
-    const QStringList names = QDir(folder).entryList({QStringLiteral("*.ttf"), QStringLiteral("*.otf")},
-                                                     QDir::Files, QDir::Name | QDir::IgnoreCase);
+    const QStringList names =
+        QDir(folder).entryList({QStringLiteral("*.ttf"), QStringLiteral("*.otf")}, QDir::Files,
+                               QDir::Name | QDir::IgnoreCase);
     for (const QString& name : names) {
         QFile file(folder + u'/' + name);
         if (file.open(QIODevice::ReadOnly))

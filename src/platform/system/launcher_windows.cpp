@@ -125,8 +125,8 @@ Handle holdFolderOf(const QString& folder, const FolderId& expected, const QStri
     }
     if (expected.known && FolderId{held.volume, held.fileIndex, true} != expected)
         failFolder(failed + ": the folder is not the one that was shown.",
-                   errnoOf(ERROR_FILE_INVALID),
-                   FileFailure::FolderChanged, "the folder is not the one that was shown");
+                   errnoOf(ERROR_FILE_INVALID), FileFailure::FolderChanged,
+                   "the folder is not the one that was shown");
     return std::move(held.handle);
 }
 
@@ -197,7 +197,8 @@ bool isMusic(const QString& path) {
 // Tells the application's thread that the open's pointer may end.
 void openEnded(qint64 task) {
     if (QCoreApplication* app = QCoreApplication::instance())
-        QMetaObject::invokeMethod(app, [task] { notices().ended(task); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            app, [task] { notices().ended(task); }, Qt::QueuedConnection);
 }
 
 // The shell's open of an address or a document, which can take a while (a
@@ -303,11 +304,13 @@ void planFor(Prepared& prepared, const QString& folder, const QString& name,
         if (!entry || entry->folder)
             continue;
         const QString path = joined(folder, entry->name);
-        if (endsWithIgnoringCase(entry->name, ".bat") || endsWithIgnoringCase(entry->name, ".cmd")) {
+        if (endsWithIgnoringCase(entry->name, ".bat") ||
+            endsWithIgnoringCase(entry->name, ".cmd")) {
             note("Cannot start " + quotedName(path) + ": batch files are not started.");
             continue;
         }
-        if (!endsWithIgnoringCase(entry->name, ".exe") && !endsWithIgnoringCase(entry->name, ".com")) {
+        if (!endsWithIgnoringCase(entry->name, ".exe") &&
+            !endsWithIgnoringCase(entry->name, ".com")) {
             note("Cannot start " + quotedName(path) + ": the file is not marked as a program.");
             continue;
         }
@@ -367,7 +370,8 @@ std::shared_ptr<Prepared> prepareLaunch(const StartLine& line, const FolderId& f
     if (folder.isEmpty() || name.isEmpty())
         fail("Cannot start " + quotedName(parts.item) + ": no such program.");
     DWORD error = 0;
-    prepared->folder = holdFolderOf(folder, folderId, "Cannot start " + quotedName(parts.item), error);
+    prepared->folder =
+        holdFolderOf(folder, folderId, "Cannot start " + quotedName(parts.item), error);
     if (!prepared->folder.valid())
         fail("Cannot start " + quotedName(parts.item) + ": no such program.");
     prepared->kind = Prepared::Kind::Program;
