@@ -227,6 +227,21 @@ TEST_F(LauncherWindowsTest, AProgramThatIsNotThereIsTold) {
     EXPECT_TRUE(nothingStarted());
 }
 
+TEST_F(LauncherWindowsTest, AFileThatIsNoProgramIsToldInOurWords) {
+    const QString game = root_ + QStringLiteral("\\game");
+    ASSERT_TRUE(QDir().mkpath(game));
+    ASSERT_TRUE(test::writeFile(encodeName(game + QStringLiteral("\\JCS.exe")),
+                                "MZ but nothing of a program", 0644));
+    try {
+        launcher::launch(StartLine::of(game + QStringLiteral("\\JCS"), QStringLiteral("a.j2l")), 2);
+        ADD_FAILURE() << "started";
+    } catch (const Error& e) {
+        EXPECT_EQ(QString::fromStdString(e.what()),
+                  "Cannot start '" + isolatedName(game + QStringLiteral("\\JCS.exe")) +
+                      "': it is not a program this Windows can run.");
+    }
+}
+
 // The folder the lists read is the one the program starts in, or nothing starts.
 TEST_F(LauncherWindowsTest, AnotherFolderUnderTheNameStartsNothing) {
     const QString game = root_ + QStringLiteral("\\game");

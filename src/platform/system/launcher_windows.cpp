@@ -392,9 +392,14 @@ long startPrepared(Prepared& prepared) {
     // Started or not, it no longer needs holding.
     prepared.program.reset();
     prepared.folder.reset();
-    if (pid == 0)
-        fail("Cannot start " + quotedName(prepared.start.program) + ": " + reasonFor(error) + ".",
+    if (pid == 0) {
+        // The system's own words would name the program "%1".
+        const QString why = error == ERROR_BAD_EXE_FORMAT
+                                ? QStringLiteral("it is not a program this Windows can run")
+                                : reasonFor(error);
+        fail("Cannot start " + quotedName(prepared.start.program) + ": " + why + ".",
              errnoOf(error));
+    }
     notices().starting(pid);
     return long(pid);
 }
