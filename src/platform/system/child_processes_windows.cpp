@@ -13,19 +13,8 @@
 #include <string>
 #include <vector>
 
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#ifndef UNICODE
-#define UNICODE
-#endif
-#include <windows.h>
-
-#include "platform/system/file_names.h"
 #include "platform/system/launcher.h"
+#include "platform/system/win32.h"
 
 namespace lumiver::launcher {
 
@@ -65,6 +54,7 @@ void appendArgument(QString& line, const QString& argument) {
     line += u'"';
 }
 
+// Text handed to the system as it is, unit for unit.
 std::wstring wide(const QString& text) {
     return std::wstring(reinterpret_cast<const wchar_t*>(text.utf16()), std::size_t(text.size()));
 }
