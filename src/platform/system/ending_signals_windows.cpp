@@ -82,7 +82,9 @@ public:
         const MSG* msg = static_cast<const MSG*>(message);
         if (type != "windows_generic_MSG" || msg->message != WM_ENDSESSION || !msg->wParam)
             return false;
-        if (asked.exchange(true) || !quitCall || !(*quitCall)(SIGTERM))
+        // Without the program's quit (or asked already), Qt's own handling
+        // stands.
+        if (!quitCall || asked.exchange(true) || !(*quitCall)(SIGTERM))
             return false;
         // The event loop that Quit Program leaves ends this one too.
         QEventLoop untilQuit;
