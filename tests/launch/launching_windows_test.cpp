@@ -164,5 +164,53 @@ TEST_F(LaunchingWindowsTest, MusicWithNoPlayerIsToldAsOnLinux) {
                           "': no player for this music file is set up on this desktop."});
 }
 
+// What starts in the source folder starts only in the folder the lists read.
+struct SwapCase {
+    const char* label;
+    Label Form1::*click;
+    FileListBox Form1::*list;
+    QString selected;
+};
+
+void PrintTo(const SwapCase& c, std::ostream* os) { *os << c.label; }
+
+class FolderSwapped : public LaunchingWindowsTest,
+                      public ::testing::WithParamInterface<SwapCase> {};
+
+TEST_P(FolderSwapped, NothingStartsAndTheListsShowTheFolderNowThere) {
+    const SwapCase& c = GetParam();
+    Form1& form = showGame(QStringLiteral("game"), {QStringLiteral("JCS.exe")},
+                           {QStringLiteral("castle1.j2l"), QStringLiteral("boss.j2b")});
+    ASSERT_NO_FATAL_FAILURE(clickEntry(form.*c.list, c.selected));
+    const QString folderText = form.Text4.text();
+    // The folder moves aside and another takes its name. (Windows renames no
+    // folder that is a process's working folder: the test's leaves it first.)
+    ASSERT_TRUE(QDir::setCurrent(root_));
+    ASSERT_TRUE(QDir().rename(game_, root_ + QStringLiteral("\\game-moved")));
+    ASSERT_TRUE(QDir().mkpath(game_));
+    ASSERT_TRUE(test::writeStandIn(encodeName(game_ + QStringLiteral("\\JCS.exe")), "JCS",
+                                   encodeName(records_)));
+    ASSERT_TRUE(test::writeFile(encodeName(game_ + QStringLiteral("\\only-here.j2l")), "", 0644));
+
+    test::clickOn(form.*c.click);
+
+    EXPECT_TRUE(runsWithin(500).empty()) << "a program started after the folder changed";
+    EXPECT_EQ(recorder_.messages,
+              QStringList{"The folder '" + isolatedName(folderText) +
+                          "' has changed: another folder now stands under its name. Nothing was "
+                          "started. The lists now show what that folder holds."});
+    ASSERT_EQ(form.Level.listCount(), 1);
+    EXPECT_EQ(form.Level.list(0), QStringLiteral("only-here.j2l"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Actions, FolderSwapped,
+                         ::testing::Values(SwapCase{"LevelInJcs", &Form1::Label1, &Form1::Level,
+                                                    QStringLiteral("castle1.j2l")},
+                                           SwapCase{"MusicInItsPlayer", &Form1::Label2,
+                                                    &Form1::Music, QStringLiteral("boss.j2b")}),
+                         [](const ::testing::TestParamInfo<SwapCase>& info) {
+                             return std::string(info.param.label);
+                         });
+
 } // namespace
 } // namespace lumiver
