@@ -90,7 +90,8 @@ public:
         QEventLoop untilQuit;
         QTimer::singleShot(kGrace, &untilQuit, [] { endNow(); });
         untilQuit.exec();
-        *result = 0;
+        if (result)
+            *result = 0;
         return true;
     }
 };
