@@ -1,4 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// The launch clicks on Linux: the folder's programs started directly or
+// through wine (in the game's Wine prefix), the site, the mail and music
+// through xdg-open, early failures with what the program wrote on stderr.
+// Linux only; the Windows clicks have launching_windows_test.
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QCursor>

@@ -1,4 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// The POSIX launcher: programs found in their folder and started with
+// posix_spawn, Windows programs through wine, addresses and documents through
+// xdg-open, children collected through pidfds. Linux only; the Windows twin
+// has launcher_windows_test.
 #include "platform/system/child_processes.h"
 #include "platform/system/error.h"
 #include "platform/system/file_error.h"
