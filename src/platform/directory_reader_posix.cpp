@@ -83,6 +83,15 @@ private:
 
 bool isDot(const char* n) { return n[0] == '.' && (n[1] == 0 || (n[1] == '.' && n[2] == 0)); }
 
+// Most names are ASCII, which decodes byte for byte, without a copy first.
+QString decodeEntryName(const char* name, qsizetype length) {
+    for (qsizetype i = 0; i < length; ++i) {
+        if (static_cast<unsigned char>(name[i]) >= 0x80)
+            return decodeName(QByteArray::fromRawData(name, length));
+    }
+    return QString::fromLatin1(name, length);
+}
+
 // Whether the entry is a folder, following a link; a dangling link is not.
 bool entryIsDirectory(int dirFd, unsigned char type, const char* name) {
     if (type == DT_DIR)
@@ -179,11 +188,74 @@ std::vector<QByteArray> splitPatterns(const QString& pattern) {
     return out;
 }
 
+namespace {
+
+// The order of QString::compare(a, b, Qt::CaseInsensitive), ties broken by
+// the code units, so that names differing only by case keep one order.
+bool comparesBefore(const QString& a, const QString& b) {
+    const int c = QString::compare(a, b, Qt::CaseInsensitive);
+    return c != 0 ? c < 0 : a < b;
+}
+
+// Appends the name's sort key: each code unit case folded as that comparison
+// folds it (a pair of surrogates as the folded code point's pair). Compared
+// unit by unit, the keys order names as the comparison does. False when the
+// name holds a high surrogate with no low one after it (never from a
+// decoded file name), where the two orders could part.
+bool appendFoldedKey(const QString& name, std::u16string& keys) {
+    const char16_t* u = reinterpret_cast<const char16_t*>(name.constData());
+    const qsizetype n = name.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = u[i];
+        if (c < 0x80) {
+            keys.push_back(c >= 'A' && c <= 'Z' ? char16_t(c - 'A' + 'a') : c);
+        } else if (!QChar::isHighSurrogate(c)) {
+            keys.push_back(char16_t(QChar::toCaseFolded(char32_t(c))));
+        } else {
+            if (i + 1 == n || !QChar::isLowSurrogate(u[i + 1]))
+                return false;
+            const char32_t folded = QChar::toCaseFolded(QChar::surrogateToUcs4(c, u[i + 1]));
+            if (QChar::highSurrogate(folded) != c)
+                return false;
+            keys.push_back(c);
+            keys.push_back(QChar::lowSurrogate(folded));
+            ++i;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
 void sortCaseInsensitive(std::vector<QString>& names) {
-    std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
-        const int c = QString::compare(a, b, Qt::CaseInsensitive);
-        return c != 0 ? c < 0 : a < b;
+    // The keys are folded once per name, into one buffer: folding inside
+    // every comparison was most of the cost of a large folder.
+    struct Keyed {
+        std::uint32_t offset, length, index;
+    };
+    std::u16string keys;
+    std::vector<Keyed> order;
+    order.reserve(names.size());
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        const std::size_t offset = keys.size();
+        if (!appendFoldedKey(names[i], keys)) {
+            std::sort(names.begin(), names.end(), comparesBefore);
+            return;
+        }
+        order.push_back({std::uint32_t(offset), std::uint32_t(keys.size() - offset),
+                         std::uint32_t(i)});
+    }
+    const char16_t* base = keys.data();
+    std::sort(order.begin(), order.end(), [&](const Keyed& a, const Keyed& b) {
+        const int c = QStringView(base + a.offset, a.length)
+                          .compare(QStringView(base + b.offset, b.length));
+        return c != 0 ? c < 0 : names[a.index] < names[b.index];
     });
+    std::vector<QString> sorted;
+    sorted.reserve(names.size());
+    for (const Keyed& k : order)
+        sorted.push_back(std::move(names[k.index]));
+    names = std::move(sorted);
 }
 
 namespace {
@@ -231,7 +303,7 @@ public:
         for (Entry& entry : entries_) {
             const QByteArray name = QByteArray::fromRawData(nameOf(entry), qsizetype(entry.length));
             if (!hidden(entry) && set.matches(name) && !isDirectory(entry))
-                out.names.push_back(decodeName(QByteArray(name.constData(), name.size())));
+                out.names.push_back(decodeEntryName(name.constData(), name.size()));
         }
         sortCaseInsensitive(out.names);
         return out;
@@ -252,7 +324,7 @@ public:
         out.folder = id_;
         for (Entry& entry : entries_) {
             if (isDirectory(entry))
-                out.names.push_back(decodeName(QByteArray(nameOf(entry), qsizetype(entry.length))));
+                out.names.push_back(decodeEntryName(nameOf(entry), qsizetype(entry.length)));
         }
         sortCaseInsensitive(out.names);
         return out;
