@@ -242,13 +242,13 @@ void sortCaseInsensitive(std::vector<QString>& names) {
             std::sort(names.begin(), names.end(), comparesBefore);
             return;
         }
-        order.push_back({std::uint32_t(offset), std::uint32_t(keys.size() - offset),
-                         std::uint32_t(i)});
+        order.push_back(
+            {std::uint32_t(offset), std::uint32_t(keys.size() - offset), std::uint32_t(i)});
     }
     const char16_t* base = keys.data();
     std::sort(order.begin(), order.end(), [&](const Keyed& a, const Keyed& b) {
-        const int c = QStringView(base + a.offset, a.length)
-                          .compare(QStringView(base + b.offset, b.length));
+        const int c =
+            QStringView(base + a.offset, a.length).compare(QStringView(base + b.offset, b.length));
         return c != 0 ? c < 0 : names[a.index] < names[b.index];
     });
     std::vector<QString> sorted;

@@ -72,8 +72,10 @@ INSTANTIATE_TEST_SUITE_P(
         // The Kelvin sign folds to k.
         OrderCase{"KelvinSignFoldsToK", {"K", "k", "\xe2\x84\xaa", "L"}},
         // The sharp s folds to itself, not to "ss".
-        OrderCase{"SharpSIsOneLetter", {"STRASSE", "Strasse", "strasse", "stra\xc3\x9f"
-                                                                         "e"}},
+        OrderCase{"SharpSIsOneLetter",
+                  {"STRASSE", "Strasse", "strasse",
+                   "stra\xc3\x9f"
+                   "e"}},
         // Deseret capital and small long i fold alike; a letter beyond the
         // first plane sorts before a fullwidth tilde, after Latin.
         OrderCase{"LettersBeyondTheFirstPlane",
