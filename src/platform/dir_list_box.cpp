@@ -182,27 +182,29 @@ void DirListBox::moveTo(const QString& target, const QString& asked) {
 void DirListBox::show(const QString& path, std::vector<QString> subfolders) {
     path_ = path;
     std::vector<ListRow> rows;
-    rowPaths_.clear();
+    // Made anew, not cleared: a long list's storage goes with it.
+    std::vector<QString> rowPaths;
     // The chain starts at the root of the drive the folder lies on, shown by
     // its own name: the drive list above names its whole path.
     const QString root = normalizeDirectory(volumeOf(path).root);
     rows.push_back({root == "/" ? root : root.mid(root.lastIndexOf('/') + 1), 0, true});
-    rowPaths_.push_back(root);
+    rowPaths.push_back(root);
     QString walked = root;
     const QStringList parts = path.mid(root.size()).split('/', Qt::SkipEmptyParts);
     for (int i = 0; i < parts.size(); ++i) {
         walked = childPath(walked, parts[i]);
         rows.push_back({parts[i], i + 1, true});
-        rowPaths_.push_back(walked);
+        rowPaths.push_back(walked);
     }
     const int current = int(rows.size()) - 1;
     const int depth = int(parts.size()) + 1;
     rows.reserve(rows.size() + subfolders.size());
-    rowPaths_.reserve(rows.capacity());
+    rowPaths.reserve(rows.capacity());
     for (QString& name : subfolders) {
-        rowPaths_.push_back(childPath(path, name));
+        rowPaths.push_back(childPath(path, name));
         rows.push_back({std::move(name), depth, false});
     }
+    rowPaths_ = std::move(rowPaths);
     model_->setRows(std::move(rows));
     const QModelIndex index = model_->index(current);
     view()->setCurrentIndex(index);
