@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -229,8 +230,12 @@ bool appendFoldedKey(const QString& name, std::u16string& keys) {
 
 void sortCaseInsensitive(std::vector<QString>& names) {
     // The keys are folded once per name, into one buffer: folding inside
-    // every comparison was most of the cost of a large folder.
+    // every comparison was most of the cost of a large folder. Each key's
+    // first four units also stand in one number, which settles most
+    // comparisons without a look at the buffer (a shorter key is padded with
+    // zeros, which no name holds, and so still comes first).
     struct Keyed {
+        std::uint64_t head;
         std::uint32_t offset, length, index;
     };
     std::u16string keys;
@@ -242,13 +247,18 @@ void sortCaseInsensitive(std::vector<QString>& names) {
             std::sort(names.begin(), names.end(), comparesBefore);
             return;
         }
-        order.push_back(
-            {std::uint32_t(offset), std::uint32_t(keys.size() - offset), std::uint32_t(i)});
+        const std::size_t length = keys.size() - offset;
+        std::uint64_t head = 0;
+        for (std::size_t k = 0; k < 4; ++k)
+            head = head << 16 | (k < length ? keys[offset + k] : 0);
+        order.push_back({head, std::uint32_t(offset), std::uint32_t(length), std::uint32_t(i)});
     }
     const char16_t* base = keys.data();
     std::sort(order.begin(), order.end(), [&](const Keyed& a, const Keyed& b) {
-        const int c =
-            QStringView(base + a.offset, a.length).compare(QStringView(base + b.offset, b.length));
+        if (a.head != b.head)
+            return a.head < b.head;
+        const std::u16string_view x(base + a.offset, a.length), y(base + b.offset, b.length);
+        const int c = x.compare(y);
         return c != 0 ? c < 0 : names[a.index] < names[b.index];
     });
     std::vector<QString> sorted;
@@ -275,6 +285,7 @@ public:
                 const std::size_t length = std::strlen(e->d_name);
                 entries_.push_back(
                     {std::uint32_t(names_.size()), std::uint32_t(length), e->d_type, -1});
+                typeless_ = typeless_ || unresolved(entries_.back());
                 names_.append(e->d_name, length + 1);
             }
         }
@@ -310,6 +321,8 @@ public:
     }
 
     bool looksUp(const std::vector<QByteArray>& patterns) const override {
+        if (!typeless_)
+            return false;
         const PatternSet set(patterns);
         for (const Entry& entry : entries_) {
             if (unresolved(entry) && !hidden(entry) &&
@@ -331,8 +344,8 @@ public:
     }
 
     bool looksUpFolders() const override {
-        return std::any_of(entries_.begin(), entries_.end(),
-                           [](const Entry& entry) { return unresolved(entry); });
+        return typeless_ && std::any_of(entries_.begin(), entries_.end(),
+                                        [](const Entry& entry) { return unresolved(entry); });
     }
 
 private:
@@ -362,6 +375,9 @@ private:
     QString directory_;
     FolderId id_;
     int at_ = -1;
+    // Whether the reading gave any entry whose type is to be looked up (the
+    // file systems met most often give every type).
+    bool typeless_ = false;
     std::string names_;
     std::vector<Entry> entries_;
 };
