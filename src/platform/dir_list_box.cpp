@@ -47,14 +47,18 @@ void tellAfterLoad(const QString& text) {
 
 // The first list made says, once, when the folder the program was started in
 // cannot be read, so the user knows why the lists show little or nothing.
-void tellOnceWhenTheStartFolderIsUnreadable(const QString& startFolder) {
+// `listed` is the start folder when it has just been listed: then only the
+// working folder's name is asked for (no folder is opened, nothing blocks).
+void tellOnceWhenTheStartFolderIsUnreadable(const QString& startFolder, const QString& listed) {
     static bool told = false;
     if (told)
         return;
     told = true;
-    const QString problem = runLongWork(
-        {"Reading the folder " + isolatedName(startFolder), LongWork::Unit::None, startFolder},
-        [](Progress&) { return workingFolderProblem(); });
+    const QString problem = !listed.isEmpty()
+                                ? workingFolderProblem(listed)
+                                : runLongWork({"Reading the folder " + isolatedName(startFolder),
+                                               LongWork::Unit::None, startFolder},
+                                              [](Progress&) { return workingFolderProblem(); });
     if (!problem.isEmpty())
         tellAfterLoad(problem);
 }
@@ -79,7 +83,7 @@ DirListBox::DirListBox(Container& parent) : Control(parent, new ListView) {
             // Where the chain starts: the load's one reading of the drives.
             readVolumes();
             refresh();
-            tellOnceWhenTheStartFolderIsUnreadable(path_);
+            tellOnceWhenTheStartFolderIsUnreadable(path_, folder_.known ? path_ : QString());
         } catch (const Cancelled&) {
             // The folder did not answer and the user stopped waiting: the
             // window opens on it, with no subfolders shown.

@@ -89,7 +89,8 @@ void sortCaseInsensitive(std::vector<QString>& names);
 
 // Empty when the program's working folder can be found and listed; else a
 // sentence for the user saying which folder and why (deeper than the system
-// can name, no permission).
-QString workingFolderProblem();
+// can name, no permission). `listed`, a folder just listed: when it is the
+// working folder, it is not opened again, and nothing blocks.
+QString workingFolderProblem(const QString& listed = QString());
 
 } // namespace lumiver

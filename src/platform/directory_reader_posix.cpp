@@ -439,7 +439,7 @@ bool SharedFolderReading::unanswered(const QString& directory) {
            std::find(s.unanswered.begin(), s.unanswered.end(), directory) != s.unanswered.end();
 }
 
-QString workingFolderProblem() {
+QString workingFolderProblem(const QString& listed) {
     QByteArray buffer(4096, '\0');
     while (!::getcwd(buffer.data(), std::size_t(buffer.size()))) {
         const int err = errno;
@@ -451,6 +451,8 @@ QString workingFolderProblem() {
                std::strerror(err) + ". The lists show '/' instead.";
     }
     const QString folder = decodeName(QByteArray(buffer.constData()));
+    if (!listed.isEmpty() && normalizeDirectory(folder) == listed)
+        return QString();
     try {
         DirHandle probe(folder);
     } catch (const Error& e) {
