@@ -275,7 +275,12 @@ namespace {
 // of unknown type can still be asked, later, whether it is a folder.
 class FolderPass : public FolderEntries {
 public:
-    FolderPass(const QString& directory, Progress* progress) : directory_(directory) {
+    FolderPass(const QString& directory, Progress* progress,
+               const std::vector<QByteArray>* keepOnly)
+        : directory_(directory), all_(!keepOnly) {
+        if (keepOnly)
+            kept_ = *keepOnly;
+        const PatternSet keep(kept_);
         DirHandle dir(directory);
         ReadCount count(progress);
         dir.tell(&id_);
@@ -283,6 +288,13 @@ public:
             count.entry();
             if (!isDot(e->d_name)) {
                 const std::size_t length = std::strlen(e->d_name);
+                // What may be a folder stays for the folder lists.
+                const bool mayBeFolder =
+                    e->d_type == DT_DIR || e->d_type == DT_LNK || e->d_type == DT_UNKNOWN;
+                if (!all_ && !mayBeFolder &&
+                    (e->d_name[0] == '.' ||
+                     !keep.matches(QByteArray::fromRawData(e->d_name, qsizetype(length)))))
+                    continue;
                 entries_.push_back(
                     {std::uint32_t(names_.size()), std::uint32_t(length), e->d_type, -1});
                 typeless_ = typeless_ || unresolved(entries_.back());
@@ -343,6 +355,12 @@ public:
         return out;
     }
 
+    bool keeps(const std::vector<QByteArray>& patterns) const override {
+        return all_ || std::all_of(patterns.begin(), patterns.end(), [this](const QByteArray& p) {
+                   return std::find(kept_.begin(), kept_.end(), p) != kept_.end();
+               });
+    }
+
     bool looksUpFolders() const override {
         return typeless_ && std::any_of(entries_.begin(), entries_.end(),
                                         [](const Entry& entry) { return unresolved(entry); });
@@ -373,6 +391,9 @@ private:
     const char* nameOf(const Entry& entry) const { return names_.data() + entry.offset; }
 
     QString directory_;
+    // Whether every name was kept; else the patterns whose names were.
+    bool all_;
+    std::vector<QByteArray> kept_;
     FolderId id_;
     int at_ = -1;
     // Whether the reading gave any entry whose type is to be looked up (the
@@ -397,8 +418,9 @@ Sharing& sharing() {
 
 } // namespace
 
-std::shared_ptr<FolderEntries> readFolderEntries(const QString& directory, Progress* progress) {
-    return std::make_shared<FolderPass>(directory, progress);
+std::shared_ptr<FolderEntries> readFolderEntries(const QString& directory, Progress* progress,
+                                                 const std::vector<QByteArray>* keepOnly) {
+    return std::make_shared<FolderPass>(directory, progress, keepOnly);
 }
 
 SharedFolderReading::SharedFolderReading() : outer_(sharing().current) { sharing().current = this; }
@@ -424,8 +446,16 @@ std::shared_ptr<FolderEntries> SharedFolderReading::find(const QString& director
 }
 
 void SharedFolderReading::keep(std::shared_ptr<FolderEntries> entries) {
-    if (sharing().current)
-        sharing().readings.push_back(std::move(entries));
+    Sharing& s = sharing();
+    if (!s.current)
+        return;
+    for (std::shared_ptr<FolderEntries>& reading : s.readings) {
+        if (reading->directory() == entries->directory()) {
+            reading = std::move(entries);
+            return;
+        }
+    }
+    s.readings.push_back(std::move(entries));
 }
 
 void SharedFolderReading::markUnanswered(const QString& directory) {
