@@ -10,8 +10,8 @@
 #include <unistd.h>
 
 #include "benches.h"
-#include "platform/error.h"
-#include "platform/services.h"
+#include "platform/system/error.h"
+#include "platform/toolkit/services.h"
 
 namespace lumiver::bench {
 

@@ -17,8 +17,8 @@
 #include "app/compose.h"
 #include "benches.h"
 #include "describe_form.h"
-#include "platform/application.h"
-#include "platform/services.h"
+#include "platform/toolkit/application.h"
+#include "platform/toolkit/services.h"
 #include "windows/form1.h"
 
 namespace lumiver::bench {

@@ -18,7 +18,7 @@
 
 #include "benches.h"
 #include "plain_form.h"
-#include "platform/label.h"
+#include "platform/toolkit/label.h"
 #include "settle.h"
 #include "windows/form1.h"
 #include "windows/kinds.h"

@@ -14,7 +14,7 @@
 #include "app/compose.h"
 #include "describe_form.h"
 #include "first_paint.h"
-#include "platform/application.h"
+#include "platform/toolkit/application.h"
 #include "windows/form1.h"
 #include "windows/frm_splash.h"
 

@@ -4,10 +4,10 @@
 #include <unistd.h>
 
 #include "app/compose.h"
-#include "platform/application.h"
-#include "platform/command_line.h"
-#include "platform/ending_signals.h"
-#include "platform/workers.h"
+#include "platform/system/command_line.h"
+#include "platform/system/ending_signals.h"
+#include "platform/system/workers.h"
+#include "platform/toolkit/application.h"
 #include "windows/frm_splash.h"
 
 int main(int argc, char** argv) {

@@ -17,8 +17,8 @@
 #include <variant>
 
 #include "app/compose.h"
-#include "platform/application.h"
-#include "platform/window.h"
+#include "platform/toolkit/application.h"
+#include "platform/toolkit/window.h"
 #include "windows/form1.h"
 #include "windows/form1_events.h"
 #include "windows/frm_splash.h"

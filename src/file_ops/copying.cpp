@@ -3,9 +3,9 @@
 
 #include <exception>
 
-#include "platform/file_error.h"
-#include "platform/file_names.h"
-#include "platform/services.h"
+#include "platform/system/file_error.h"
+#include "platform/system/file_names.h"
+#include "platform/toolkit/services.h"
 #include "windows/folder_truth.h"
 #include "windows/kinds.h"
 

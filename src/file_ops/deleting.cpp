@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "file_ops/deleting.h"
 
-#include "platform/error.h"
-#include "platform/file_error.h"
-#include "platform/file_names.h"
-#include "platform/services.h"
+#include "platform/system/error.h"
+#include "platform/system/file_error.h"
+#include "platform/system/file_names.h"
+#include "platform/toolkit/services.h"
 #include "windows/folder_truth.h"
 #include "windows/kinds.h"
 

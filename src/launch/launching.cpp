@@ -2,11 +2,11 @@
 #include "launch/launching.h"
 
 #include "launch/open_document.h"
-#include "platform/error.h"
-#include "platform/file_error.h"
-#include "platform/file_names.h"
-#include "platform/launch_line.h"
-#include "platform/services.h"
+#include "platform/system/error.h"
+#include "platform/system/file_error.h"
+#include "platform/system/file_names.h"
+#include "platform/system/launch_line.h"
+#include "platform/toolkit/services.h"
 #include "windows/folder_truth.h"
 #include "windows/form1.h"
 

@@ -4,8 +4,8 @@
 #include <QByteArray>
 #include <cstdint>
 
-#include "platform/file_names.h"
-#include "platform/services.h"
+#include "platform/system/file_names.h"
+#include "platform/toolkit/services.h"
 
 namespace lumiver {
 

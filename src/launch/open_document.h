@@ -3,7 +3,7 @@
 
 #include <QString>
 
-#include "platform/folder_identity.h"
+#include "platform/system/folder_identity.h"
 
 namespace lumiver {
 

@@ -3,9 +3,9 @@
 
 #include <QLocale>
 
-#include "platform/error.h"
-#include "platform/file_error.h"
-#include "platform/services.h"
+#include "platform/system/error.h"
+#include "platform/system/file_error.h"
+#include "platform/toolkit/services.h"
 #include "windows/folder_truth.h"
 #include "windows/kinds.h"
 

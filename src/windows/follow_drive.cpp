@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "windows/follow_drive.h"
 
-#include "platform/dir_list_box.h"
-#include "platform/drive_list_box.h"
-#include "platform/error.h"
-#include "platform/services.h"
+#include "platform/system/error.h"
+#include "platform/toolkit/dir_list_box.h"
+#include "platform/toolkit/drive_list_box.h"
+#include "platform/toolkit/services.h"
 
 namespace lumiver {
 

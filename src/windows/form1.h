@@ -12,16 +12,16 @@
 // them onto each new Form1 (Form1::wire), so the features depend on this
 // folder and never the other way round.
 
-#include "platform/dir_list_box.h"
-#include "platform/drive_list_box.h"
-#include "platform/file_list_box.h"
-#include "platform/frame.h"
-#include "platform/image.h"
-#include "platform/label.h"
-#include "platform/line.h"
-#include "platform/menu_command.h"
-#include "platform/sole_window.h"
-#include "platform/textbox.h"
+#include "platform/toolkit/dir_list_box.h"
+#include "platform/toolkit/drive_list_box.h"
+#include "platform/toolkit/file_list_box.h"
+#include "platform/toolkit/frame.h"
+#include "platform/toolkit/image.h"
+#include "platform/toolkit/label.h"
+#include "platform/toolkit/line.h"
+#include "platform/toolkit/menu_command.h"
+#include "platform/toolkit/sole_window.h"
+#include "platform/toolkit/textbox.h"
 
 namespace lumiver {
 

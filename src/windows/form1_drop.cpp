@@ -3,8 +3,8 @@
 
 #include <cerrno>
 
-#include "platform/error.h"
-#include "platform/services.h"
+#include "platform/system/error.h"
+#include "platform/toolkit/services.h"
 #include "windows/form1.h"
 #include "windows/kinds.h"
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "windows/form1_events.h"
 
-#include "platform/services.h"
+#include "platform/toolkit/services.h"
 #include "windows/form1.h"
 #include "windows/kinds.h"
 

@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "platform/directory_reader.h"
+#include "platform/system/directory_reader.h"
 #include "windows/form1.h"
 #include "windows/kinds.h"
 

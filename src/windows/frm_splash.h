@@ -9,12 +9,12 @@
 
 #include <cstdint>
 
-#include "platform/frame.h"
-#include "platform/image.h"
-#include "platform/label.h"
-#include "platform/scroll_bar.h"
-#include "platform/sole_window.h"
-#include "platform/timer.h"
+#include "platform/toolkit/frame.h"
+#include "platform/toolkit/image.h"
+#include "platform/toolkit/label.h"
+#include "platform/toolkit/scroll_bar.h"
+#include "platform/toolkit/sole_window.h"
+#include "platform/toolkit/timer.h"
 
 namespace lumiver {
 

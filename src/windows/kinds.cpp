@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "windows/kinds.h"
 
-#include "platform/directory_reader.h"
+#include "platform/system/directory_reader.h"
 
 namespace lumiver {
 

@@ -26,7 +26,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "platform/file_names.h"
+#include "platform/system/file_names.h"
 #include "support/fixtures.h"
 #include "support/raw_files.h"
 #include "support/tmpfs.h"

@@ -14,7 +14,7 @@
 #include <unistd.h>
 
 #include "file_ops/file_ops_helpers.h"
-#include "platform/file_names.h"
+#include "platform/system/file_names.h"
 #include "support/fixtures.h"
 #include "windows/form1.h"
 

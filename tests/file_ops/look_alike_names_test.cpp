@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "file_ops/file_ops_helpers.h"
-#include "platform/file_names.h"
+#include "platform/system/file_names.h"
 #include "support/fixtures.h"
 #include "support/look_alike_names.h"
 #include "support/user_input.h"

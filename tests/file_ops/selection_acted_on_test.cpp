@@ -20,7 +20,7 @@
 #include <unistd.h>
 
 #include "file_ops/file_ops_helpers.h"
-#include "platform/file_names.h"
+#include "platform/system/file_names.h"
 #include "support/fixtures.h"
 #include "support/stand_ins.h"
 #include "support/user_input.h"

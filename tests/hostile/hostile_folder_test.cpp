@@ -62,9 +62,9 @@
 #include <sys/un.h>
 #include <unistd.h>
 
-#include "platform/file_names.h"
-#include "platform/list_row_model.h"
-#include "platform/list_view.h"
+#include "platform/system/file_names.h"
+#include "platform/toolkit/list_row_model.h"
+#include "platform/toolkit/list_view.h"
 #include "support/fixtures.h"
 #include "support/processes.h"
 #include "support/raw_files.h"

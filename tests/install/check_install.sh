@@ -14,8 +14,8 @@
 #     lintian says of it.
 #   check_install.sh system  BUILD_DIR CPACK VERSION
 #     the .deb installed with apt on this system, started as its desktop
-#     entry starts it, and removed again without a trace (root only; in CI
-#     or with LUMIVER_SYSTEM_TESTS=1).
+#     entry starts it, and removed again without a trace (root only, and
+#     only with LUMIVER_SYSTEM_TESTS=1).
 set -eu
 mode=$1 build=$2 tool=$3 version=$4
 id=io.github.lumiver.Lumiver
@@ -228,10 +228,10 @@ system_files() {
 }
 
 check_system() {
-    # It changes the system for a while: only where that is wanted (CI, or
-    # LUMIVER_SYSTEM_TESTS=1).
-    if [ -z "${CI:-}" ] && [ -z "${LUMIVER_SYSTEM_TESTS:-}" ]; then
-        echo "SKIP: installs on this system only in CI or with LUMIVER_SYSTEM_TESTS=1"
+    # It changes the system for a while: only where that is asked for by
+    # name (.ci/run does), never merely because some CI is running.
+    if [ "${LUMIVER_SYSTEM_TESTS:-}" != 1 ]; then
+        echo "SKIP: installs on this system only with LUMIVER_SYSTEM_TESTS=1"
         exit 77
     fi
     if [ "$(id -u)" -ne 0 ] || ! command -v apt-get >/dev/null; then

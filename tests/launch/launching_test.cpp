@@ -27,10 +27,10 @@
 #include <unistd.h>
 
 #include "launch/launching.h"
-#include "platform/application.h"
-#include "platform/file_names.h"
-#include "platform/launcher.h"
-#include "platform/start_spans.h"
+#include "platform/system/file_names.h"
+#include "platform/system/launcher.h"
+#include "platform/system/start_spans.h"
+#include "platform/toolkit/application.h"
 #include "support/awkward_names.h"
 #include "support/fixtures.h"
 #include "support/processes.h"

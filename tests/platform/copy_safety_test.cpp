@@ -4,9 +4,9 @@
 // limited or ended from outside run in a process of their own (the copy
 // tool), as the program would be.
 
-#include "platform/file_error.h"
-#include "platform/file_names.h"
-#include "platform/file_services.h"
+#include "platform/system/file_error.h"
+#include "platform/system/file_names.h"
+#include "platform/system/file_services.h"
 
 #include <QByteArray>
 #include <QString>

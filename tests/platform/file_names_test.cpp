@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/file_names.h"
+#include "platform/system/file_names.h"
 
 #include <QByteArray>
 #include <QSet>

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/error.h"
-#include "platform/file_error.h"
-#include "platform/file_names.h"
-#include "platform/file_services.h"
-#include "platform/folder_identity.h"
+#include "platform/system/error.h"
+#include "platform/system/file_error.h"
+#include "platform/system/file_names.h"
+#include "platform/system/file_services.h"
+#include "platform/system/folder_identity.h"
 
 #include <QByteArray>
 #include <QString>

@@ -5,8 +5,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-#include "platform/image.h"
-#include "platform/window.h"
+#include "platform/toolkit/image.h"
+#include "platform/toolkit/window.h"
 #include "support/fixtures.h"
 
 namespace lumiver {

@@ -3,8 +3,8 @@
 // wrote through QSettings: read back byte for byte, written so that
 // QSettings reads it the same, and never waited on or followed.
 
-#include "platform/file_names.h"
-#include "platform/last_folder.h"
+#include "platform/system/file_names.h"
+#include "platform/system/last_folder.h"
 
 #include <QByteArray>
 #include <QFile>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/launch_line.h"
+#include "platform/system/launch_line.h"
 
 #include <QString>
 #include <gtest/gtest.h>

@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/child_processes.h"
-#include "platform/error.h"
-#include "platform/file_error.h"
-#include "platform/file_names.h"
-#include "platform/folder_identity.h"
-#include "platform/launch_line.h"
-#include "platform/launcher.h"
-#include "platform/wine.h"
+#include "platform/system/child_processes.h"
+#include "platform/system/error.h"
+#include "platform/system/file_error.h"
+#include "platform/system/file_names.h"
+#include "platform/system/folder_identity.h"
+#include "platform/system/launch_line.h"
+#include "platform/system/launcher.h"
+#include "platform/system/wine.h"
 
 #include <QByteArray>
 #include <QDir>

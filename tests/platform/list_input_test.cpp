@@ -12,11 +12,11 @@
 #include <memory>
 #include <vector>
 
-#include "platform/dir_list_box.h"
-#include "platform/drive_list_box.h"
-#include "platform/file_list_box.h"
-#include "platform/textbox.h"
-#include "platform/window.h"
+#include "platform/toolkit/dir_list_box.h"
+#include "platform/toolkit/drive_list_box.h"
+#include "platform/toolkit/file_list_box.h"
+#include "platform/toolkit/textbox.h"
+#include "platform/toolkit/window.h"
 #include "support/fixtures.h"
 #include "support/user_input.h"
 

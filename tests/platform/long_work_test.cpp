@@ -13,12 +13,12 @@
 #include <memory>
 #include <string>
 
-#include "platform/application.h"
-#include "platform/error.h"
-#include "platform/file_names.h"
-#include "platform/handler.h"
-#include "platform/long_work.h"
-#include "platform/workers.h"
+#include "platform/system/error.h"
+#include "platform/system/file_names.h"
+#include "platform/system/workers.h"
+#include "platform/toolkit/application.h"
+#include "platform/toolkit/handler.h"
+#include "platform/toolkit/long_work.h"
 #include "support/fixtures.h"
 #include "support/progress_dialog.h"
 #include "support/user_input.h"

@@ -11,8 +11,8 @@
 #include <unistd.h>
 #include <vector>
 
-#include "platform/file_names.h"
-#include "platform/mount_table.h"
+#include "platform/system/file_names.h"
+#include "platform/system/mount_table.h"
 #include "support/fixtures.h"
 #include "support/tmpfs.h"
 

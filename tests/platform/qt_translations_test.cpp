@@ -15,8 +15,8 @@
 #include <memory>
 #include <ostream>
 
-#include "platform/long_work.h"
-#include "platform/qt_translations.h"
+#include "platform/toolkit/long_work.h"
+#include "platform/toolkit/qt_translations.h"
 #include "support/fixtures.h"
 #include "support/progress_dialog.h"
 #include "support/user_input.h"

@@ -13,7 +13,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "platform/directory_reader.h"
+#include "platform/system/directory_reader.h"
 #include "support/fixtures.h"
 #include "windows/form1.h"
 

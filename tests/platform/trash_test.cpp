@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/error.h"
-#include "platform/trash.h"
+#include "platform/system/error.h"
+#include "platform/system/trash.h"
 
 #include <QByteArray>
 #include <QDateTime>

@@ -4,8 +4,8 @@
 #include <QWindow>
 #include <gtest/gtest.h>
 
-#include "platform/label.h"
-#include "platform/window.h"
+#include "platform/toolkit/label.h"
+#include "platform/toolkit/window.h"
 #include "support/fixtures.h"
 
 namespace lumiver {

@@ -6,7 +6,7 @@
 // The folder and file lists order alike.
 #include <gtest/gtest.h>
 
-#include "platform/file_names.h"
+#include "platform/system/file_names.h"
 #include "support/fixtures.h"
 #include "support/list_contents.h"
 #include "support/user_input.h"

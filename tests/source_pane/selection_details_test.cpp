@@ -8,8 +8,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include "platform/application.h"
-#include "platform/file_names.h"
+#include "platform/system/file_names.h"
+#include "platform/toolkit/application.h"
 #include "source_pane/selection_details.h"
 #include "support/fixtures.h"
 #include "support/user_input.h"

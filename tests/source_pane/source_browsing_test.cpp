@@ -8,7 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "platform/file_names.h"
+#include "platform/system/file_names.h"
 #include "support/awkward_names.h"
 #include "support/fixtures.h"
 #include "support/user_input.h"

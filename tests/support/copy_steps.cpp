@@ -4,7 +4,7 @@
 #include <memory>
 #include <mutex>
 
-#include "platform/file_services.h"
+#include "platform/system/file_services.h"
 
 namespace lumiver::test {
 

@@ -17,10 +17,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "platform/control.h"
-#include "platform/file_names.h"
-#include "platform/units.h"
-#include "platform/window.h"
+#include "platform/system/file_names.h"
+#include "platform/toolkit/control.h"
+#include "platform/toolkit/units.h"
+#include "platform/toolkit/window.h"
 #include "support/test_environment.h"
 #include "windows/form1.h"
 

@@ -9,8 +9,8 @@
 #include <functional>
 #include <vector>
 
-#include "platform/services.h"
-#include "platform/volumes.h"
+#include "platform/toolkit/known_volumes.h"
+#include "platform/toolkit/services.h"
 
 #include <ostream>
 

@@ -4,8 +4,8 @@
 #include <QAbstractItemModel>
 #include <QListView>
 
-#include "platform/dir_list_box.h"
-#include "platform/file_list_box.h"
+#include "platform/toolkit/dir_list_box.h"
+#include "platform/toolkit/file_list_box.h"
 
 namespace lumiver::test {
 

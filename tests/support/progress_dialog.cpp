@@ -8,7 +8,7 @@
 #include <QTimer>
 #include <chrono>
 
-#include "platform/long_work.h"
+#include "platform/toolkit/long_work.h"
 #include "support/test_environment.h"
 
 namespace lumiver::test {

@@ -12,10 +12,10 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include "platform/application.h"
-#include "platform/file_names.h"
-#include "platform/starting_pointer.h"
-#include "platform/volumes.h"
+#include "platform/system/file_names.h"
+#include "platform/system/volumes.h"
+#include "platform/toolkit/application.h"
+#include "platform/toolkit/starting_pointer.h"
 
 namespace lumiver::test {
 

@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "app/compose.h"
-#include "platform/application.h"
-#include "platform/startup_prefetch.h"
+#include "platform/toolkit/application.h"
+#include "platform/toolkit/startup_prefetch.h"
 #include "support/fixtures.h"
 #include "support/test_environment.h"
 

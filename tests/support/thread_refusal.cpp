@@ -4,7 +4,7 @@
 #include <atomic>
 #include <cerrno>
 
-#include "platform/thread_start.h"
+#include "platform/system/thread_start.h"
 
 namespace lumiver::test {
 

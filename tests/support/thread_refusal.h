@@ -2,7 +2,7 @@
 #pragma once
 
 // A system out of threads, as the program meets it: this library's version
-// of the program's one place that starts threads (platform/thread_start.h)
+// of the program's one place that starts threads (platform/system/thread_start.h)
 // refuses while a refusal lives, and counts what it refused. Threads that
 // exist already (a worker started earlier) go on.
 

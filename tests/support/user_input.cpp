@@ -9,11 +9,11 @@
 #include <QWheelEvent>
 #include <gtest/gtest.h>
 
-#include "platform/dir_list_box.h"
-#include "platform/drive_list_box.h"
-#include "platform/file_list_box.h"
-#include "platform/file_names.h"
-#include "platform/window.h"
+#include "platform/system/file_names.h"
+#include "platform/toolkit/dir_list_box.h"
+#include "platform/toolkit/drive_list_box.h"
+#include "platform/toolkit/file_list_box.h"
+#include "platform/toolkit/window.h"
 
 namespace lumiver::test {
 

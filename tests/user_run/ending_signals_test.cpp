@@ -25,7 +25,7 @@
 #include <unistd.h>
 
 #include "file_ops/file_ops_helpers.h"
-#include "platform/file_names.h"
+#include "platform/system/file_names.h"
 #include "support/fixtures.h"
 #include "support/stalling_fs.h"
 #include "support/user_input.h"

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "file_ops/file_ops_helpers.h"
-#include "platform/application.h"
+#include "platform/toolkit/application.h"
 #include "support/fixtures.h"
 #include "support/processes.h"
 #include "support/stand_ins.h"

@@ -23,10 +23,10 @@
 #include <memory>
 #include <string>
 
-#include "platform/drive_list_box.h"
-#include "platform/file_names.h"
-#include "platform/flat_combo_box.h"
-#include "platform/long_work.h"
+#include "platform/system/file_names.h"
+#include "platform/toolkit/drive_list_box.h"
+#include "platform/toolkit/flat_combo_box.h"
+#include "platform/toolkit/long_work.h"
 #include "support/fixtures.h"
 #include "support/progress_dialog.h"
 #include "support/user_input.h"

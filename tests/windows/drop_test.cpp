@@ -13,7 +13,7 @@
 #include <sys/stat.h>
 
 #include "file_ops/file_ops_helpers.h"
-#include "platform/file_names.h"
+#include "platform/system/file_names.h"
 #include "source_pane/selection_details.h"
 #include "support/fixtures.h"
 #include "windows/form1.h"

@@ -14,8 +14,8 @@
 #include <sys/file.h>
 #include <unistd.h>
 
-#include "platform/application.h"
-#include "platform/units.h"
+#include "platform/toolkit/application.h"
+#include "platform/toolkit/units.h"
 #include "support/fixtures.h"
 #include "support/test_environment.h"
 #include "support/user_input.h"

@@ -18,7 +18,7 @@
 #include <unistd.h>
 
 #include "file_ops/file_ops_helpers.h"
-#include "platform/application.h"
+#include "platform/toolkit/application.h"
 #include "source_pane/selection_details.h"
 #include "support/fixtures.h"
 #include "support/user_input.h"

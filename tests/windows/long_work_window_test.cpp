@@ -8,10 +8,10 @@
 #include <string>
 
 #include "file_ops/file_ops_helpers.h"
-#include "platform/application.h"
-#include "platform/file_names.h"
-#include "platform/long_work.h"
-#include "platform/workers.h"
+#include "platform/system/file_names.h"
+#include "platform/system/workers.h"
+#include "platform/toolkit/application.h"
+#include "platform/toolkit/long_work.h"
 #include "support/copy_steps.h"
 #include "support/fixtures.h"
 #include "support/progress_dialog.h"

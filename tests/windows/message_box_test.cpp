@@ -12,7 +12,7 @@
 #include <gtest/gtest.h>
 #include <string>
 
-#include "platform/message_box.h"
+#include "platform/toolkit/message_box.h"
 #include "support/fixtures.h"
 #include "windows/form1.h"
 

@@ -11,9 +11,9 @@
 #include <unistd.h>
 
 #include "file_ops/file_ops_helpers.h"
-#include "platform/application.h"
-#include "platform/file_names.h"
-#include "platform/long_work.h"
+#include "platform/system/file_names.h"
+#include "platform/toolkit/application.h"
+#include "platform/toolkit/long_work.h"
 #include "support/fixtures.h"
 #include "support/list_contents.h"
 #include "support/thread_refusal.h"

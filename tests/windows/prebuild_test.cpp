@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include "platform/application.h"
+#include "platform/toolkit/application.h"
 #include "support/fixtures.h"
 #include "support/folder_opens.h"
 #include "windows/form1.h"

@@ -10,8 +10,8 @@
 #include <QWindow>
 #include <gtest/gtest.h>
 
-#include "platform/application.h"
-#include "platform/units.h"
+#include "platform/toolkit/application.h"
+#include "platform/toolkit/units.h"
 #include "support/fixtures.h"
 #include "windows/form1.h"
 #include "windows/frm_splash.h"

@@ -15,8 +15,8 @@
 #include <sys/stat.h>
 
 #include "file_ops/file_ops_helpers.h"
-#include "platform/file_names.h"
-#include "platform/workers.h"
+#include "platform/system/file_names.h"
+#include "platform/system/workers.h"
 #include "support/fixtures.h"
 #include "support/list_contents.h"
 #include "support/progress_dialog.h"

@@ -1,0 +1,12 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "platform/system/font_configuration.h"
+
+#include <fontconfig/fontconfig.h>
+
+namespace lumiver {
+
+void loadFontConfiguration() { FcInit(); }
+
+bool fontListOffThread() { return true; }
+
+} // namespace lumiver

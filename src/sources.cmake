@@ -1,0 +1,215 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
+# Every source of the program, by folder. A system service or toolkit part
+# that differs by platform has a *_posix.cpp and a *_windows.cpp twin: one
+# of each pair is built, chosen here and never by #ifdef in its callers.
+
+# The system services: files, Trash, launcher, processes, volumes, folder
+# reading, names, workers. They build on QtCore alone (lumiver_system).
+set(lumiver_system_sources
+    src/platform/system/child_processes.h
+    src/platform/system/command_line.cpp
+    src/platform/system/command_line.h
+    src/platform/system/directory_reader.h
+    src/platform/system/ending_signals.h
+    src/platform/system/error.h
+    src/platform/system/error_output.cpp
+    src/platform/system/error_output.h
+    src/platform/system/fd.h
+    src/platform/system/file_error.h
+    src/platform/system/file_identity.h
+    src/platform/system/file_names.cpp
+    src/platform/system/file_names.h
+    src/platform/system/file_services.h
+    src/platform/system/folder_identity.h
+    src/platform/system/font_configuration.h
+    src/platform/system/last_folder.h
+    src/platform/system/launch_line.cpp
+    src/platform/system/launch_line.h
+    src/platform/system/launcher.cpp
+    src/platform/system/launcher.h
+    src/platform/system/memory.h
+    src/platform/system/not_available.h
+    src/platform/system/progress.h
+    src/platform/system/start_folder.h
+    src/platform/system/start_spans.h
+    src/platform/system/thread_start.h
+    src/platform/system/trash.h
+    src/platform/system/volumes.cpp
+    src/platform/system/volumes.h
+    src/platform/system/wake.h
+    src/platform/system/workers.cpp
+    src/platform/system/workers.h
+)
+if(WIN32)
+    list(APPEND lumiver_system_sources
+        src/platform/system/child_processes_windows.cpp
+        src/platform/system/directory_reader_windows.cpp
+        src/platform/system/ending_signals_windows.cpp
+        src/platform/system/file_services_windows.cpp
+        src/platform/system/folder_identity_windows.cpp
+        src/platform/system/font_configuration_windows.cpp
+        src/platform/system/last_folder_windows.cpp
+        src/platform/system/launcher_windows.cpp
+        src/platform/system/memory_windows.cpp
+        src/platform/system/start_folder_windows.cpp
+        src/platform/system/thread_start_windows.cpp
+        src/platform/system/trash_windows.cpp
+        src/platform/system/volumes_windows.cpp
+        src/platform/system/wake_windows.cpp
+    )
+else()
+    # Wine starts the game's Windows programs on Linux, and the drives come
+    # from the mount table; on Windows the programs start as they are and the
+    # drives are letters, so these have no Windows twin.
+    list(APPEND lumiver_system_sources
+        src/platform/system/child_processes_posix.cpp
+        src/platform/system/directory_reader_posix.cpp
+        src/platform/system/ending_signals_posix.cpp
+        src/platform/system/file_services_posix.cpp
+        src/platform/system/folder_identity_posix.cpp
+        src/platform/system/font_configuration_posix.cpp
+        src/platform/system/last_folder_posix.cpp
+        src/platform/system/launcher_posix.cpp
+        src/platform/system/memory_posix.cpp
+        src/platform/system/mount_table.h
+        src/platform/system/mount_table_posix.cpp
+        src/platform/system/start_folder_posix.cpp
+        src/platform/system/thread_start_posix.cpp
+        src/platform/system/trash_posix.cpp
+        src/platform/system/volumes_posix.cpp
+        src/platform/system/wake_posix.cpp
+        src/platform/system/wine.h
+        src/platform/system/wine_failure.cpp
+        src/platform/system/wine_failure.h
+        src/platform/system/wine_posix.cpp
+    )
+endif()
+
+# The toolkit: controls, windows, the application, long work's facade,
+# message boxes; Qt Widgets over the system services.
+set(lumiver_toolkit_sources
+    src/platform/toolkit/accessible.cpp
+    src/platform/toolkit/accessible.h
+    src/platform/toolkit/application.cpp
+    src/platform/toolkit/application.h
+    src/platform/toolkit/control.cpp
+    src/platform/toolkit/control.h
+    src/platform/toolkit/dir_list_box.cpp
+    src/platform/toolkit/dir_list_box.h
+    src/platform/toolkit/drive_list_box.cpp
+    src/platform/toolkit/drive_list_box.h
+    src/platform/toolkit/edges.cpp
+    src/platform/toolkit/edges.h
+    src/platform/toolkit/file_list_box.cpp
+    src/platform/toolkit/file_list_box.h
+    src/platform/toolkit/flat_combo_box.cpp
+    src/platform/toolkit/flat_combo_box.h
+    src/platform/toolkit/focus_frame.cpp
+    src/platform/toolkit/focus_frame.h
+    src/platform/toolkit/folder_reading.cpp
+    src/platform/toolkit/folder_reading.h
+    src/platform/toolkit/frame.cpp
+    src/platform/toolkit/frame.h
+    src/platform/toolkit/handler.h
+    src/platform/toolkit/image.cpp
+    src/platform/toolkit/image.h
+    src/platform/toolkit/indent_delegate.cpp
+    src/platform/toolkit/indent_delegate.h
+    src/platform/toolkit/known_volumes.cpp
+    src/platform/toolkit/known_volumes.h
+    src/platform/toolkit/label.cpp
+    src/platform/toolkit/label.h
+    src/platform/toolkit/line.cpp
+    src/platform/toolkit/line.h
+    src/platform/toolkit/list_row_model.cpp
+    src/platform/toolkit/list_row_model.h
+    src/platform/toolkit/list_view.cpp
+    src/platform/toolkit/list_view.h
+    src/platform/toolkit/long_work.cpp
+    src/platform/toolkit/long_work.h
+    src/platform/toolkit/menu_command.cpp
+    src/platform/toolkit/menu_command.h
+    src/platform/toolkit/message_box.cpp
+    src/platform/toolkit/message_box.h
+    src/platform/toolkit/palette.cpp
+    src/platform/toolkit/palette.h
+    src/platform/toolkit/qt_translations.cpp
+    src/platform/toolkit/qt_translations.h
+    src/platform/toolkit/scroll_bar.cpp
+    src/platform/toolkit/scroll_bar.h
+    src/platform/toolkit/services.cpp
+    src/platform/toolkit/services.h
+    src/platform/toolkit/sole_window.h
+    src/platform/toolkit/starting_pointer.cpp
+    src/platform/toolkit/starting_pointer.h
+    src/platform/toolkit/startup_prefetch.cpp
+    src/platform/toolkit/startup_prefetch.h
+    src/platform/toolkit/tell_later.cpp
+    src/platform/toolkit/tell_later.h
+    src/platform/toolkit/textbox.cpp
+    src/platform/toolkit/textbox.h
+    src/platform/toolkit/timer.cpp
+    src/platform/toolkit/timer.h
+    src/platform/toolkit/title_bar.h
+    src/platform/toolkit/undo.cpp
+    src/platform/toolkit/undo.h
+    src/platform/toolkit/units.h
+    src/platform/toolkit/window.cpp
+    src/platform/toolkit/window.h
+    src/platform/toolkit/window_frame.h
+)
+if(WIN32)
+    list(APPEND lumiver_toolkit_sources
+        src/platform/toolkit/title_bar_windows.cpp
+        src/platform/toolkit/window_frame_windows.cpp
+    )
+else()
+    # The title bar's and frame's window manager hints, written with xcb on X11.
+    list(APPEND lumiver_toolkit_sources
+        src/platform/toolkit/title_bar_posix.cpp
+        src/platform/toolkit/window_frame_posix.cpp
+        src/platform/toolkit/x11.h
+        src/platform/toolkit/x11_posix.cpp
+    )
+endif()
+
+# The windows and the features wired onto them, and what composes them.
+set(lumiver_program_sources
+    src/app/compose.cpp
+    src/app/compose.h
+    src/feedback/hover.cpp
+    src/feedback/hover.h
+    src/file_ops/copying.cpp
+    src/file_ops/copying.h
+    src/file_ops/deleting.cpp
+    src/file_ops/deleting.h
+    src/file_ops/destination_pane.cpp
+    src/file_ops/destination_pane.h
+    src/launch/launching.cpp
+    src/launch/launching.h
+    src/launch/open_document.cpp
+    src/launch/open_document.h
+    src/source_pane/selection_details.cpp
+    src/source_pane/selection_details.h
+    src/source_pane/source_browsing.cpp
+    src/source_pane/source_browsing.h
+    src/windows/folder_truth.cpp
+    src/windows/folder_truth.h
+    src/windows/follow_drive.cpp
+    src/windows/follow_drive.h
+    src/windows/form1.cpp
+    src/windows/form1.h
+    src/windows/form1_drop.cpp
+    src/windows/form1_drop.h
+    src/windows/form1_events.cpp
+    src/windows/form1_events.h
+    src/windows/form1_keys.cpp
+    src/windows/form1_keys.h
+    src/windows/form1_layout.cpp
+    src/windows/frm_splash.cpp
+    src/windows/frm_splash.h
+    src/windows/frm_splash_events.cpp
+    src/windows/frm_splash_events.h
+    src/windows/kinds.cpp
+    src/windows/kinds.h
+)
