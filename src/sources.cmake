@@ -9,7 +9,9 @@ set(lumiver_system_sources
     src/platform/system/child_processes.h
     src/platform/system/command_line.cpp
     src/platform/system/command_line.h
+    src/platform/system/directory_reader.cpp
     src/platform/system/directory_reader.h
+    src/platform/system/directory_reading.h
     src/platform/system/ending_signals.h
     src/platform/system/error.h
     src/platform/system/error_output.cpp
@@ -21,12 +23,16 @@ set(lumiver_system_sources
     src/platform/system/file_names.h
     src/platform/system/file_services.h
     src/platform/system/folder_identity.h
+    src/platform/system/font_configuration.cpp
     src/platform/system/font_configuration.h
     src/platform/system/last_folder.h
     src/platform/system/launch_line.cpp
     src/platform/system/launch_line.h
+    src/platform/system/launch_messages.cpp
+    src/platform/system/launch_messages.h
     src/platform/system/launcher.cpp
     src/platform/system/launcher.h
+    src/platform/system/memory.h
     src/platform/system/not_available.h
     src/platform/system/progress.h
     src/platform/system/start_folder.h
@@ -42,18 +48,23 @@ set(lumiver_system_sources
 if(WIN32)
     list(APPEND lumiver_system_sources
         src/platform/system/child_processes_windows.cpp
+        src/platform/system/child_processes_windows.h
         src/platform/system/directory_reader_windows.cpp
         src/platform/system/ending_signals_windows.cpp
+        src/platform/system/file_names_windows.cpp
         src/platform/system/file_services_windows.cpp
         src/platform/system/folder_identity_windows.cpp
         src/platform/system/font_configuration_windows.cpp
         src/platform/system/last_folder_windows.cpp
         src/platform/system/launcher_windows.cpp
+        src/platform/system/memory_windows.cpp
         src/platform/system/start_folder_windows.cpp
         src/platform/system/thread_start_windows.cpp
         src/platform/system/trash_windows.cpp
         src/platform/system/volumes_windows.cpp
         src/platform/system/wake_windows.cpp
+        src/platform/system/win32.h
+        src/platform/system/win32_windows.cpp
     )
 else()
     # Wine starts the game's Windows programs on Linux, and the drives come
@@ -63,11 +74,13 @@ else()
         src/platform/system/child_processes_posix.cpp
         src/platform/system/directory_reader_posix.cpp
         src/platform/system/ending_signals_posix.cpp
+        src/platform/system/file_names_posix.cpp
         src/platform/system/file_services_posix.cpp
         src/platform/system/folder_identity_posix.cpp
         src/platform/system/font_configuration_posix.cpp
         src/platform/system/last_folder_posix.cpp
         src/platform/system/launcher_posix.cpp
+        src/platform/system/memory_posix.cpp
         src/platform/system/mount_table.h
         src/platform/system/mount_table_posix.cpp
         src/platform/system/start_folder_posix.cpp

@@ -7,10 +7,12 @@
 #include <fcntl.h>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/system/directory_reader.h"
+#include "platform/system/directory_reading.h"
 #include "platform/system/error.h"
 #include "platform/system/file_names.h"
 #include "platform/system/progress.h"
@@ -58,30 +60,16 @@ private:
     FolderId id_;
 };
 
-// Counts a read's entries for its progress and looks for the user's Cancel
-// every so many entries, and once more after the last.
-class ReadCount {
-public:
-    explicit ReadCount(Progress* progress) : progress_(progress) {}
-    void entry() {
-        if (++entries_ % kStep == 0)
-            report();
-    }
-    void end() { report(); }
-
-private:
-    static constexpr std::int64_t kStep = 1024;
-    void report() {
-        if (progress_) {
-            progress_->setDone(entries_);
-            progress_->stopIfCancelled();
-        }
-    }
-    Progress* progress_;
-    std::int64_t entries_ = 0;
-};
-
 bool isDot(const char* n) { return n[0] == '.' && (n[1] == 0 || (n[1] == '.' && n[2] == 0)); }
+
+// Most names are ASCII, which decodes byte for byte, without a copy first.
+QString decodeEntryName(const char* name, qsizetype length) {
+    for (qsizetype i = 0; i < length; ++i) {
+        if (static_cast<unsigned char>(name[i]) >= 0x80)
+            return decodeName(QByteArray::fromRawData(name, length));
+    }
+    return QString::fromLatin1(name, length);
+}
 
 // Whether the entry is a folder, following a link; a dangling link is not.
 bool entryIsDirectory(int dirFd, unsigned char type, const char* name) {
@@ -93,107 +81,17 @@ bool entryIsDirectory(int dirFd, unsigned char type, const char* name) {
     return ::fstatat(dirFd, name, &st, 0) == 0 && S_ISDIR(st.st_mode);
 }
 
-} // namespace
-
-namespace {
-
-// "*.j2l", the common pattern: a star, then no wildcard.
-bool isSuffixPattern(const QByteArray& pattern) {
-    return !pattern.isEmpty() && pattern[0] == '*' && pattern.indexOf('*', 1) < 0 &&
-           pattern.indexOf('?') < 0;
-}
-
-// Whether the name ends in the suffix, ASCII case folded.
-bool endsWithFolded(const char* name, qsizetype length, const char* suffix, qsizetype n) {
-    if (length < n)
-        return false;
-    const char* tail = name + (length - n);
-    for (qsizetype i = 0; i < n; ++i) {
-        if (asciiLower(tail[i]) != asciiLower(suffix[i]))
-            return false;
-    }
-    return true;
-}
-
-// Whether the name ends in what follows the star of a suffix pattern.
-bool endsWithRestOf(const QByteArray& name, const QByteArray& pattern) {
-    return endsWithFolded(name.constData(), name.size(), pattern.constData() + 1,
-                          pattern.size() - 1);
-}
-
-// Patterns looked at once for a run over many names.
-class PatternSet {
-public:
-    explicit PatternSet(const std::vector<QByteArray>& patterns) : patterns_(patterns) {
-        for (const QByteArray& p : patterns)
-            suffix_.push_back(isSuffixPattern(p));
-    }
-    bool matches(const QByteArray& name) const {
-        for (std::size_t i = 0; i < patterns_.size(); ++i) {
-            const QByteArray& p = patterns_[i];
-            if (suffix_[i] ? endsWithRestOf(name, p) : matchesPattern(name, p))
-                return true;
-        }
-        return false;
-    }
-
-private:
-    const std::vector<QByteArray>& patterns_;
-    std::vector<bool> suffix_;
-};
-
-} // namespace
-
-bool matchesPattern(const QByteArray& name, const QByteArray& pattern) {
-    // The common pattern: the name matches when it ends in the rest,
-    // compared from the end without backtracking.
-    if (isSuffixPattern(pattern))
-        return endsWithRestOf(name, pattern);
-    // Iterative wildcard match with one backtrack point: linear for the
-    // patterns met here.
-    qsizetype n = 0, p = 0, starP = -1, starN = 0;
-    while (n < name.size()) {
-        if (p < pattern.size() &&
-            (pattern[p] == '?' || asciiLower(pattern[p]) == asciiLower(name[n]))) {
-            ++n;
-            ++p;
-        } else if (p < pattern.size() && pattern[p] == '*') {
-            starP = p++;
-            starN = n;
-        } else if (starP >= 0) {
-            p = starP + 1;
-            n = ++starN;
-        } else {
-            return false;
-        }
-    }
-    while (p < pattern.size() && pattern[p] == '*')
-        ++p;
-    return p == pattern.size();
-}
-
-std::vector<QByteArray> splitPatterns(const QString& pattern) {
-    std::vector<QByteArray> out;
-    for (const QString& part : pattern.split(';', Qt::SkipEmptyParts))
-        out.push_back(encodeName(part.trimmed()));
-    return out;
-}
-
-void sortCaseInsensitive(std::vector<QString>& names) {
-    std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
-        const int c = QString::compare(a, b, Qt::CaseInsensitive);
-        return c != 0 ? c < 0 : a < b;
-    });
-}
-
-namespace {
-
 // One pass over a folder: its names, in one buffer, with their entry types. The folder is closed
 // once read; a descriptor that only names it (it reads nothing) stays, so that a link or an entry
 // of unknown type can still be asked, later, whether it is a folder.
 class FolderPass : public FolderEntries {
 public:
-    FolderPass(const QString& directory, Progress* progress) : directory_(directory) {
+    FolderPass(const QString& directory, Progress* progress,
+               const std::vector<QByteArray>* keepOnly)
+        : directory_(directory), all_(!keepOnly) {
+        if (keepOnly)
+            kept_ = *keepOnly;
+        const PatternSet keep(kept_);
         DirHandle dir(directory);
         ReadCount count(progress);
         dir.tell(&id_);
@@ -201,8 +99,16 @@ public:
             count.entry();
             if (!isDot(e->d_name)) {
                 const std::size_t length = std::strlen(e->d_name);
+                // What may be a folder stays for the folder lists.
+                const bool mayBeFolder =
+                    e->d_type == DT_DIR || e->d_type == DT_LNK || e->d_type == DT_UNKNOWN;
+                if (!all_ && !mayBeFolder &&
+                    (e->d_name[0] == '.' ||
+                     !keep.matches(QByteArray::fromRawData(e->d_name, qsizetype(length)))))
+                    continue;
                 entries_.push_back(
                     {std::uint32_t(names_.size()), std::uint32_t(length), e->d_type, -1});
+                typeless_ = typeless_ || unresolved(entries_.back());
                 names_.append(e->d_name, length + 1);
             }
         }
@@ -231,13 +137,15 @@ public:
         for (Entry& entry : entries_) {
             const QByteArray name = QByteArray::fromRawData(nameOf(entry), qsizetype(entry.length));
             if (!hidden(entry) && set.matches(name) && !isDirectory(entry))
-                out.names.push_back(decodeName(QByteArray(name.constData(), name.size())));
+                out.names.push_back(decodeEntryName(name.constData(), name.size()));
         }
         sortCaseInsensitive(out.names);
         return out;
     }
 
     bool looksUp(const std::vector<QByteArray>& patterns) const override {
+        if (!typeless_)
+            return false;
         const PatternSet set(patterns);
         for (const Entry& entry : entries_) {
             if (unresolved(entry) && !hidden(entry) &&
@@ -252,15 +160,21 @@ public:
         out.folder = id_;
         for (Entry& entry : entries_) {
             if (isDirectory(entry))
-                out.names.push_back(decodeName(QByteArray(nameOf(entry), qsizetype(entry.length))));
+                out.names.push_back(decodeEntryName(nameOf(entry), qsizetype(entry.length)));
         }
         sortCaseInsensitive(out.names);
         return out;
     }
 
+    bool keeps(const std::vector<QByteArray>& patterns) const override {
+        return all_ || std::all_of(patterns.begin(), patterns.end(), [this](const QByteArray& p) {
+                   return std::find(kept_.begin(), kept_.end(), p) != kept_.end();
+               });
+    }
+
     bool looksUpFolders() const override {
-        return std::any_of(entries_.begin(), entries_.end(),
-                           [](const Entry& entry) { return unresolved(entry); });
+        return typeless_ && std::any_of(entries_.begin(), entries_.end(),
+                                        [](const Entry& entry) { return unresolved(entry); });
     }
 
 private:
@@ -288,70 +202,25 @@ private:
     const char* nameOf(const Entry& entry) const { return names_.data() + entry.offset; }
 
     QString directory_;
+    // Whether every name was kept; else the patterns whose names were.
+    bool all_;
+    std::vector<QByteArray> kept_;
     FolderId id_;
     int at_ = -1;
+    // Whether the reading gave any entry whose type is to be looked up (the
+    // file systems met most often give every type).
+    bool typeless_ = false;
     std::string names_;
     std::vector<Entry> entries_;
 };
-
-// What the SharedFolderReading scopes alive now keep; the interface
-// thread's alone.
-struct Sharing {
-    SharedFolderReading* current = nullptr;
-    std::vector<std::shared_ptr<FolderEntries>> readings;
-    std::vector<QString> unanswered;
-};
-
-Sharing& sharing() {
-    static Sharing s;
-    return s;
-}
-
 } // namespace
 
-std::shared_ptr<FolderEntries> readFolderEntries(const QString& directory, Progress* progress) {
-    return std::make_shared<FolderPass>(directory, progress);
+std::shared_ptr<FolderEntries> readFolderEntries(const QString& directory, Progress* progress,
+                                                 const std::vector<QByteArray>* keepOnly) {
+    return std::make_shared<FolderPass>(directory, progress, keepOnly);
 }
 
-SharedFolderReading::SharedFolderReading() : outer_(sharing().current) { sharing().current = this; }
-
-SharedFolderReading::~SharedFolderReading() {
-    Sharing& s = sharing();
-    s.current = outer_;
-    if (!outer_) {
-        s.readings.clear();
-        s.unanswered.clear();
-    }
-}
-
-std::shared_ptr<FolderEntries> SharedFolderReading::find(const QString& directory) {
-    const Sharing& s = sharing();
-    if (!s.current)
-        return nullptr;
-    for (const std::shared_ptr<FolderEntries>& reading : s.readings) {
-        if (reading->directory() == directory)
-            return reading;
-    }
-    return nullptr;
-}
-
-void SharedFolderReading::keep(std::shared_ptr<FolderEntries> entries) {
-    if (sharing().current)
-        sharing().readings.push_back(std::move(entries));
-}
-
-void SharedFolderReading::markUnanswered(const QString& directory) {
-    if (sharing().current)
-        sharing().unanswered.push_back(directory);
-}
-
-bool SharedFolderReading::unanswered(const QString& directory) {
-    const Sharing& s = sharing();
-    return s.current &&
-           std::find(s.unanswered.begin(), s.unanswered.end(), directory) != s.unanswered.end();
-}
-
-QString workingFolderProblem() {
+QString workingFolderProblem(const QString& listed) {
     QByteArray buffer(4096, '\0');
     while (!::getcwd(buffer.data(), std::size_t(buffer.size()))) {
         const int err = errno;
@@ -363,6 +232,8 @@ QString workingFolderProblem() {
                std::strerror(err) + ". The lists show '/' instead.";
     }
     const QString folder = decodeName(QByteArray(buffer.constData()));
+    if (!listed.isEmpty() && normalizeDirectory(folder) == listed)
+        return QString();
     try {
         DirHandle probe(folder);
     } catch (const Error& e) {
