@@ -14,11 +14,6 @@ class QPushButton;
 
 namespace lumiver::test {
 
-// How long a test waits for long work to reach a point, its worker to go
-// idle or its dialog to change: generous, for a loaded machine under the
-// sanitizers. No case asserts a time.
-constexpr int kWorkWaitMs = 30000;
-
 // Runs `act` once a progress dialog is up, from within the event loop that
 // the long work runs meanwhile. `shown`, when given, is set once it ran.
 void whenProgressShows(std::function<void(QProgressDialog&)> act, bool* shown = nullptr);
