@@ -23,6 +23,11 @@ void Job::run() {
             error = std::current_exception();
         }
     }
+    // What the work captured (copies of the caller's strings, shared results)
+    // is let go before the end is told: the thread that waits then finds it
+    // released, and ThreadSanitizer sees the order even where the caller's
+    // last release happens inside an uninstrumented library.
+    work_ = nullptr;
     {
         std::lock_guard lock(mutex_);
         // Moved, not copied: this thread keeps no hold on the exception once
