@@ -11,6 +11,7 @@
 
 #include "platform/system/file_names.h"
 #include "support/fixtures.h"
+#include "support/processes.h"
 #include "support/raw_files.h"
 #include "support/stand_ins.h"
 
@@ -68,6 +69,25 @@ INSTANTIATE_TEST_SUITE_P(
                       ArgumentCase{"Empty", QString()},
                       ArgumentCase{"UnpairedSurrogate", u"a"_qs + QChar(0xD800) + u"b.j2l"_qs}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The support's list of started programs (support/processes.h) sees a
+// running stand-in and no longer once it ended.
+TEST(StandInProcess, IsAChildWhileItRunsAndGoneOnceItEnded) {
+    test::TempDir root;
+    const QByteArray folder = QFile::encodeName(root.path());
+    ASSERT_TRUE(test::makeFolder(folder + "/records"));
+    const QByteArray program = folder + "/" + test::programFile("Jazz2");
+    ASSERT_TRUE(test::writeStandIn(program, "Jazz2", folder + "/records", "sleep 3000"));
+    QProcess p;
+    p.start(decodeName(program), {});
+    ASSERT_TRUE(p.waitForStarted(60000)) << p.errorString().toStdString();
+    const std::vector<test::ChildProcess> running = test::childProcesses();
+    ASSERT_EQ(running.size(), 1u) << test::describe(running);
+    EXPECT_EQ(qint64(running[0].pid), p.processId());
+    ASSERT_TRUE(p.waitForFinished(60000));
+    EXPECT_TRUE(test::childrenGoneWithin(20000)) << test::describe(test::childProcesses());
+    EXPECT_TRUE(test::zombieChildren().empty());
+}
 
 } // namespace
 } // namespace lumiver
