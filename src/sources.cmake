@@ -9,7 +9,9 @@ set(lumiver_system_sources
     src/platform/system/child_processes.h
     src/platform/system/command_line.cpp
     src/platform/system/command_line.h
+    src/platform/system/directory_reader.cpp
     src/platform/system/directory_reader.h
+    src/platform/system/directory_reading.h
     src/platform/system/ending_signals.h
     src/platform/system/error.h
     src/platform/system/error_output.cpp
@@ -21,10 +23,13 @@ set(lumiver_system_sources
     src/platform/system/file_names.h
     src/platform/system/file_services.h
     src/platform/system/folder_identity.h
+    src/platform/system/font_configuration.cpp
     src/platform/system/font_configuration.h
     src/platform/system/last_folder.h
     src/platform/system/launch_line.cpp
     src/platform/system/launch_line.h
+    src/platform/system/launch_messages.cpp
+    src/platform/system/launch_messages.h
     src/platform/system/launcher.cpp
     src/platform/system/launcher.h
     src/platform/system/not_available.h
@@ -42,8 +47,10 @@ set(lumiver_system_sources
 if(WIN32)
     list(APPEND lumiver_system_sources
         src/platform/system/child_processes_windows.cpp
+        src/platform/system/child_processes_windows.h
         src/platform/system/directory_reader_windows.cpp
         src/platform/system/ending_signals_windows.cpp
+        src/platform/system/file_names_windows.cpp
         src/platform/system/file_services_windows.cpp
         src/platform/system/folder_identity_windows.cpp
         src/platform/system/font_configuration_windows.cpp
@@ -54,6 +61,8 @@ if(WIN32)
         src/platform/system/trash_windows.cpp
         src/platform/system/volumes_windows.cpp
         src/platform/system/wake_windows.cpp
+        src/platform/system/win32.h
+        src/platform/system/win32_windows.cpp
     )
 else()
     # Wine starts the game's Windows programs on Linux, and the drives come
@@ -63,6 +72,7 @@ else()
         src/platform/system/child_processes_posix.cpp
         src/platform/system/directory_reader_posix.cpp
         src/platform/system/ending_signals_posix.cpp
+        src/platform/system/file_names_posix.cpp
         src/platform/system/file_services_posix.cpp
         src/platform/system/folder_identity_posix.cpp
         src/platform/system/font_configuration_posix.cpp
