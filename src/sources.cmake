@@ -41,7 +41,12 @@ set(lumiver_system_sources
 )
 if(WIN32)
     list(APPEND lumiver_system_sources
+        src/platform/system/file_services_windows.cpp
         src/platform/system/last_folder_windows.cpp
+        src/platform/system/nt_files.h
+        src/platform/system/nt_files_windows.cpp
+        src/platform/system/recycle_bin.h
+        src/platform/system/trash_windows.cpp
     )
 else()
     list(APPEND lumiver_system_sources
