@@ -21,46 +21,66 @@ set(lumiver_system_sources
     src/platform/system/file_names.h
     src/platform/system/file_services.h
     src/platform/system/folder_identity.h
+    src/platform/system/font_configuration.h
     src/platform/system/last_folder.h
     src/platform/system/launch_line.cpp
     src/platform/system/launch_line.h
     src/platform/system/launcher.cpp
     src/platform/system/launcher.h
-    src/platform/system/mount_table.h
+    src/platform/system/not_available.h
     src/platform/system/progress.h
+    src/platform/system/start_folder.h
     src/platform/system/start_spans.h
     src/platform/system/thread_start.h
     src/platform/system/trash.h
     src/platform/system/volumes.cpp
     src/platform/system/volumes.h
-    src/platform/system/wine.h
-    src/platform/system/wine_failure.cpp
-    src/platform/system/wine_failure.h
+    src/platform/system/wake.h
     src/platform/system/workers.cpp
     src/platform/system/workers.h
 )
 if(WIN32)
     list(APPEND lumiver_system_sources
+        src/platform/system/child_processes_windows.cpp
+        src/platform/system/directory_reader_windows.cpp
+        src/platform/system/ending_signals_windows.cpp
         src/platform/system/file_services_windows.cpp
+        src/platform/system/folder_identity_windows.cpp
+        src/platform/system/font_configuration_windows.cpp
         src/platform/system/last_folder_windows.cpp
+        src/platform/system/launcher_windows.cpp
         src/platform/system/nt_files.h
         src/platform/system/nt_files_windows.cpp
         src/platform/system/recycle_bin.h
+        src/platform/system/start_folder_windows.cpp
+        src/platform/system/thread_start_windows.cpp
         src/platform/system/trash_windows.cpp
+        src/platform/system/volumes_windows.cpp
+        src/platform/system/wake_windows.cpp
     )
 else()
+    # Wine starts the game's Windows programs on Linux, and the drives come
+    # from the mount table; on Windows the programs start as they are and the
+    # drives are letters, so these have no Windows twin.
     list(APPEND lumiver_system_sources
         src/platform/system/child_processes_posix.cpp
         src/platform/system/directory_reader_posix.cpp
         src/platform/system/ending_signals_posix.cpp
         src/platform/system/file_services_posix.cpp
         src/platform/system/folder_identity_posix.cpp
+        src/platform/system/font_configuration_posix.cpp
         src/platform/system/last_folder_posix.cpp
         src/platform/system/launcher_posix.cpp
+        src/platform/system/mount_table.h
         src/platform/system/mount_table_posix.cpp
+        src/platform/system/start_folder_posix.cpp
         src/platform/system/thread_start_posix.cpp
         src/platform/system/trash_posix.cpp
         src/platform/system/volumes_posix.cpp
+        src/platform/system/wake_posix.cpp
+        src/platform/system/wine.h
+        src/platform/system/wine_failure.cpp
+        src/platform/system/wine_failure.h
         src/platform/system/wine_posix.cpp
     )
 endif()
@@ -140,6 +160,8 @@ set(lumiver_toolkit_sources
 )
 if(WIN32)
     list(APPEND lumiver_toolkit_sources
+        src/platform/toolkit/title_bar_windows.cpp
+        src/platform/toolkit/window_frame_windows.cpp
     )
 else()
     # The title bar's and frame's window manager hints, written with xcb on X11.

@@ -10,10 +10,11 @@
 // stdout and waits there until a signal ends it.
 
 #include <QString>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <exception>
-#include <unistd.h>
+#include <thread>
 
 #include "platform/system/ending_signals.h"
 #include "platform/system/file_names.h"
@@ -31,7 +32,7 @@ void lumiver::fileservices::copyChunkDone(std::int64_t) {
     std::fputs("copying\n", stdout);
     std::fflush(stdout);
     for (;;)
-        ::pause();
+        std::this_thread::sleep_for(std::chrono::hours(1));
 }
 
 int main(int argc, char** argv) {

@@ -15,13 +15,10 @@
 #include <utility>
 #include <vector>
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include "platform/system/error_output.h"
-#include "platform/system/fd.h"
 #include "platform/system/file_names.h"
 #include "platform/system/last_folder.h"
+#include "platform/system/start_folder.h"
 #include "platform/system/workers.h"
 
 namespace lumiver {
@@ -45,37 +42,27 @@ void say(const QString& line) { sayOnErrorOutput(line); }
 // How long the checks before any window wait for a folder's file system.
 constexpr auto kFolderCheckWait = std::chrono::seconds(2);
 
-// A folder to start in, opened and checked: its descriptor, or why it
-// cannot be listed, or that it did not answer in time.
-struct StartFolder {
-    Fd fd;
-    std::string why;
+// A folder to start in, opened and checked, or that it did not answer in time.
+struct CheckedFolder {
+    StartFolder folder;
     bool answered = true;
 };
 
-// Opens the folder on a worker (workers.h) and waits for it at most
-// kFolderCheckWait: a share that does not answer must not keep the program
-// from starting. A check that answers later is dropped with its folder.
-StartFolder openStartFolder(const QByteArray& path) {
+CheckedFolder openStartFolder(const QByteArray& path) {
     struct Shared {
         std::mutex mutex;
         bool abandoned = false;
-        StartFolder result;
+        CheckedFolder result;
     };
     auto shared = std::make_shared<Shared>();
     auto job = std::make_shared<Job>([shared, path](Progress&) {
-        StartFolder result;
-        result.fd = Fd(::open(path.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-        if (!result.fd.valid())
-            result.why = errno == ENOTDIR ? "not a folder" : std::strerror(errno);
-        else if (::faccessat(result.fd.get(), ".", R_OK | X_OK, 0) != 0)
-            result.why = std::strerror(errno);
+        CheckedFolder result{StartFolder::open(path)};
         std::lock_guard lock(shared->mutex);
         if (!shared->abandoned)
             shared->result = std::move(result);
     });
     if (path.contains('\0'))
-        return {Fd(), std::strerror(EINVAL), true};
+        return {StartFolder::open(path)};
     // A worker of the folder's own: no volume is known yet, and one that
     // does not answer must not hold the others.
     if (runOnWorker("start:" + decodeName(path), job) != 0)
@@ -83,7 +70,7 @@ StartFolder openStartFolder(const QByteArray& path) {
     if (!job->waitFor(kFolderCheckWait)) {
         std::lock_guard lock(shared->mutex);
         shared->abandoned = true;
-        return {Fd(), {}, false};
+        return {StartFolder(), false};
     }
     std::lock_guard lock(shared->mutex);
     return std::move(shared->result);
@@ -94,18 +81,10 @@ QString& startNotice() {
     return notice;
 }
 
-// The folder the program was started in, for the notice.
-QString startedIn() {
-    QByteArray buffer(4096, '\0');
-    if (!::getcwd(buffer.data(), std::size_t(buffer.size())))
-        return QString();
-    return decodeName(QByteArray(buffer.constData()));
-}
-
 // Said on stderr now, and in the window once it is up.
 void noteNoAnswer(const QByteArray& folder) {
     const QString name = decodeName(folder);
-    const QString here = startedIn();
+    const QString here = workingFolder();
     say("the folder '" + displayName(name) + "' did not answer within two seconds; starting in '" +
         displayName(here) + "'");
     startNotice() = "The folder " + isolatedName(name) +
@@ -208,15 +187,14 @@ std::optional<int> takeCommandLine(int argc, char** argv) {
     }
 
     if (folder) {
-        StartFolder start = openStartFolder(*folder);
+        CheckedFolder start = openStartFolder(*folder);
         if (!start.answered) {
             noteNoAnswer(*folder);
         } else {
-            if (start.why.empty() && ::fchdir(start.fd.get()) != 0)
-                start.why = std::strerror(errno);
-            if (!start.why.empty()) {
+            const std::string why = start.folder.enter();
+            if (!why.empty()) {
                 say("cannot open the folder '" + shownName(*folder) +
-                    "': " + QString::fromStdString(start.why));
+                    "': " + QString::fromStdString(why));
                 return kUsageError;
             }
         }
@@ -224,12 +202,12 @@ std::optional<int> takeCommandLine(int argc, char** argv) {
         // A kept folder that has gone leaves the working folder as it is.
         const std::optional<QByteArray> kept = keptFolder();
         if (kept && !kept->isEmpty()) {
-            const StartFolder start = openStartFolder(*kept);
+            CheckedFolder start = openStartFolder(*kept);
             if (!start.answered)
                 noteNoAnswer(*kept);
-            else if (start.why.empty() && ::fchdir(start.fd.get()) != 0) {
+            else
                 // Gone between the check and the move: the working folder stays.
-            }
+                (void)start.folder.enter();
         }
     }
 

@@ -13,7 +13,6 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QSet>
-#include <QSocketNotifier>
 #include <QThread>
 #include <QTimer>
 #include <QWindow>
@@ -23,10 +22,8 @@
 #include <cstring>
 #include <vector>
 
-#include <sys/eventfd.h>
-#include <unistd.h>
-
 #include "platform/system/file_names.h"
+#include "platform/system/wake.h"
 #include "platform/system/workers.h"
 #include "platform/toolkit/application.h"
 #include "platform/toolkit/known_volumes.h"
@@ -43,40 +40,6 @@ bool running = false;
 constexpr auto kQuietWait = std::chrono::milliseconds(16);
 constexpr int kDialogDelayMs = 500;
 constexpr int kRefreshMs = 100;
-
-// The interface thread's wake-up when a job ends: one counter that every
-// worker may write, read by the event loop. It is never closed, as a worker
-// left to finish alone may still write it when the program ends.
-class Wake {
-public:
-    static Wake& get() {
-        static Wake* wake = new Wake;
-        return *wake;
-    }
-    // From a worker's thread.
-    void signal() const {
-        if (fd_ >= 0) {
-            const std::uint64_t one = 1;
-            [[maybe_unused]] const ssize_t n = ::write(fd_, &one, sizeof one);
-        }
-    }
-    // Calls `woken` on the interface thread after a job ended, while `scope` lives.
-    void watch(QObject* scope, std::function<void()> woken) {
-        if (fd_ < 0)
-            return;
-        auto* notifier = new QSocketNotifier(fd_, QSocketNotifier::Read, scope);
-        QObject::connect(notifier, &QSocketNotifier::activated, scope,
-                         [this, woken = std::move(woken)] {
-                             std::uint64_t count;
-                             [[maybe_unused]] const ssize_t n = ::read(fd_, &count, sizeof count);
-                             woken();
-                         });
-    }
-
-private:
-    Wake() : fd_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
-    int fd_;
-};
 
 // Input that could start a handler, close a window or move the focus.
 bool isInput(QEvent::Type type) {

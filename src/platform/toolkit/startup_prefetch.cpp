@@ -3,9 +3,10 @@
 
 #include <QCoreApplication>
 #include <QFontDatabase>
-#include <fontconfig/fontconfig.h>
 #include <system_error>
 #include <thread>
+
+#include "platform/system/font_configuration.h"
 
 namespace lumiver {
 
@@ -34,7 +35,7 @@ void startOnThread(std::thread& t, void (*work)()) {
 
 void startFontPrefetch() {
     if (!configuration().joinable())
-        startOnThread(configuration(), [] { FcInit(); });
+        startOnThread(configuration(), loadFontConfiguration);
 }
 
 void finishFontPrefetch() {

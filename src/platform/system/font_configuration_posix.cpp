@@ -1,0 +1,10 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "platform/system/font_configuration.h"
+
+#include <fontconfig/fontconfig.h>
+
+namespace lumiver {
+
+void loadFontConfiguration() { FcInit(); }
+
+} // namespace lumiver
