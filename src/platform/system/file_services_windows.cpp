@@ -83,7 +83,8 @@ std::wstring collapsed(const std::wstring& path) {
 // The path as a user reads it inside a sentence: its shown copy, isolated
 // so that it cannot reorder the words around it, in quotes.
 std::string quoted(const QString& path) {
-    return "'" + isolatedName(QString::fromStdWString(collapsed(path.toStdWString()))).toStdString() +
+    return "'" +
+           isolatedName(QString::fromStdWString(collapsed(path.toStdWString()))).toStdString() +
            "'";
 }
 
@@ -170,8 +171,9 @@ constexpr std::int64_t kTicksPerSecond = 10'000'000;
 constexpr std::int64_t kEpochSeconds = 11'644'473'600;
 
 FileStamp stampOf(const BY_HANDLE_FILE_INFORMATION& info) {
-    const std::int64_t ticks = std::int64_t((std::uint64_t(info.ftLastWriteTime.dwHighDateTime) << 32) |
-                                            info.ftLastWriteTime.dwLowDateTime);
+    const std::int64_t ticks =
+        std::int64_t((std::uint64_t(info.ftLastWriteTime.dwHighDateTime) << 32) |
+                     info.ftLastWriteTime.dwLowDateTime);
     return {true,
             std::uint64_t(info.dwVolumeSerialNumber),
             (std::uint64_t(info.nFileIndexHigh) << 32) | info.nFileIndexLow,
@@ -255,7 +257,8 @@ public:
         std::random_device device;
         std::mt19937 random(device());
         std::uniform_int_distribution<int> pick(0, int(std::size(kAlphabet)) - 2);
-        const std::wstring stem = L".lumiver-copy." + std::to_wstring(::GetCurrentProcessId()) + L".";
+        const std::wstring stem =
+            L".lumiver-copy." + std::to_wstring(::GetCurrentProcessId()) + L".";
         for (int attempt = 0; attempt < 100; ++attempt) {
             std::wstring name = stem;
             for (int i = 0; i < 6; ++i)
@@ -292,7 +295,8 @@ public:
             fail(code);
         }
         FILE_BASIC_INFO basic{};
-        basic.FileAttributes = FILE_ATTRIBUTE_ARCHIVE | (sourceAttributes & FILE_ATTRIBUTE_READONLY);
+        basic.FileAttributes =
+            FILE_ATTRIBUTE_ARCHIVE | (sourceAttributes & FILE_ATTRIBUTE_READONLY);
         if (!::SetFileInformationByHandle(file_.get(), FileBasicInfo, &basic, sizeof basic)) {
             const DWORD code = ::GetLastError();
             nt::markForDeletion(file_.get(), true);
@@ -455,10 +459,10 @@ FileDetails fileDetails(const QString& path, const FolderId& folder) {
         } else {
             // Without a known folder, the path as it stands: a folder that
             // cannot be opened holds no file.
-            opened = Handle(::CreateFileW(systemFolder(parts.folder).c_str(), FILE_TRAVERSE,
-                                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                          nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS,
-                                          nullptr));
+            opened =
+                Handle(::CreateFileW(systemFolder(parts.folder).c_str(), FILE_TRAVERSE,
+                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                     nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
             if (!opened.valid())
                 return details;
         }

@@ -101,21 +101,19 @@ std::wstring pathOf(HANDLE file) {
 
 std::string systemMessage(DWORD error) {
     wchar_t* text = nullptr;
-    const DWORD n = ::FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
-                                         FORMAT_MESSAGE_IGNORE_INSERTS,
-                                     nullptr, error, 0, reinterpret_cast<wchar_t*>(&text), 0,
-                                     nullptr);
+    const DWORD n = ::FormatMessageW(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+        nullptr, error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
     std::wstring message = n ? std::wstring(text, n) : std::wstring();
     if (text)
         ::LocalFree(text);
-    while (!message.empty() &&
-           (message.back() == L'\n' || message.back() == L'\r' || message.back() == L' ' ||
-            message.back() == L'.'))
+    while (!message.empty() && (message.back() == L'\n' || message.back() == L'\r' ||
+                                message.back() == L' ' || message.back() == L'.'))
         message.pop_back();
     if (message.empty())
         return "System error " + std::to_string(error);
-    const int size = ::WideCharToMultiByte(CP_UTF8, 0, message.data(), int(message.size()),
-                                           nullptr, 0, nullptr, nullptr);
+    const int size = ::WideCharToMultiByte(CP_UTF8, 0, message.data(), int(message.size()), nullptr,
+                                           0, nullptr, nullptr);
     std::string out(std::size_t(size), '\0');
     ::WideCharToMultiByte(CP_UTF8, 0, message.data(), int(message.size()), out.data(), size,
                           nullptr, nullptr);

@@ -171,8 +171,8 @@ TrashResult moveToRecycleBin(const std::wstring& path) {
         fail(set);
 
     Com<IShellItem> item;
-    if (const HRESULT made = ::SHCreateItemFromParsingName(path.c_str(), nullptr,
-                                                           IID_PPV_ARGS(item.out()));
+    if (const HRESULT made =
+            ::SHCreateItemFromParsingName(path.c_str(), nullptr, IID_PPV_ARGS(item.out()));
         FAILED(made))
         fail(made);
     RecycleSink sink;

@@ -1,0 +1,592 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The file services on Windows: what only Windows has (attributes, names
+// Win32 cannot open, paths past MAX_PATH, the Recycle Bin through the
+// shell) and the copy's promises as Windows keeps them. Windows only.
+#include "platform/system/error.h"
+#include "platform/system/file_error.h"
+#include "platform/system/file_services.h"
+#include "platform/system/folder_identity.h"
+#include "platform/system/progress.h"
+#include "platform/system/recycle_bin.h"
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#ifndef UNICODE
+#define UNICODE
+#endif
+#include <windows.h>
+
+#include <shellapi.h>
+#include <shobjidl.h>
+
+using namespace lumiver;
+namespace fs = lumiver::fileservices;
+
+namespace {
+
+// A temporary folder in Windows' own spelling, with backslashes.
+class Folder {
+public:
+    Folder() { EXPECT_TRUE(dir_.isValid()); }
+    QString path() const { return QDir::toNativeSeparators(dir_.path()) + "\\"; }
+    QString at(const QString& name) const { return path() + name; }
+    // Made through the "\\?\" form, so that any name (a trailing dot) and any
+    // length can be made.
+    void write(const QString& name, const QByteArray& data) const {
+        const HANDLE h = ::CreateFileW(exact(name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                       FILE_ATTRIBUTE_NORMAL, nullptr);
+        ASSERT_NE(h, INVALID_HANDLE_VALUE) << name.toStdString() << ": " << ::GetLastError();
+        DWORD written = 0;
+        ASSERT_TRUE(::WriteFile(h, data.constData(), DWORD(data.size()), &written, nullptr));
+        ::CloseHandle(h);
+    }
+    QByteArray read(const QString& name) const {
+        const HANDLE h = ::CreateFileW(exact(name).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                       OPEN_EXISTING, 0, nullptr);
+        if (h == INVALID_HANDLE_VALUE)
+            return "<missing>";
+        QByteArray data(1 << 22, '\0');
+        DWORD n = 0;
+        ::ReadFile(h, data.data(), DWORD(data.size()), &n, nullptr);
+        ::CloseHandle(h);
+        return data.left(n);
+    }
+    bool exists(const QString& name) const {
+        return ::GetFileAttributesW(exact(name).c_str()) != INVALID_FILE_ATTRIBUTES;
+    }
+    DWORD attributes(const QString& name) const {
+        return ::GetFileAttributesW(exact(name).c_str());
+    }
+    // Every name in the folder, hidden ones included.
+    QStringList names() const {
+        return QDir(dir_.path())
+            .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                       QDir::Name);
+    }
+    std::wstring exact(const QString& name) const {
+        return L"\\\\?\\" + QDir::toNativeSeparators(dir_.path()).toStdWString() + L"\\" +
+               name.toStdWString();
+    }
+
+private:
+    QTemporaryDir dir_;
+};
+
+FILETIME timeAt(int year) {
+    SYSTEMTIME st{};
+    st.wYear = WORD(year);
+    st.wMonth = 3;
+    st.wDay = 14;
+    st.wHour = 15;
+    st.wMinute = 9;
+    st.wSecond = 26;
+    st.wMilliseconds = 535;
+    FILETIME ft{};
+    ::SystemTimeToFileTime(&st, &ft);
+    ft.dwLowDateTime += 8979; // below the millisecond: kept exactly too
+    return ft;
+}
+
+FILETIME modifiedOf(const std::wstring& path) {
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    ::GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data);
+    return data.ftLastWriteTime;
+}
+
+void setModified(const std::wstring& path, const FILETIME& time) {
+    const HANDLE h =
+        ::CreateFileW(path.c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    ASSERT_TRUE(::SetFileTime(h, nullptr, nullptr, &time));
+    ::CloseHandle(h);
+}
+
+QByteArray pattern(int size) {
+    QByteArray data(size, '\0');
+    for (int i = 0; i < size; ++i)
+        data[i] = char('a' + (i * 13) % 26);
+    return data;
+}
+
+FileError copyError(const QString& source, const QString& target, const FolderId& sourceFolder = {},
+                    const FolderId& targetFolder = {}, const FileIdentity& identity = {}) {
+    try {
+        fs::copyFile(source, target, sourceFolder, targetFolder, identity);
+    } catch (const FileError& e) {
+        return e;
+    }
+    ADD_FAILURE() << "the copy did not fail";
+    return FileError("", 0, FileFailure::Other, FileSide::Source, "");
+}
+
+TEST(WindowsCopyFile, MakesAnIdenticalVisibleFileWithItsTimeAndReadOnlyAndLeavesNothingElse) {
+    Folder from, to;
+    from.write("CASTLE1.J2L", pattern(3 * (1 << 20) + 17));
+    setModified(from.exact("CASTLE1.J2L"), timeAt(2001));
+    ::SetFileAttributesW(from.exact("CASTLE1.J2L").c_str(),
+                         FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN);
+
+    Progress progress;
+    fs::copyFile(from.at("CASTLE1.J2L"), to.at("CASTLE1.J2L"), {}, {}, {}, &progress);
+
+    EXPECT_EQ(to.read("CASTLE1.J2L"), from.read("CASTLE1.J2L"));
+    EXPECT_EQ(to.names(), QStringList{"CASTLE1.J2L"});
+    const FILETIME want = timeAt(2001);
+    const FILETIME got = modifiedOf(to.exact("CASTLE1.J2L"));
+    EXPECT_EQ(got.dwLowDateTime, want.dwLowDateTime);
+    EXPECT_EQ(got.dwHighDateTime, want.dwHighDateTime);
+    // Read-only carries over, as the permission bits do on Linux; the
+    // source's hidden mark and the temporary's do not.
+    const DWORD attributes = to.attributes("CASTLE1.J2L");
+    EXPECT_TRUE(attributes & FILE_ATTRIBUTE_READONLY);
+    EXPECT_FALSE(attributes & FILE_ATTRIBUTE_HIDDEN);
+    EXPECT_EQ(progress.total(), 3 * (1 << 20) + 17);
+    EXPECT_EQ(progress.done(), progress.total());
+    ::SetFileAttributesW(from.exact("CASTLE1.J2L").c_str(), FILE_ATTRIBUTE_NORMAL);
+    ::SetFileAttributesW(to.exact("CASTLE1.J2L").c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
+// One way a copy must fail: the folders as the row leaves them, the call,
+// what the failure must say and be.
+struct CopyFailureCase {
+    const char* name;
+    std::function<void(Folder& from, Folder& to)> prepare;
+    QString source;
+    QString target;
+    FileFailure failure;
+    std::string reason; // empty: the system's own
+};
+
+void PrintTo(const CopyFailureCase& row, std::ostream* os) { *os << row.name; }
+
+class WindowsCopyFailure : public ::testing::TestWithParam<CopyFailureCase> {};
+
+TEST_P(WindowsCopyFailure, FailsAndLeavesBothFoldersAsTheyWere) {
+    const CopyFailureCase& row = GetParam();
+    Folder from, to;
+    from.write("a.j2l", "level");
+    to.write("b.j2l", "other");
+    if (row.prepare)
+        row.prepare(from, to);
+    const QStringList fromBefore = from.names(), toBefore = to.names();
+    const QString source = row.source.contains(':') ? row.source : from.at(row.source);
+    const QString target =
+        row.target.startsWith('=') ? from.at(row.target.mid(1)) : to.at(row.target);
+
+    const FileError e = copyError(source, target);
+
+    EXPECT_EQ(e.failure(), row.failure) << e.what();
+    if (!row.reason.empty()) {
+        EXPECT_EQ(e.reason(), row.reason);
+    }
+    EXPECT_NE(std::string(e.what()).find("Cannot copy '"), std::string::npos) << e.what();
+    EXPECT_EQ(from.names(), fromBefore);
+    EXPECT_EQ(to.names(), toBefore);
+    EXPECT_EQ(to.read("b.j2l"), "other");
+}
+
+const CopyFailureCase kCopyFailures[] = {
+    {"TargetExists", nullptr, "a.j2l", "b.j2l", FileFailure::Exists, ""},
+    {"TargetExistsInAnotherCase", nullptr, "a.j2l", "B.J2L", FileFailure::Exists, ""},
+    {"SourceIsTheTarget", nullptr, "a.j2l", "=a.j2l", FileFailure::Exists,
+     "Source and target are the same file"},
+    {"SourceIsTheTargetInAnotherCase", nullptr, "a.j2l", "=A.J2L", FileFailure::Exists,
+     "Source and target are the same file"},
+    {"SourceIsAFolder",
+     [](Folder& from, Folder&) { ::CreateDirectoryW(from.exact("sub").c_str(), nullptr); }, "sub",
+     "sub", FileFailure::Other, "The source is a folder, not a file"},
+    {"SourceMissing", nullptr, "gone.j2l", "gone.j2l", FileFailure::Other, ""},
+    {"TargetFolderMissing", nullptr, "a.j2l", "nowhere\\a.j2l", FileFailure::Other, ""},
+    {"TargetNamesAFolder", nullptr, "a.j2l", "", FileFailure::Other,
+     "The target names a folder, not a file"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, WindowsCopyFailure, ::testing::ValuesIn(kCopyFailures),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(WindowsCopyFile, CancelledLeavesNoFileAndNoTemporary) {
+    Folder from, to;
+    from.write("big.j2l", pattern(4 << 20));
+    Progress progress;
+    progress.cancel();
+    EXPECT_THROW(fs::copyFile(from.at("big.j2l"), to.at("big.j2l"), {}, {}, {}, &progress),
+                 Cancelled);
+    EXPECT_EQ(to.names(), QStringList());
+}
+
+// Windows programs are started by Windows path; the build names them by the
+// host's (under Wine, the host's "/" is drive Z:).
+QString programPath(const char* built) {
+    const QString path = QString::fromUtf8(built);
+    return path.startsWith('/') ? "Z:" + QDir::toNativeSeparators(path) : path;
+}
+
+TEST(WindowsCopyFile, AKilledCopyLeavesNothingInTheTargetFolder) {
+    Folder from, to;
+    from.write("big.j2l", pattern(4 << 20));
+    QProcess tool;
+    tool.start(programPath(LUMIVER_COPY_TOOL),
+               {"--stop-in-copy", from.at("big.j2l"), to.at("big.j2l")});
+    ASSERT_TRUE(tool.waitForStarted(60000));
+    // The tool says "copying" from inside the copy, its temporary open.
+    QByteArray said;
+    while (!said.contains("copying") && tool.waitForReadyRead(60000))
+        said += tool.readAllStandardOutput();
+    ASSERT_TRUE(said.contains("copying")) << tool.readAllStandardError().toStdString();
+    tool.kill(); // TerminateProcess: nothing of the program runs after it
+    ASSERT_TRUE(tool.waitForFinished(60000));
+    // The system removes the marked file when its last handle closes.
+    for (int i = 0; i < 600 && !to.names().isEmpty(); ++i)
+        ::Sleep(100);
+    EXPECT_EQ(to.names(), QStringList());
+}
+
+TEST(WindowsCopyFile, AndDeleteFollowAPathPastMaxPath) {
+    Folder root;
+    QString deep;
+    for (int i = 0; i < 6; ++i) {
+        deep += QString(50, QChar('a' + i)) + "\\";
+        ASSERT_TRUE(::CreateDirectoryW(root.exact(deep).c_str(), nullptr)) << ::GetLastError();
+    }
+    root.write(deep + "castle1.j2l", "level");
+    ASSERT_GT(root.at(deep).size(), MAX_PATH);
+
+    fs::copyFile(root.at(deep + "castle1.j2l"), root.at(deep + "copy.j2l"));
+    EXPECT_EQ(root.read(deep + "copy.j2l"), "level");
+    const FileDetails details = fs::fileDetails(root.at(deep + "copy.j2l"));
+    EXPECT_EQ(details.length, 5);
+    fs::deleteForGood(root.at(deep + "copy.j2l"), {}, details.identity);
+    EXPECT_FALSE(root.exists(deep + "copy.j2l"));
+    EXPECT_TRUE(root.exists(deep + "castle1.j2l"));
+}
+
+TEST(WindowsFileServices, ActOnANameWithATrailingDotAndNotOnTheNameWin32MakesOfIt) {
+    Folder from, to;
+    from.write("castle1.j2l", "plain");
+    from.write("castle1.j2l.", "dotted");
+
+    fs::copyFile(from.at("castle1.j2l."), to.at("castle1.j2l."));
+    EXPECT_EQ(to.read("castle1.j2l."), "dotted");
+    EXPECT_FALSE(to.exists("castle1.j2l"));
+
+    // The shell would read it as "castle1.j2l": the Bin is not asked.
+    const TrashResult trashed = fs::moveToTrash(from.at("castle1.j2l."));
+    EXPECT_FALSE(trashed.trashed);
+    EXPECT_FALSE(trashed.refusal.isEmpty());
+    EXPECT_EQ(from.read("castle1.j2l."), "dotted");
+
+    fs::deleteForGood(from.at("castle1.j2l."));
+    EXPECT_FALSE(from.exists("castle1.j2l."));
+    EXPECT_EQ(from.read("castle1.j2l"), "plain");
+}
+
+TEST(WindowsFileServices, ActOnlyOnTheFileThatWasSelected) {
+    Folder from, to;
+    from.write("a.j2l", "selected");
+    const FileDetails details = fs::fileDetails(from.at("a.j2l"));
+    ASSERT_EQ(details.length, 8);
+    // Another file under the same name, of the same length.
+    ::DeleteFileW(from.exact("a.j2l").c_str());
+    from.write("a.j2l", "replaced");
+
+    try {
+        fs::copyFile(from.at("a.j2l"), to.at("a.j2l"), {}, {}, details.identity);
+        ADD_FAILURE() << "copied a file that was not selected";
+    } catch (const FileError& e) {
+        EXPECT_EQ(e.failure(), FileFailure::FileChanged) << e.what();
+    }
+    try {
+        fs::deleteForGood(from.at("a.j2l"), {}, details.identity);
+        ADD_FAILURE() << "deleted a file that was not selected";
+    } catch (const FileError& e) {
+        EXPECT_EQ(e.failure(), FileFailure::FileChanged) << e.what();
+    }
+    EXPECT_EQ(from.read("a.j2l"), "replaced");
+    EXPECT_EQ(to.names(), QStringList());
+}
+
+TEST(WindowsFileServices, ActNowhereWhenTheFolderIsNoLongerTheOneShown) {
+    Folder root, to;
+    ::CreateDirectoryW(root.exact("game").c_str(), nullptr);
+    root.write("game\\a.j2l", "level");
+    const FolderId shown = folderIdOf(root.at("game"));
+    ASSERT_TRUE(shown.known);
+    // The shown folder moved away, another put under its name.
+    ASSERT_TRUE(::MoveFileW(root.exact("game").c_str(), root.exact("moved").c_str()));
+    ::CreateDirectoryW(root.exact("game").c_str(), nullptr);
+    root.write("game\\a.j2l", "other");
+
+    for (const auto& act : std::vector<std::function<void()>>{
+             [&] { fs::copyFile(root.at("game\\a.j2l"), to.at("a.j2l"), shown); },
+             [&] { fs::deleteForGood(root.at("game\\a.j2l"), shown); },
+             [&] { fs::moveToTrash(root.at("game\\a.j2l"), shown); },
+             [&] { fs::fileDetails(root.at("game\\a.j2l"), shown); }}) {
+        try {
+            act();
+            ADD_FAILURE() << "acted in another folder";
+        } catch (const FileError& e) {
+            EXPECT_EQ(e.failure(), FileFailure::FolderChanged) << e.what();
+        }
+    }
+    EXPECT_EQ(root.read("game\\a.j2l"), "other");
+    EXPECT_EQ(root.read("moved\\a.j2l"), "level");
+    EXPECT_EQ(to.names(), QStringList());
+}
+
+// The shell's file operation as a test plays it: it tells the sink what the
+// real shell would (whether the delete would go to the Bin), deletes only
+// what the sink lets through, moving it into a folder that stands for the
+// Bin, and reports how it went.
+struct Shell {
+    bool wouldRecycle = true;
+    HRESULT deleteResult = S_OK;
+    HRESULT makeResult = S_OK;
+    HRESULT notImplemented = S_OK; // E_NOTIMPL: Wine's operation
+    std::wstring bin;
+    DWORD flags = 0;
+    int deletes = 0;
+};
+Shell* shell = nullptr;
+
+class FakeOperation final : public IFileOperation {
+public:
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
+        if (iid == IID_IUnknown || iid == IID_IFileOperation) {
+            *out = this;
+            AddRef();
+            return S_OK;
+        }
+        *out = nullptr;
+        return E_NOINTERFACE;
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return ++references_; }
+    ULONG STDMETHODCALLTYPE Release() override {
+        const ULONG left = --references_;
+        if (left == 0)
+            delete this;
+        return left;
+    }
+    HRESULT STDMETHODCALLTYPE Advise(IFileOperationProgressSink* sink, DWORD* cookie) override {
+        if (FAILED(shell->notImplemented))
+            return shell->notImplemented;
+        sink_ = sink;
+        *cookie = 1;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE Unadvise(DWORD) override {
+        sink_ = nullptr;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE SetOperationFlags(DWORD flags) override {
+        shell->flags = flags;
+        return shell->notImplemented;
+    }
+    HRESULT STDMETHODCALLTYPE DeleteItem(IShellItem* item, IFileOperationProgressSink*) override {
+        item->AddRef();
+        items_.push_back(item);
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE PerformOperations() override {
+        for (IShellItem* item : items_) {
+            const DWORD flags = shell->wouldRecycle ? TSF_DELETE_RECYCLE_IF_POSSIBLE : 0;
+            if (FAILED(sink_->PreDeleteItem(flags, item))) {
+                aborted_ = true;
+                item->Release();
+                continue;
+            }
+            ++shell->deletes;
+            HRESULT result = shell->deleteResult;
+            wchar_t* path = nullptr;
+            if (SUCCEEDED(result) && SUCCEEDED(item->GetDisplayName(SIGDN_FILESYSPATH, &path))) {
+                const std::wstring name =
+                    std::wstring(path).substr(std::wstring(path).rfind(L'\\'));
+                if (!::MoveFileW(path, (shell->bin + name).c_str()))
+                    result = HRESULT_FROM_WIN32(::GetLastError());
+                ::CoTaskMemFree(path);
+            }
+            sink_->PostDeleteItem(flags, item, result, nullptr);
+            item->Release();
+        }
+        items_.clear();
+        return aborted_ ? COPYENGINE_E_USER_CANCELLED : S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE GetAnyOperationsAborted(BOOL* aborted) override {
+        *aborted = aborted_;
+        return S_OK;
+    }
+    // Nothing else is asked of it.
+    HRESULT STDMETHODCALLTYPE SetProgressMessage(LPCWSTR) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE SetProgressDialog(IOperationsProgressDialog*) override {
+        return E_NOTIMPL;
+    }
+    HRESULT STDMETHODCALLTYPE SetProperties(IPropertyChangeArray*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE SetOwnerWindow(HWND) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE ApplyPropertiesToItem(IShellItem*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE ApplyPropertiesToItems(IUnknown*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE RenameItem(IShellItem*, LPCWSTR,
+                                         IFileOperationProgressSink*) override {
+        return E_NOTIMPL;
+    }
+    HRESULT STDMETHODCALLTYPE RenameItems(IUnknown*, LPCWSTR) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE MoveItem(IShellItem*, IShellItem*, LPCWSTR,
+                                       IFileOperationProgressSink*) override {
+        return E_NOTIMPL;
+    }
+    HRESULT STDMETHODCALLTYPE MoveItems(IUnknown*, IShellItem*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE CopyItem(IShellItem*, IShellItem*, LPCWSTR,
+                                       IFileOperationProgressSink*) override {
+        return E_NOTIMPL;
+    }
+    HRESULT STDMETHODCALLTYPE CopyItems(IUnknown*, IShellItem*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE DeleteItems(IUnknown*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE NewItem(IShellItem*, DWORD, LPCWSTR, LPCWSTR,
+                                      IFileOperationProgressSink*) override {
+        return E_NOTIMPL;
+    }
+
+private:
+    ULONG references_ = 1;
+    IFileOperationProgressSink* sink_ = nullptr;
+    std::vector<IShellItem*> items_;
+    BOOL aborted_ = FALSE;
+};
+
+long makeFake(IFileOperation** made) {
+    if (FAILED(shell->makeResult)) {
+        *made = nullptr;
+        return shell->makeResult;
+    }
+    *made = new FakeOperation;
+    return S_OK;
+}
+
+// One answer of the shell and what the service must make of it.
+struct RecycleCase {
+    const char* name;
+    bool wouldRecycle;
+    HRESULT deleteResult;
+    HRESULT makeResult;
+    HRESULT notImplemented;
+    bool trashed;
+    bool staysInFolder;
+    const char* refusalHas; // nullptr: not refused
+    bool fails;
+};
+
+void PrintTo(const RecycleCase& row, std::ostream* os) { *os << row.name; }
+
+class WindowsRecycleBin : public ::testing::TestWithParam<RecycleCase> {
+protected:
+    void SetUp() override { previous_ = recyclebin::setFileOperationMaker(makeFake); }
+    void TearDown() override {
+        recyclebin::setFileOperationMaker(previous_);
+        shell = nullptr;
+    }
+
+private:
+    recyclebin::FileOperationMaker previous_ = nullptr;
+};
+
+TEST_P(WindowsRecycleBin, TakesTheFileOnlyWhereTheShellWouldRecycleIt) {
+    const RecycleCase& row = GetParam();
+    Folder game, bin;
+    game.write("castle1.j2l", "level");
+    Shell played;
+    played.wouldRecycle = row.wouldRecycle;
+    played.deleteResult = row.deleteResult;
+    played.makeResult = row.makeResult;
+    played.notImplemented = row.notImplemented;
+    played.bin = QDir::toNativeSeparators(bin.path()).toStdWString();
+    played.bin.pop_back();
+    shell = &played;
+
+    const FileDetails details = fs::fileDetails(game.at("castle1.j2l"));
+    std::optional<TrashResult> result;
+    std::string failure;
+    try {
+        result = fs::moveToTrash(game.at("castle1.j2l"), {}, details.identity);
+    } catch (const FileError& e) {
+        failure = e.what();
+    }
+
+    EXPECT_EQ(!failure.empty(), row.fails) << failure;
+    EXPECT_EQ(game.exists("castle1.j2l"), row.staysInFolder);
+    if (row.fails) {
+        EXPECT_NE(failure.find("Cannot delete '"), std::string::npos) << failure;
+        return;
+    }
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->trashed, row.trashed);
+    if (row.refusalHas) {
+        EXPECT_TRUE(result->refusal.contains(row.refusalHas)) << result->refusal.toStdString();
+    }
+    // Never the shell's own windows, always the Bin.
+    if (FAILED(played.notImplemented) || FAILED(played.makeResult))
+        return;
+    EXPECT_TRUE(played.flags & FOFX_RECYCLEONDELETE);
+    EXPECT_TRUE(played.flags & FOF_ALLOWUNDO);
+    EXPECT_TRUE(played.flags & FOF_NOCONFIRMATION);
+    EXPECT_TRUE(played.flags & FOF_NOERRORUI);
+    EXPECT_TRUE(played.flags & FOF_SILENT);
+    if (row.trashed) {
+        EXPECT_EQ(bin.read("castle1.j2l"), "level");
+    } else {
+        EXPECT_EQ(played.deletes, 0);
+    }
+}
+
+const RecycleCase kRecycleCases[] = {
+    {"WouldRecycle", true, S_OK, S_OK, S_OK, true, false, nullptr, false},
+    {"WouldDeleteForGood", false, S_OK, S_OK, S_OK, false, true, "does not take it", false},
+    {"ShellFailsTheDelete", true, HRESULT_FROM_WIN32(ERROR_SHARING_VIOLATION), S_OK, S_OK, false,
+     true, nullptr, true},
+    {"NoShellOperation", true, S_OK, REGDB_E_CLASSNOTREG, S_OK, false, true, "cannot move files",
+     false},
+    {"ShellOperationNotImplemented", true, S_OK, S_OK, E_NOTIMPL, false, true, "cannot move files",
+     false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Shells, WindowsRecycleBin, ::testing::ValuesIn(kRecycleCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(WindowsRecycleBinSelection, AFileReplacedSinceItWasSelectedIsNotGivenToTheShell) {
+    Shell played;
+    shell = &played;
+    const recyclebin::FileOperationMaker previous = recyclebin::setFileOperationMaker(makeFake);
+    Folder game;
+    game.write("a.j2l", "selected");
+    const FileDetails details = fs::fileDetails(game.at("a.j2l"));
+    ::DeleteFileW(game.exact("a.j2l").c_str());
+    game.write("a.j2l", "replaced");
+    try {
+        fs::moveToTrash(game.at("a.j2l"), {}, details.identity);
+        ADD_FAILURE() << "trashed a file that was not selected";
+    } catch (const FileError& e) {
+        EXPECT_EQ(e.failure(), FileFailure::FileChanged) << e.what();
+    }
+    EXPECT_EQ(played.deletes, 0);
+    EXPECT_EQ(game.read("a.j2l"), "replaced");
+    recyclebin::setFileOperationMaker(previous);
+    shell = nullptr;
+}
+
+} // namespace
