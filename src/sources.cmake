@@ -57,6 +57,8 @@ if(WIN32)
         src/platform/system/trash_windows.cpp
         src/platform/system/volumes_windows.cpp
         src/platform/system/wake_windows.cpp
+        src/platform/system/win32.h
+        src/platform/system/win32_windows.cpp
     )
 else()
     # Wine starts the game's Windows programs on Linux, and the drives come

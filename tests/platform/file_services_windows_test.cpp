@@ -214,8 +214,12 @@ const CopyFailureCase kCopyFailures[] = {
     {"SourceIsAFolder",
      [](Folder& from, Folder&) { ::CreateDirectoryW(from.exact("sub").c_str(), nullptr); }, "sub",
      "sub", FileFailure::Other, "The source is a folder, not a file"},
-    {"SourceMissing", nullptr, "gone.j2l", "gone.j2l", FileFailure::Other, ""},
+    // The system's reasons read as on Linux.
+    {"SourceMissing", nullptr, "gone.j2l", "gone.j2l", FileFailure::Other,
+     "No such file or directory"},
     {"TargetFolderMissing", nullptr, "a.j2l", "nowhere\\a.j2l", FileFailure::Other, ""},
+    // A colon would write a stream of another file.
+    {"TargetNamesAStream", nullptr, "a.j2l", "b.j2l:a.j2l", FileFailure::Other, "Invalid argument"},
     {"TargetNamesAFolder", nullptr, "a.j2l", "", FileFailure::Other,
      "The target names a folder, not a file"},
 };

@@ -7,8 +7,10 @@
 #include "platform/system/nt_files.h"
 #include "platform/system/progress.h"
 #include "platform/system/recycle_bin.h"
+#include "platform/system/win32.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <random>
 #include <string>
 #include <vector>
@@ -18,7 +20,6 @@ namespace lumiver::fileservices {
 namespace {
 
 using nt::Disposition;
-using nt::Handle;
 
 // NtCreateFile's options, named as the kernel's headers name them.
 constexpr ULONG kNonDirectoryFile = 0x00000040;
@@ -26,35 +27,43 @@ constexpr ULONG kSequentialOnly = 0x00000004;
 constexpr ULONG kDeleteOnClose = 0x00001000;
 constexpr ULONG kOpenReparsePoint = 0x00200000;
 
-// A step that failed: the Win32 error, what kind of failure it is to the
-// caller and, where the error alone would mislead, words of our own.
+// Linux's ESTALE, which mingw's errno.h lacks: a file or folder that is not
+// the one selected fails with the code the POSIX twin gives.
+constexpr int kStale = 116;
+
+// A step that failed: the errno value a POSIX twin would have met, what
+// kind of failure it is to the caller, and the reason: the C library's
+// words for the system's error, as on Linux, or words of our own.
 struct Failure {
-    DWORD code;
+    int code;
     std::string reason;
     FileFailure kind;
     FileSide side;
 };
 
-FileFailure kindOf(DWORD code) {
-    if (code == ERROR_FILE_EXISTS || code == ERROR_ALREADY_EXISTS)
+FileFailure kindOf(int code) {
+    if (code == EEXIST)
         return FileFailure::Exists;
-    if (code == ERROR_ACCESS_DENIED || code == ERROR_WRITE_PROTECT ||
-        code == ERROR_PRIVILEGE_NOT_HELD)
+    if (code == EACCES || code == EPERM || code == EROFS)
         return FileFailure::Refused;
     return FileFailure::Other;
 }
 
-[[noreturn]] void fail(DWORD code, std::string reason = {}) {
+// A failure in our own words.
+[[noreturn]] void fail(int code, std::string reason) {
     throw Failure{code, std::move(reason), kindOf(code), FileSide::Source};
 }
 
-[[noreturn]] void failFolder(DWORD code, FileFailure kind, FileSide side, std::string reason) {
+// A failure the system reported.
+[[noreturn]] void failSystem(DWORD error) { fail(errnoOf(error), reasonOf(error)); }
+
+[[noreturn]] void failFolder(int code, FileFailure kind, FileSide side, std::string reason) {
     throw Failure{code, std::move(reason), kind, side};
 }
 
 [[noreturn]] void failChanged() {
-    throw Failure{ERROR_FILE_INVALID, "It is not the file that was selected",
-                  FileFailure::FileChanged, FileSide::Source};
+    throw Failure{kStale, "It is not the file that was selected", FileFailure::FileChanged,
+                  FileSide::Source};
 }
 
 bool isSeparator(wchar_t c) { return c == L'\\' || c == L'/'; }
@@ -83,13 +92,11 @@ std::wstring collapsed(const std::wstring& path) {
 // The path as a user reads it inside a sentence: its shown copy, isolated
 // so that it cannot reorder the words around it, in quotes.
 std::string quoted(const QString& path) {
-    return "'" +
-           isolatedName(QString::fromStdWString(collapsed(path.toStdWString()))).toStdString() +
-           "'";
+    return "'" + isolatedName(fromWide(collapsed(path.toStdWString()))).toStdString() + "'";
 }
 
 std::string quotedFolder(const std::wstring& folder) {
-    return "'" + isolatedName(QString::fromStdWString(folder)).toStdString() + "'";
+    return "'" + isolatedName(fromWide(folder)).toStdString() + "'";
 }
 
 // The folder a path's last name is in, and that name. A NUL in the path
@@ -103,12 +110,9 @@ struct SplitPath {
 SplitPath split(const QString& path) {
     const std::wstring whole = collapsed(path.toStdWString());
     if (whole.empty() || whole.find(L'\0') != std::wstring::npos)
-        fail(ERROR_INVALID_NAME);
+        failSystem(ERROR_INVALID_NAME);
     const std::size_t slash = whole.rfind(L'\\');
     if (slash == std::wstring::npos) {
-        // "c:name" is relative to that drive's own working folder.
-        if (whole.size() >= 2 && whole[1] == L':')
-            return {whole.substr(0, 2), whole.substr(2)};
         return {L".", whole};
     }
     std::wstring folder = whole.substr(0, slash);
@@ -118,46 +122,13 @@ SplitPath split(const QString& path) {
     return {folder, whole.substr(slash + 1)};
 }
 
-bool hasDotComponent(const std::wstring& path) {
-    std::size_t start = 0;
-    while (start <= path.size()) {
-        const std::size_t end = std::min(path.find(L'\\', start), path.size());
-        const std::wstring part = path.substr(start, end - start);
-        if (part == L"." || part == L"..")
-            return true;
-        start = end + 1;
-    }
-    return false;
-}
-
-// A folder path as the system takes it exactly and at any length: with the
-// "\\?\" prefix, made absolute first where it is relative or steps through
-// "." or "..".
-std::wstring systemFolder(const std::wstring& folder) {
-    if (folder.starts_with(LR"(\\?\)"))
-        return folder;
-    std::wstring full = folder;
-    const bool absolute = (folder.size() >= 3 && folder[1] == L':' && folder[2] == L'\\') ||
-                          folder.starts_with(L"\\\\");
-    if (!absolute || hasDotComponent(folder)) {
-        const DWORD size = ::GetFullPathNameW(folder.c_str(), 0, nullptr, nullptr);
-        if (size == 0)
-            return folder;
-        full.assign(size, L'\0');
-        const DWORD n = ::GetFullPathNameW(folder.c_str(), size, full.data(), nullptr);
-        full.resize(n < size ? n : 0);
-        if (full.empty())
-            return folder;
-    }
-    if (full.starts_with(L"\\\\"))
-        return LR"(\\?\UNC\)" + full.substr(2);
-    return LR"(\\?\)" + full;
-}
+// A folder path as the system takes it exactly and at any length.
+std::wstring systemFolder(const std::wstring& folder) { return widePath(fromWide(folder)); }
 
 BY_HANDLE_FILE_INFORMATION informationOf(HANDLE h) {
     BY_HANDLE_FILE_INFORMATION info{};
     if (!::GetFileInformationByHandle(h, &info))
-        fail(::GetLastError());
+        failSystem(::GetLastError());
     return info;
 }
 
@@ -204,7 +175,7 @@ Handle lookAt(HANDLE folder, const std::wstring& name, bool follow) {
     Handle h = nt::openAt(folder, name, FILE_READ_ATTRIBUTES, Disposition::Open,
                           follow ? 0 : kOpenReparsePoint, 0, code);
     if (!h.valid() && !absent(code))
-        fail(code);
+        failSystem(code);
     return h;
 }
 
@@ -226,13 +197,12 @@ Handle openFolder(const std::wstring& folder, const FolderId& expected, FileSide
         // A shown folder that went away; a target folder that cannot be
         // opened is the target's own failure.
         if (expected.known && side == FileSide::Source)
-            failFolder(code, FileFailure::FolderGone, side, nt::systemMessage(code));
-        failFolder(code, kindOf(code), side,
-                   "The folder " + quotedFolder(folder) +
-                       " cannot be opened: " + nt::systemMessage(code));
+            failFolder(errnoOf(code), FileFailure::FolderGone, side, reasonOf(code));
+        failFolder(errnoOf(code), kindOf(errnoOf(code)), side,
+                   "The folder " + quotedFolder(folder) + " cannot be opened: " + reasonOf(code));
     }
     if (expected.known && folderIdOf(info) != expected)
-        failFolder(ERROR_FILE_INVALID, FileFailure::FolderChanged, side,
+        failFolder(kStale, FileFailure::FolderChanged, side,
                    "The folder " + quotedFolder(folder) + " is not the one that was shown");
     return dir;
 }
@@ -272,14 +242,14 @@ public:
                     file_.reset();
                     nt::openAt(dir, name, DELETE, Disposition::Open,
                                kNonDirectoryFile | kDeleteOnClose, 0, code);
-                    fail(marked);
+                    failSystem(marked);
                 }
                 return;
             }
-            if (kindOf(code) != FileFailure::Exists)
-                fail(code);
+            if (errnoOf(code) != EEXIST)
+                failSystem(code);
         }
-        fail(ERROR_FILE_EXISTS, "No free name for a temporary file in the target folder");
+        fail(EEXIST, "No free name for a temporary file in the target folder");
     }
 
     HANDLE get() const { return file_.get(); }
@@ -289,10 +259,10 @@ public:
     void name(const std::wstring& to, DWORD sourceAttributes, Progress* progress) {
         stopIfCancelled(progress);
         if (const DWORD code = nt::markForDeletion(file_.get(), false))
-            fail(code);
+            failSystem(code);
         if (const DWORD code = nt::renameNoReplace(file_.get(), dir_, to)) {
             nt::markForDeletion(file_.get(), true);
-            fail(code);
+            failSystem(code);
         }
         FILE_BASIC_INFO basic{};
         basic.FileAttributes =
@@ -300,7 +270,7 @@ public:
         if (!::SetFileInformationByHandle(file_.get(), FileBasicInfo, &basic, sizeof basic)) {
             const DWORD code = ::GetLastError();
             nt::markForDeletion(file_.get(), true);
-            fail(code);
+            failSystem(code);
         }
         file_.reset();
     }
@@ -315,9 +285,9 @@ void writeAll(HANDLE out, const char* data, std::size_t size) {
         DWORD written = 0;
         const DWORD chunk = DWORD(std::min<std::size_t>(size, 1u << 30));
         if (!::WriteFile(out, data, chunk, &written, nullptr))
-            fail(::GetLastError());
+            failSystem(::GetLastError());
         if (written == 0)
-            fail(ERROR_WRITE_FAULT);
+            failSystem(ERROR_WRITE_FAULT);
         data += written;
         size -= written;
     }
@@ -344,7 +314,7 @@ std::int64_t copyContents(HANDLE in, HANDLE out, Progress* progress) {
             const DWORD code = ::GetLastError();
             if (code == ERROR_HANDLE_EOF)
                 return copied;
-            fail(code);
+            failSystem(code);
         }
         if (n == 0)
             return copied;
@@ -361,7 +331,7 @@ void requireUnchanged(HANDLE in, const BY_HANDLE_FILE_INFORMATION& before, std::
     const FileStamp now = stampOf(after);
     if (now.size != then.size || now.modifiedSeconds != then.modifiedSeconds ||
         now.modifiedNanoseconds != then.modifiedNanoseconds || copied != then.size)
-        fail(ERROR_FILE_INVALID, "The source changed while it was copied");
+        fail(EAGAIN, "The source changed while it was copied");
 }
 
 void copyPaths(const QString& source, const QString& target, const FolderId& sourceFolder,
@@ -369,9 +339,9 @@ void copyPaths(const QString& source, const QString& target, const FolderId& sou
     const SplitPath from = split(source);
     const SplitPath to = split(target);
     if (from.name.empty())
-        fail(ERROR_DIRECTORY, "The source names a folder, not a file");
+        fail(EISDIR, "The source names a folder, not a file");
     if (to.name.empty())
-        fail(ERROR_DIRECTORY, "The target names a folder, not a file");
+        fail(EISDIR, "The target names a folder, not a file");
 
     const Handle fromDir = openFolder(from.folder, sourceFolder, FileSide::Source);
     DWORD code = 0;
@@ -381,23 +351,23 @@ void copyPaths(const QString& source, const QString& target, const FolderId& sou
     if (!in.valid()) {
         if (absent(code) && identity.known && identity.file.exists)
             failChanged();
-        fail(code);
+        failSystem(code);
     }
     const BY_HANDLE_FILE_INFORMATION st = informationOf(in.get());
     // What was opened is what is copied: it must be the file selected.
     if (identity.known && stampOf(st) != identity.file)
         failChanged();
     if (isFolder(st))
-        fail(ERROR_DIRECTORY, "The source is a folder, not a file");
+        fail(EISDIR, "The source is a folder, not a file");
     if (::GetFileType(in.get()) != FILE_TYPE_DISK)
-        fail(ERROR_INVALID_FUNCTION, "The source is not a regular file");
+        fail(EINVAL, "The source is not a regular file");
 
     const Handle dir = openFolder(to.folder, targetFolder, FileSide::Target);
     if (const Handle existing = lookAt(dir.get(), to.name, true);
         existing.valid() && sameFile(informationOf(existing.get()), st))
-        fail(ERROR_FILE_EXISTS, "Source and target are the same file");
+        fail(EEXIST, "Source and target are the same file");
     if (lookAt(dir.get(), to.name, false).valid())
-        fail(ERROR_FILE_EXISTS);
+        failSystem(ERROR_FILE_EXISTS);
 
     Output out(dir.get());
     if (progress)
@@ -405,16 +375,15 @@ void copyPaths(const QString& source, const QString& target, const FolderId& sou
     const std::int64_t length = copyContents(in.get(), out.get(), progress);
     requireUnchanged(in.get(), st, length);
     if (!::SetFileTime(out.get(), nullptr, &st.ftLastAccessTime, &st.ftLastWriteTime))
-        fail(::GetLastError());
+        failSystem(::GetLastError());
     // No flush to the disk, as Explorer does not: the copy is done once the
     // system holds its data.
     out.name(to.name, st.dwFileAttributes, progress);
 }
 
 [[noreturn]] void raise(const std::string& what, const Failure& failure) {
-    const std::string reason =
-        failure.reason.empty() ? nt::systemMessage(failure.code) : failure.reason;
-    throw FileError(what + reason, int(failure.code), failure.kind, failure.side, reason);
+    throw FileError(what + failure.reason, failure.code, failure.kind, failure.side,
+                    failure.reason);
 }
 
 // Opens the folder of a file to remove and checks the entry against the
@@ -424,16 +393,16 @@ Handle folderToRemoveFrom(const QString& path, const FolderId& folder, const Fil
     const SplitPath parts = split(path);
     name = parts.name;
     if (name.empty())
-        fail(ERROR_DIRECTORY, "It is a folder, not a file");
+        fail(EISDIR, "It is a folder, not a file");
     Handle dir = openFolder(parts.folder, folder, FileSide::Source);
     const Handle entry = lookAt(dir.get(), name, false);
     const FileStamp now = entry.valid() ? stampOf(informationOf(entry.get())) : FileStamp{};
     if (identity.known && now != identity.entry)
         failChanged();
     if (!entry.valid())
-        fail(ERROR_FILE_NOT_FOUND);
+        failSystem(ERROR_FILE_NOT_FOUND);
     if (isFolder(informationOf(entry.get())))
-        fail(ERROR_DIRECTORY, "It is a folder, not a file");
+        fail(EISDIR, "It is a folder, not a file");
     return dir;
 }
 
@@ -505,7 +474,7 @@ TrashResult moveToTrash(const QString& path, const FolderId& folder, const FileI
         try {
             return recyclebin::moveToRecycleBin(full);
         } catch (const Error& e) {
-            fail(DWORD(e.code()), e.what());
+            fail(e.code(), e.what());
         }
     } catch (const Failure& failure) {
         raise(what, failure);
@@ -518,7 +487,7 @@ void deleteForGood(const QString& path, const FolderId& folder, const FileIdenti
     try {
         const SplitPath parts = split(path);
         if (parts.name.empty())
-            fail(ERROR_DIRECTORY, "It is a folder, not a file");
+            fail(EISDIR, "It is a folder, not a file");
         const Handle dir = openFolder(parts.folder, folder, FileSide::Source);
         // The very entry compared is the one removed: through its handle.
         DWORD code = 0;
@@ -527,16 +496,16 @@ void deleteForGood(const QString& path, const FolderId& folder, const FileIdenti
         if (!entry.valid()) {
             if (absent(code) && identity.known && identity.entry.exists)
                 failChanged();
-            fail(code);
+            failSystem(code);
         }
         const BY_HANDLE_FILE_INFORMATION info = informationOf(entry.get());
         if (identity.known && stampOf(info) != identity.entry)
             failChanged();
         if (isFolder(info))
-            fail(ERROR_DIRECTORY, "It is a folder, not a file");
+            fail(EISDIR, "It is a folder, not a file");
         stopIfCancelled(progress);
         if (const DWORD marked = nt::markForDeletion(entry.get(), true))
-            fail(marked);
+            failSystem(marked);
     } catch (const Failure& failure) {
         raise(what, failure);
     }

@@ -6,55 +6,17 @@
 // handle, as ntdll offers them (Win32's own rename by handle is missing
 // under Wine 8). Included by the *_windows.cpp twins alone.
 
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#ifndef UNICODE
-#define UNICODE
-#endif
-#include <windows.h>
+#include "platform/system/win32.h"
 
 #include <string>
 
 namespace lumiver::nt {
 
-// An owned handle, closed when it goes.
-class Handle {
-public:
-    Handle() = default;
-    explicit Handle(HANDLE h) : h_(h == INVALID_HANDLE_VALUE ? nullptr : h) {}
-    Handle(Handle&& other) noexcept : h_(other.h_) { other.h_ = nullptr; }
-    Handle& operator=(Handle&& other) noexcept {
-        if (this != &other) {
-            reset();
-            h_ = other.h_;
-            other.h_ = nullptr;
-        }
-        return *this;
-    }
-    Handle(const Handle&) = delete;
-    Handle& operator=(const Handle&) = delete;
-    ~Handle() { reset(); }
-    HANDLE get() const { return h_; }
-    bool valid() const { return h_ != nullptr; }
-    void reset() {
-        if (h_)
-            ::CloseHandle(h_);
-        h_ = nullptr;
-    }
-
-private:
-    HANDLE h_ = nullptr;
-};
-
 // What opening relative to a folder does with a name that exists or not
 // (NtCreateFile's dispositions).
 enum class Disposition : ULONG { Open = 1, Create = 2 };
 
-// Opens `name`, one name without separators taken exactly as it is (no
+// Opens `name`, one name (no separator, no stream) taken exactly as it is (no
 // trailing dots or blanks dropped, no case folding beyond the file
 // system's), inside the open folder `folder`. Options are NtCreateFile's
 // (FILE_NON_DIRECTORY_FILE ...); synchronous access is always added. On
@@ -74,9 +36,5 @@ DWORD markForDeletion(HANDLE file, bool remove);
 // "C:\Games\Jazz2" where it fits in MAX_PATH, else with the "\\?\" prefix.
 // Empty when the system cannot tell.
 std::wstring pathOf(HANDLE file);
-
-// The system's own sentence for a Win32 error, without its closing period
-// and line break, to stand inside a sentence of ours.
-std::string systemMessage(DWORD error);
 
 } // namespace lumiver::nt

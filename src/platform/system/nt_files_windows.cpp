@@ -37,8 +37,9 @@ Handle openAt(HANDLE folder, const std::wstring& name, ACCESS_MASK access, Dispo
               ULONG options, ULONG attributes, DWORD& error) {
     error = 0;
     // A name the kernel would read as a path, or none, opens nothing.
-    if (name.empty() || name.size() > 32767 || name.find_first_of(L"\\/") != std::wstring::npos ||
-        name.find(L'\0') != std::wstring::npos) {
+    // A colon would open a stream of another file.
+    if (name.empty() || name == L"." || name == L".." || name.size() > 32767 ||
+        name.find_first_of(std::wstring(L"\\/:\0", 4)) != std::wstring::npos) {
         error = ERROR_INVALID_NAME;
         return Handle();
     }
@@ -97,27 +98,6 @@ std::wstring pathOf(HANDLE file) {
     if (path.size() < MAX_PATH + 4 && path.starts_with(LR"(\\?\)"))
         return path.substr(4);
     return path;
-}
-
-std::string systemMessage(DWORD error) {
-    wchar_t* text = nullptr;
-    const DWORD n = ::FormatMessageW(
-        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-        nullptr, error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
-    std::wstring message = n ? std::wstring(text, n) : std::wstring();
-    if (text)
-        ::LocalFree(text);
-    while (!message.empty() && (message.back() == L'\n' || message.back() == L'\r' ||
-                                message.back() == L' ' || message.back() == L'.'))
-        message.pop_back();
-    if (message.empty())
-        return "System error " + std::to_string(error);
-    const int size = ::WideCharToMultiByte(CP_UTF8, 0, message.data(), int(message.size()), nullptr,
-                                           0, nullptr, nullptr);
-    std::string out(std::size_t(size), '\0');
-    ::WideCharToMultiByte(CP_UTF8, 0, message.data(), int(message.size()), out.data(), size,
-                          nullptr, nullptr);
-    return out;
 }
 
 } // namespace lumiver::nt

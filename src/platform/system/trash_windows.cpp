@@ -3,7 +3,7 @@
 
 #include "platform/system/error.h"
 #include "platform/system/file_names.h"
-#include "platform/system/nt_files.h"
+#include "platform/system/win32.h"
 
 #include <shellapi.h>
 #include <shobjidl.h>
@@ -139,14 +139,14 @@ std::wstring rootOf(const std::wstring& path) {
 
 // Names in a refusal stand isolated, as every name in a sentence of ours.
 std::string isolated(const std::wstring& name) {
-    return "'" + isolatedName(QString::fromStdWString(name)).toStdString() + "'";
+    return "'" + isolatedName(fromWide(name)).toStdString() + "'";
 }
 
 TrashResult refusedBecause(std::string why) { return {false, QString::fromStdString(why)}; }
 
 [[noreturn]] void fail(HRESULT result) {
     const DWORD code = HRESULT_FACILITY(result) == FACILITY_WIN32 ? HRESULT_CODE(result) : result;
-    throw Error(nt::systemMessage(code), int(result));
+    throw Error(reasonOf(code), errnoOf(code));
 }
 
 } // namespace
