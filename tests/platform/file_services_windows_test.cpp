@@ -237,18 +237,11 @@ TEST(WindowsCopyFile, CancelledLeavesNoFileAndNoTemporary) {
     EXPECT_EQ(to.names(), QStringList());
 }
 
-// Windows programs are started by Windows path; the build names them by the
-// host's (under Wine, the host's "/" is drive Z:).
-QString programPath(const char* built) {
-    const QString path = QString::fromUtf8(built);
-    return path.startsWith('/') ? "Z:" + QDir::toNativeSeparators(path) : path;
-}
-
 TEST(WindowsCopyFile, AKilledCopyLeavesNothingInTheTargetFolder) {
     Folder from, to;
     from.write("big.j2l", pattern(4 << 20));
     QProcess tool;
-    tool.start(programPath(LUMIVER_COPY_TOOL),
+    tool.start(QString::fromUtf8(LUMIVER_COPY_TOOL),
                {"--stop-in-copy", from.at("big.j2l"), to.at("big.j2l")});
     ASSERT_TRUE(tool.waitForStarted(60000));
     // The tool says "copying" from inside the copy, its temporary open.

@@ -11,16 +11,14 @@
 #include <QTimer>
 #include <QWidget>
 #include <algorithm>
-#include <fcntl.h>
 #include <filesystem>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "platform/system/file_names.h"
 #include "platform/toolkit/control.h"
 #include "platform/toolkit/units.h"
 #include "platform/toolkit/window.h"
+#include "support/raw_files.h"
 #include "support/test_environment.h"
 #include "windows/form1.h"
 
@@ -42,37 +40,34 @@ QByteArray GameFolder::nativePath() const { return QFile::encodeName(dir_.path()
 
 QByteArray GameFolder::addFile(const QByteArray& name, qint64 size) {
     const QByteArray full = nativePath() + "/" + name;
-    const int fd = ::open(full.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    EXPECT_GE(fd, 0) << full.constData();
-    QByteArray chunk(64 * 1024, '\0');
-    for (int i = 0; i < chunk.size(); ++i)
-        chunk[i] = char('a' + (i * 7 + int(name.size())) % 26);
+    EXPECT_EQ(writeFileBytes(full, {}), "") << full.constData();
+    std::string chunk(64 * 1024, '\0');
+    for (std::size_t i = 0; i < chunk.size(); ++i)
+        chunk[i] = char('a' + (int(i) * 7 + int(name.size())) % 26);
     qint64 left = size;
     while (left > 0) {
-        const qint64 n = std::min<qint64>(left, chunk.size());
-        EXPECT_EQ(::write(fd, chunk.constData(), size_t(n)), n);
+        const qint64 n = std::min<qint64>(left, qint64(chunk.size()));
+        EXPECT_EQ(appendFileBytes(full, std::string_view(chunk).substr(0, std::size_t(n))), "");
         left -= n;
     }
-    ::close(fd);
     return full;
 }
 
 QByteArray GameFolder::addFolder(const QByteArray& name) {
     const QByteArray full = nativePath() + "/" + name;
-    EXPECT_EQ(::mkdir(full.constData(), 0755), 0) << full.constData();
+    EXPECT_TRUE(makeFolder(full)) << full.constData();
     return full;
 }
 
 bool GameFolder::exists(const QByteArray& name) const {
-    struct stat st {};
-    return ::lstat((nativePath() + "/" + name).constData(), &st) == 0;
+    return entryExists(nativePath() + "/" + name);
 }
 
 void enterFolder(const QByteArray& folder) {
     setCurrentDirectory(decodeName(folder));
     // Programs the window starts inherit the process's folder, as they do
     // from the program itself.
-    ASSERT_EQ(::chdir(folder.constData()), 0);
+    ASSERT_TRUE(changeWorkingFolder(folder));
 }
 
 RecordingServices::RecordingServices() { installServices(this); }

@@ -43,6 +43,31 @@ FileBytes readBytes(const QByteArray& path);
 std::string writeFileBytes(const QByteArray& path, std::string_view content, mode_t mode = 0644,
                            bool mustBeNew = false);
 
+// Adds `content` at the end of the file at `path`, which must exist. Empty
+// when it worked, else why not.
+std::string appendFileBytes(const QByteArray& path, std::string_view content);
+
+// A folder made at `path` (mode 0755 where modes exist); false when it
+// could not be made.
+bool makeFolder(const QByteArray& path);
+
+// Whether anything stands at `path`, the path's last name not followed
+// when it is a link.
+bool entryExists(const QByteArray& path);
+
+// A link at `path` to `target` (a symbolic link; on Windows one made without
+// the right to make links fails). Empty when it worked, else why not.
+std::string makeLink(const QByteArray& target, const QByteArray& path);
+
+// Makes `path` the process's working folder; false when it could not.
+bool changeWorkingFolder(const QByteArray& path);
+// The process's working folder; empty when it cannot be told.
+QByteArray workingFolder();
+
+// When the entry at `path` was last written, in nanoseconds since the
+// platform's epoch (for ordering only); -1 when it cannot be told.
+qint64 modifiedNs(const QByteArray& path);
+
 // Every name in a folder, hidden ones too (a stray temporary shows here);
 // empty when the folder cannot be read.
 std::set<std::string> allEntries(const QByteArray& folder);

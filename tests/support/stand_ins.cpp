@@ -3,14 +3,12 @@
 
 #include <QFile>
 #include <algorithm>
-#include <climits>
-#include <cstdlib>
-#include <dirent.h>
-#include <fcntl.h>
+#include <cstdio>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <optional>
 #include <utility>
+
+#include "support/raw_files.h"
 
 namespace lumiver::test {
 
@@ -49,56 +47,21 @@ std::vector<std::string> describe(const std::vector<ProgramRun>& runs) {
     return out;
 }
 
-bool writeStandIn(const QByteArray& path, const QByteArray& name, const QByteArray& records,
-                  const QByteArray& afterRecord) {
-    QByteArray script = "#!/bin/sh\n"
-                        "t='@RECORDS@/.writing.'$$\n"
-                        "{ printf '%s\\0' '@NAME@' \"$$\" \"$(pwd -P)\" \"${WINEPREFIX-(unset)}\" "
-                        "\"$#\"\n"
-                        "  for a in \"$@\"; do printf '%s\\0' \"$a\"; done; } > \"$t\"\n"
-                        "command -p mv \"$t\" '@RECORDS@/@RUN@'$$\n";
-    script.replace("@RECORDS@", records).replace("@NAME@", name).replace("@RUN@", kPrefix);
-    script += afterRecord;
-    QFile f(QFile::decodeName(path));
-    if (!f.open(QIODevice::WriteOnly) || f.write(script) != script.size())
-        return false;
-    f.close();
-    return ::chmod(path.constData(), 0755) == 0;
-}
-
-bool writeFile(const QByteArray& path, const QByteArray& content, mode_t mode) {
-    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC, mode);
-    if (fd < 0)
-        return false;
-    const bool ok = ::write(fd, content.constData(), size_t(content.size())) == content.size();
-    ::close(fd);
-    return ok && ::chmod(path.constData(), mode) == 0;
-}
-
-QByteArray realPath(const QByteArray& path) {
-    char buf[PATH_MAX];
-    return ::realpath(path.constData(), buf) ? QByteArray(buf) : QByteArray();
-}
-
 std::vector<ProgramRun> takeRuns(const QByteArray& records) {
     std::vector<QByteArray> names;
-    if (DIR* dir = ::opendir(records.constData())) {
-        while (const dirent* e = ::readdir(dir)) {
-            if (QByteArray(e->d_name).startsWith(kPrefix))
-                names.push_back(e->d_name);
-        }
-        ::closedir(dir);
+    for (const QByteArray& name : entriesOf(records)) {
+        if (name.startsWith(kPrefix))
+            names.push_back(name);
     }
-    std::vector<std::pair<std::pair<qint64, qint64>, ProgramRun>> found;
+    std::vector<std::pair<qint64, ProgramRun>> found;
     for (const QByteArray& name : names) {
         const QByteArray path = records + "/" + name;
-        QFile f(QFile::decodeName(path));
-        if (!f.open(QIODevice::ReadOnly))
+        const std::optional<std::string> bytes = fileBytes(path);
+        if (!bytes)
             continue;
-        QList<QByteArray> fields = f.readAll().split('\0');
-        struct stat st {};
-        ::stat(path.constData(), &st);
-        ::unlink(path.constData());
+        QList<QByteArray> fields = QByteArray::fromStdString(*bytes).split('\0');
+        const qint64 written = modifiedNs(path);
+        QFile::remove(QFile::decodeName(path));
         if (!fields.isEmpty() && fields.back().isEmpty())
             fields.removeLast();
         ProgramRun run;
@@ -107,13 +70,18 @@ std::vector<ProgramRun> takeRuns(const QByteArray& records) {
             run.pid = pid_t(fields[1].toInt());
             run.folder = fields[2];
             run.winePrefix = fields[3];
-            EXPECT_EQ(fields[4].toInt(), fields.size() - 5)
+            // The Windows stand-in adds its whole command line after the
+            // arguments.
+            const int count = fields[4].toInt();
+            EXPECT_TRUE(count == fields.size() - 5 || count == fields.size() - 6)
                 << "a garbled record " << path.constData();
-            run.arguments = fields.mid(5);
+            run.arguments = fields.mid(5, count);
+            if (count == fields.size() - 6)
+                run.commandLine = fields.back();
         } else {
             ADD_FAILURE() << "a garbled record " << path.constData();
         }
-        found.push_back({{qint64(st.st_mtim.tv_sec), qint64(st.st_mtim.tv_nsec)}, std::move(run)});
+        found.push_back({written, std::move(run)});
     }
     std::stable_sort(found.begin(), found.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });

@@ -22,6 +22,9 @@ struct ProgramRun {
     QByteArray folder;     // its working folder, links resolved
     QByteArray winePrefix; // "(unset)" when it had none
     QList<QByteArray> arguments;
+    // Windows: the whole command line the program was given, from which it
+    // read its arguments (CommandLineToArgvW); empty on POSIX.
+    QByteArray commandLine{};
 };
 
 // "JCS in '/games/jazz' with 'castle1.j2l'".
@@ -32,8 +35,11 @@ std::string describe(const ProgramRun& run);
 std::vector<std::string> describe(const std::vector<ProgramRun>& runs);
 
 // Writes an executable stand-in named `name` at `path` that records into
-// `records`; `afterRecord` holds shell lines it runs once its record is
-// written. False when the program could not be written.
+// `records`; `afterRecord` holds what it does once its record is written:
+// shell lines on POSIX; on Windows (a copy of a small Win32 program, so
+// `path` names the .exe) steps one a line, "sleep MS", "mark PATH" (an empty
+// file made, $$ the process id), "stdout TEXT", "stderr TEXT", "exit CODE".
+// False when the program could not be written.
 bool writeStandIn(const QByteArray& path, const QByteArray& name, const QByteArray& records,
                   const QByteArray& afterRecord = {});
 

@@ -10,12 +10,12 @@
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include "platform/system/file_names.h"
 #include "platform/system/volumes.h"
 #include "platform/toolkit/application.h"
 #include "platform/toolkit/starting_pointer.h"
+#include "support/raw_files.h"
 
 namespace lumiver::test {
 
@@ -32,9 +32,7 @@ struct StartState {
 StartState& start() {
     static StartState s = [] {
         StartState st;
-        QByteArray buf(4096, '\0');
-        if (::getcwd(buf.data(), size_t(buf.size())))
-            st.directory = QByteArray(buf.constData());
+        st.directory = workingFolder();
         st.environment = QProcessEnvironment::systemEnvironment();
         st.locale = QLocale();
         return st;
@@ -80,10 +78,10 @@ void parkPointer() {
 // The folder last entered stays the working folder while it exists; once its
 // case removed it, the folder the test program started in is.
 void keepAWorkingFolder() {
-    if (::chdir(encodeName(currentDirectory()).constData()) == 0)
+    if (changeWorkingFolder(encodeName(currentDirectory())))
         return;
     setCurrentDirectory({});
-    if (!start().directory.isEmpty() && ::chdir(start().directory.constData()) != 0)
+    if (!start().directory.isEmpty() && !changeWorkingFolder(start().directory))
         ADD_FAILURE() << "cannot return to " << start().directory.constData();
 }
 

@@ -7,4 +7,9 @@ namespace lumiver {
 // first window can paint text; from any thread, before Qt asks for a font.
 void loadFontConfiguration();
 
+// Whether Qt's list of installed fonts may be made on a thread of its own
+// while the interface thread starts: true where it comes from the font
+// configuration, false where Qt asks the window system for it.
+bool fontListOffThread();
+
 } // namespace lumiver

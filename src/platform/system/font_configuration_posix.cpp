@@ -7,4 +7,6 @@ namespace lumiver {
 
 void loadFontConfiguration() { FcInit(); }
 
+bool fontListOffThread() { return true; }
+
 } // namespace lumiver

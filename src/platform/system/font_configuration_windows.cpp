@@ -7,4 +7,8 @@ namespace lumiver {
 // system for its fonts itself.
 void loadFontConfiguration() {}
 
+// Qt's Windows font database enumerates the fonts through GDI on the
+// interface thread; made on another it crashes.
+bool fontListOffThread() { return false; }
+
 } // namespace lumiver

@@ -44,7 +44,7 @@ void finishFontPrefetch() {
 }
 
 void startFontListPrefetch() {
-    if (fontList().joinable())
+    if (fontList().joinable() || !fontListOffThread())
         return;
     startOnThread(fontList(), [] { (void)QFontDatabase::families(); });
     qAddPostRoutine(finishFontListPrefetch);

@@ -57,6 +57,51 @@ std::string writeFileBytes(const QByteArray& path, std::string_view content, mod
     return why;
 }
 
+std::string appendFileBytes(const QByteArray& path, std::string_view content) {
+    const int fd = ::open(path.constData(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    if (fd < 0)
+        return std::string("cannot open: ") + std::strerror(errno);
+    std::string why;
+    std::size_t done = 0;
+    while (why.empty() && done < content.size()) {
+        const ssize_t n = ::write(fd, content.data() + done, content.size() - done);
+        if (n > 0)
+            done += std::size_t(n);
+        else
+            why = std::string("cannot write: ") + std::strerror(errno);
+    }
+    if (::close(fd) != 0 && why.empty())
+        why = std::string("cannot close: ") + std::strerror(errno);
+    return why;
+}
+
+bool makeFolder(const QByteArray& path) { return ::mkdir(path.constData(), 0755) == 0; }
+
+bool entryExists(const QByteArray& path) {
+    struct stat st {};
+    return ::lstat(path.constData(), &st) == 0;
+}
+
+std::string makeLink(const QByteArray& target, const QByteArray& path) {
+    if (::symlink(target.constData(), path.constData()) == 0)
+        return {};
+    return std::string("cannot link: ") + std::strerror(errno);
+}
+
+bool changeWorkingFolder(const QByteArray& path) { return ::chdir(path.constData()) == 0; }
+
+QByteArray workingFolder() {
+    QByteArray buf(4096, '\0');
+    return ::getcwd(buf.data(), size_t(buf.size())) ? QByteArray(buf.constData()) : QByteArray();
+}
+
+qint64 modifiedNs(const QByteArray& path) {
+    struct stat st {};
+    if (::stat(path.constData(), &st) != 0)
+        return -1;
+    return qint64(st.st_mtim.tv_sec) * 1000000000 + qint64(st.st_mtim.tv_nsec);
+}
+
 std::set<std::string> allEntries(const QByteArray& folder) {
     std::set<std::string> out;
     DIR* dir = ::opendir(folder.constData());
