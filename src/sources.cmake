@@ -9,7 +9,9 @@ set(lumiver_system_sources
     src/platform/system/child_processes.h
     src/platform/system/command_line.cpp
     src/platform/system/command_line.h
+    src/platform/system/directory_reader.cpp
     src/platform/system/directory_reader.h
+    src/platform/system/directory_reading.h
     src/platform/system/ending_signals.h
     src/platform/system/error.h
     src/platform/system/error_output.cpp
@@ -44,6 +46,7 @@ if(WIN32)
         src/platform/system/child_processes_windows.cpp
         src/platform/system/directory_reader_windows.cpp
         src/platform/system/ending_signals_windows.cpp
+        src/platform/system/file_names_windows.cpp
         src/platform/system/file_services_windows.cpp
         src/platform/system/folder_identity_windows.cpp
         src/platform/system/font_configuration_windows.cpp
@@ -68,6 +71,7 @@ else()
         src/platform/system/child_processes_posix.cpp
         src/platform/system/directory_reader_posix.cpp
         src/platform/system/ending_signals_posix.cpp
+        src/platform/system/file_names_posix.cpp
         src/platform/system/file_services_posix.cpp
         src/platform/system/folder_identity_posix.cpp
         src/platform/system/font_configuration_posix.cpp

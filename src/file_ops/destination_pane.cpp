@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "file_ops/destination_pane.h"
 
+#include "platform/system/file_names.h"
 #include "windows/follow_drive.h"
 #include "windows/form1.h"
 
@@ -10,7 +11,7 @@ namespace {
 
 // The separator goes on whatever the path ends with, so "/" gives "//";
 // the file services take a doubled separator as one.
-void writeDestinationDirectoryText(Form1& form) { form.Text1.setText(form.Dir2.path() + "/"); }
+void writeDestinationDirectoryText(Form1& form) { form.Text1.setText(form.Dir2.path() + kSeparator); }
 
 } // namespace
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "source_pane/source_browsing.h"
 
+#include "platform/system/file_names.h"
 #include "windows/follow_drive.h"
 #include "windows/kinds.h"
 
@@ -9,7 +10,7 @@ namespace lumiver {
 namespace {
 
 // The source directory text: the path with one separator appended, always.
-void writeSourceDirectoryText(Form1& form) { form.Text4.setText(form.Dir1.path() + "/"); }
+void writeSourceDirectoryText(Form1& form) { form.Text4.setText(form.Dir1.path() + kSeparator); }
 
 void emptySizeLabels(Form1& form) {
     for (const Kind kind : kSizeOrder)

@@ -4,6 +4,7 @@
 #include <cerrno>
 
 #include "platform/system/error.h"
+#include "platform/system/file_names.h"
 #include "platform/toolkit/services.h"
 #include "windows/form1.h"
 #include "windows/kinds.h"
@@ -38,9 +39,9 @@ void Form_DragDrop(Form1& form) {
             return;
         }
     }
-    const qsizetype slash = path.lastIndexOf('/');
+    const qsizetype slash = path.lastIndexOf(kSeparator);
     const QString name = path.mid(slash + 1);
-    if (!openInDir1(form, slash == 0 ? QStringLiteral("/") : path.left(slash)))
+    if (!openInDir1(form, slash == 0 ? rootOf(path) : path.left(slash)))
         return;
     for (const KindGroup& group : kKinds) {
         if (selectAsClicked(form.*group.list, name))

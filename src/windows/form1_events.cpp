@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "windows/form1_events.h"
 
+#include "platform/system/file_names.h"
 #include "platform/toolkit/services.h"
 #include "windows/form1.h"
 #include "windows/kinds.h"
@@ -10,7 +11,7 @@ namespace lumiver {
 void Form_Initialize(Form1& form) { repoint(form); }
 
 void Form_Load(Form1& form) {
-    form.Text1.setText(form.Dir2.path() + "/");
+    form.Text1.setText(form.Dir2.path() + kSeparator);
     writeCounts(form);
     form.centreOnScreen();
     repoint(form);

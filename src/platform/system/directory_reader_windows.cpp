@@ -1,39 +1,177 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/system/directory_reader.h"
-
-#include <QStringList>
 #include <algorithm>
+#include <string>
 
-#include "platform/system/not_available.h"
+#include "platform/system/directory_reader.h"
+#include "platform/system/directory_reading.h"
+#include "platform/system/error.h"
+#include "platform/system/file_names.h"
+#include "platform/system/win32.h"
 
 namespace lumiver {
 
-// Stub until FindFirstFileExW reads folders here: every reading fails with
-// a sentence, so the lists stay empty.
-std::shared_ptr<FolderEntries> readFolderEntries(const QString&, Progress*) {
-    notAvailable("Reading folders");
+namespace {
+
+[[noreturn]] void cannotOpen(const QString& directory, DWORD error) {
+    throw Error("Cannot open the folder '" + isolatedName(directory).toStdString() +
+                    "': " + reasonOf(error),
+                errnoOf(error));
 }
 
-// Stub: no reading is shared yet; each list asks for its own.
-SharedFolderReading::SharedFolderReading() : outer_(nullptr) {}
-SharedFolderReading::~SharedFolderReading() = default;
-std::shared_ptr<FolderEntries> SharedFolderReading::find(const QString&) { return nullptr; }
-void SharedFolderReading::keep(std::shared_ptr<FolderEntries>) {}
-void SharedFolderReading::markUnanswered(const QString&) {}
-bool SharedFolderReading::unanswered(const QString&) { return false; }
+// The search of every entry of a folder: one pass, large fetches, no short
+// names asked for.
+class Search {
+public:
+    explicit Search(const std::wstring& folder) {
+        const std::wstring pattern = folder + (folder.ends_with(L'\\') ? L"*" : L"\\*");
+        find_ = ::FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &data_, FindExSearchNameMatch,
+                                   nullptr, FIND_FIRST_EX_LARGE_FETCH);
+        // A folder with no entries at all (a drive's empty root) has none
+        // to find; every other failure is the folder's.
+        error_ = find_ == INVALID_HANDLE_VALUE ? ::GetLastError() : 0;
+        if (error_ == ERROR_FILE_NOT_FOUND)
+            error_ = ERROR_NO_MORE_FILES;
+    }
+    ~Search() {
+        if (find_ != INVALID_HANDLE_VALUE)
+            ::FindClose(find_);
+    }
+    Search(const Search&) = delete;
+    Search& operator=(const Search&) = delete;
 
-// Stub: the pattern rules come with the reading; nothing matches before.
-std::vector<QByteArray> splitPatterns(const QString&) { return {}; }
-bool matchesPattern(const QByteArray&, const QByteArray&) { return false; }
+    // The entry found, or null at the end or on a failure (error() says).
+    const WIN32_FIND_DATAW* next() {
+        if (error_)
+            return nullptr;
+        if (started_ && !::FindNextFileW(find_, &data_)) {
+            error_ = ::GetLastError();
+            return nullptr;
+        }
+        started_ = true;
+        return &data_;
+    }
+    DWORD error() const { return error_ == ERROR_NO_MORE_FILES ? 0 : error_; }
 
-// Stub: an ordinary case-blind order until the reading's own comes.
-void sortCaseInsensitive(std::vector<QString>& names) {
-    std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
-        return a.compare(b, Qt::CaseInsensitive) < 0;
-    });
+private:
+    HANDLE find_ = INVALID_HANDLE_VALUE;
+    WIN32_FIND_DATAW data_{};
+    DWORD error_ = 0;
+    bool started_ = false;
+};
+
+bool isDot(const wchar_t* n) { return n[0] == L'.' && (n[1] == 0 || (n[1] == L'.' && n[2] == 0)); }
+
+// Whether what a link reaches is a folder; a dangling link is not.
+bool reachesFolder(const std::wstring& path) {
+    const Handle handle = openForQuestions(path);
+    BY_HANDLE_FILE_INFORMATION info{};
+    return handle.valid() && ::GetFileInformationByHandle(handle.get(), &info) &&
+           (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
-// Stub: the working folder is not checked yet.
-QString workingFolderProblem() { return QString(); }
+// One pass over a folder, held still while it is read (win32.h): its names,
+// in one buffer, exactly as the system gave them, with whether each is a
+// folder. A link to a folder (a symbolic link, a junction) is asked about
+// during the pass, while the folder is held, so nothing is left to look up.
+class FolderPass : public FolderEntries {
+public:
+    FolderPass(const QString& directory, Progress* progress) : directory_(directory) {
+        const std::wstring path = widePath(directory);
+        const HeldFolder held = holdFolder(path);
+        if (held.error)
+            cannotOpen(directory, held.error);
+        id_ = {held.volume, held.fileIndex, true};
+        ReadCount count(progress);
+        Search search(path);
+        while (const WIN32_FIND_DATAW* e = search.next()) {
+            count.entry();
+            if (isDot(e->cFileName))
+                continue;
+            const std::size_t length = std::wcslen(e->cFileName);
+            const DWORD attributes = e->dwFileAttributes;
+            bool folder = attributes & FILE_ATTRIBUTE_DIRECTORY;
+            if (folder && (attributes & FILE_ATTRIBUTE_REPARSE_POINT))
+                folder = reachesFolder(path + (path.ends_with(L'\\') ? L"" : L"\\") +
+                                       std::wstring(e->cFileName, length));
+            entries_.push_back(
+                {std::uint32_t(names_.size()), std::uint32_t(length), folder,
+                 (attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)) != 0});
+            names_.append(e->cFileName, length);
+        }
+        if (search.error())
+            cannotOpen(directory, search.error());
+        count.end();
+        names_.shrink_to_fit();
+    }
+
+    const QString& directory() const override { return directory_; }
+
+    MatchingFiles files(const std::vector<QByteArray>& patterns) override {
+        MatchingFiles out;
+        out.folder = id_;
+        const PatternSet set(patterns);
+        for (const Entry& entry : entries_) {
+            if (entry.folder || entry.hidden)
+                continue;
+            QString name = nameOf(entry);
+            if (set.matches(encodeName(name)))
+                out.names.push_back(std::move(name));
+        }
+        sortCaseInsensitive(out.names);
+        return out;
+    }
+
+    bool looksUp(const std::vector<QByteArray>&) const override { return false; }
+
+    Subfolders subfolders() override {
+        Subfolders out;
+        out.folder = id_;
+        for (const Entry& entry : entries_) {
+            if (entry.folder)
+                out.names.push_back(nameOf(entry));
+        }
+        sortCaseInsensitive(out.names);
+        return out;
+    }
+
+    bool looksUpFolders() const override { return false; }
+
+private:
+    struct Entry {
+        std::uint32_t offset, length;
+        bool folder;
+        // Hidden or a system file: the file lists leave it out, the folder
+        // lists show it.
+        bool hidden;
+    };
+
+    QString nameOf(const Entry& entry) const {
+        return fromWide(names_.data() + entry.offset, qsizetype(entry.length));
+    }
+
+    QString directory_;
+    FolderId id_;
+    std::wstring names_;
+    std::vector<Entry> entries_;
+};
+
+} // namespace
+
+std::shared_ptr<FolderEntries> readFolderEntries(const QString& directory, Progress* progress) {
+    return std::make_shared<FolderPass>(directory, progress);
+}
+
+QString workingFolderProblem() {
+    DWORD error = 0;
+    const QString folder = systemWorkingFolder(error);
+    if (folder.isEmpty())
+        return QString("The folder the program was started in cannot be found: ") +
+               reasonOf(error).c_str() + ". The lists show '" + rootOf(folder) + "' instead.";
+    const HeldFolder probe = holdFolder(widePath(folder));
+    if (probe.error)
+        return "The folder the program was started in, '" + displayName(folder) +
+               "', cannot be read: " + reasonOf(probe.error).c_str() + ".";
+    return QString();
+}
 
 } // namespace lumiver

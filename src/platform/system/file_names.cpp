@@ -1,101 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/system/file_names.h"
 
-#include <vector>
-
 namespace lumiver {
-
-namespace {
-
-// Length of the valid UTF-8 sequence starting at s[i] and the code point it
-// encodes, or 0 when invalid.
-int validSequenceLength(const unsigned char* s, int n, int i, char32_t& codePoint) {
-    const unsigned char c = s[i];
-    codePoint = c;
-    if (c < 0x80)
-        return 1;
-    int len = 0;
-    unsigned int cp = 0;
-    if (c >= 0xC2 && c <= 0xDF) {
-        len = 2;
-        cp = c & 0x1F;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-        len = 3;
-        cp = c & 0x0F;
-    } else if (c >= 0xF0 && c <= 0xF4) {
-        len = 4;
-        cp = c & 0x07;
-    } else {
-        return 0;
-    }
-    if (i + len > n)
-        return 0;
-    for (int k = 1; k < len; ++k) {
-        const unsigned char cc = s[i + k];
-        if ((cc & 0xC0) != 0x80)
-            return 0;
-        cp = (cp << 6) | (cc & 0x3F);
-    }
-    // Overlong forms, surrogates and values past U+10FFFF are not valid UTF-8.
-    if ((len == 3 && cp < 0x800) || (len == 4 && cp < 0x10000) || cp > 0x10FFFF ||
-        (cp >= 0xD800 && cp <= 0xDFFF))
-        return 0;
-    codePoint = cp;
-    return len;
-}
-
-} // namespace
-
-QString decodeName(const QByteArray& bytes) {
-    const auto* s = reinterpret_cast<const unsigned char*>(bytes.constData());
-    const int n = int(bytes.size());
-    QString out;
-    out.reserve(n);
-    int i = 0;
-    while (i < n) {
-        char32_t codePoint = 0;
-        const int len = validSequenceLength(s, n, i, codePoint);
-        if (len == 1) {
-            out.append(QChar(char16_t(s[i])));
-            ++i;
-        } else if (len > 1) {
-            // Appended as the code point it is: Qt's own UTF-8 decoding drops
-            // a byte order mark at the start, which would name another file.
-            if (QChar::requiresSurrogates(codePoint)) {
-                out.append(QChar(QChar::highSurrogate(codePoint)));
-                out.append(QChar(QChar::lowSurrogate(codePoint)));
-            } else {
-                out.append(QChar(char16_t(codePoint)));
-            }
-            i += len;
-        } else {
-            out.append(QChar(char16_t(0xDC00 + s[i])));
-            ++i;
-        }
-    }
-    return out;
-}
-
-QByteArray encodeName(const QString& name) {
-    QByteArray out;
-    out.reserve(name.size());
-    const qsizetype n = name.size();
-    qsizetype runStart = 0;
-    for (qsizetype i = 0; i < n; ++i) {
-        const char16_t u = name.at(i).unicode();
-        if (u >= 0xDC80 && u <= 0xDCFF) {
-            // An escaped byte stands alone only when no high surrogate precedes it.
-            const bool paired = i > 0 && name.at(i - 1).isHighSurrogate();
-            if (!paired) {
-                out.append(name.mid(runStart, i - runStart).toUtf8());
-                out.append(char(u - 0xDC00));
-                runStart = i + 1;
-            }
-        }
-    }
-    out.append(name.mid(runStart).toUtf8());
-    return out;
-}
 
 namespace {
 
@@ -160,7 +66,7 @@ bool shownAsEscape(char32_t c) { return c < 0x20 || c == 0x7F || needsCodeEscape
 bool showsAsIs(const QString& text) {
     for (const QChar c : text) {
         const char16_t u = c.unicode();
-        if (u < 0x20 || u == 0x7F || u == u'\\')
+        if (u < 0x20 || u == 0x7F || (u == u'\\' && kSeparator != u'\\'))
             return false;
         if (u >= 0x80 && (c.isSurrogate() || needsCodeEscape(u)))
             return false;
@@ -179,7 +85,7 @@ QString displayName(const QString& name) {
         int units = 1;
         const char32_t c = codePointAt(name, i, units);
         i += units;
-        if (c == u'\\') {
+        if (c == u'\\' && kSeparator != u'\\') {
             out += u'\\';
             // Doubled only where what follows would make it read as an escape.
             if (i < name.size()) {
@@ -227,30 +133,10 @@ QString displayText(const QString& text) {
     return out;
 }
 
-QByteArray nativePath(const QString& path) { return collapseSeparators(encodeName(path)); }
-
-QByteArray collapseSeparators(const QByteArray& path) {
-    QByteArray out;
-    out.reserve(path.size());
-    for (char c : path) {
-        if (c == '/' && !out.isEmpty() && out.back() == '/')
-            continue;
-        out.append(c);
-    }
-    return out;
+QString joinPath(const QString& folder, const QString& name) {
+    return folder.endsWith(kSeparator) ? folder + name : folder + kSeparator + name;
 }
 
-QString normalizeDirectory(const QString& path) {
-    QString out;
-    out.reserve(path.size());
-    for (QChar c : path) {
-        if (c == kSeparator && !out.isEmpty() && out.back() == kSeparator)
-            continue;
-        out.append(c);
-    }
-    if (out.size() > 1 && out.back() == kSeparator)
-        out.chop(1);
-    return out;
-}
+bool isRootDirectory(const QString& path) { return normalizeDirectory(path).endsWith(kSeparator); }
 
 } // namespace lumiver

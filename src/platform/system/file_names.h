@@ -11,6 +11,10 @@ namespace lumiver {
 // sequence becomes the lone surrogate U+DC00 + byte (as Python's
 // "surrogateescape"). Encoding maps those back, so a name read from a folder
 // always names the same entry when the program acts on it.
+// On Windows names are UTF-16 and the QString is the name itself, unpaired
+// surrogates included; its bytes are the generalised UTF-8 that gives an
+// unpaired surrogate its own three bytes (WTF-8), so that the pair of
+// functions is exact there too.
 QString decodeName(const QByteArray& bytes);
 QByteArray encodeName(const QString& name);
 
@@ -27,7 +31,8 @@ QByteArray encodeName(const QString& name);
 //                  U+0080 to U+009F, a lone surrogate
 //   \\ (doubled)   a backslash that would otherwise read as the start of an
 //                  escape, being followed by what shows as a backslash, n, t,
-//                  r, x or u; any other backslash shows as itself
+//                  r, x or u; any other backslash shows as itself (on Windows
+//                  every one: it is the separator, never part of a name)
 // Only the shown copy changes: the program acts on the name itself.
 QString displayName(const QString& name);
 
@@ -41,7 +46,8 @@ QString isolatedName(const QString& name);
 // other control or invisible character shows as displayName() shows it.
 QString displayText(const QString& text);
 
-// Every run of separators collapsed to one (a directory text at "/" is "//").
+// Every run of separators collapsed to one (a directory text at "/" is "//");
+// on Windows "/" counts as "\" and a leading "\\" of a network path stays.
 QByteArray collapseSeparators(const QByteArray& path);
 
 // The path a file service hands to the system: encoded, separators collapsed.
@@ -51,11 +57,32 @@ QByteArray nativePath(const QString& path);
 // compared so, never through the locale.
 constexpr char asciiLower(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
 
-// The separator the platform appends to a directory path.
+// The separator the platform appends to a directory path, and whether two
+// paths that differ only in letter case name the same entry.
+#ifdef _WIN32
+inline constexpr char16_t kSeparator = u'\\';
+inline constexpr Qt::CaseSensitivity kPathCase = Qt::CaseInsensitive;
+#else
 inline constexpr char16_t kSeparator = u'/';
+inline constexpr Qt::CaseSensitivity kPathCase = Qt::CaseSensitive;
+#endif
 
 // Path without a trailing separator, except at the root; doubled separators
-// collapsed. Used to compare directory paths.
+// collapsed. Used to compare directory paths. On Windows "/" becomes "\",
+// the drive letter lower case and a root keeps its separator ("c:\").
 QString normalizeDirectory(const QString& path);
+
+// Whether the path names a folder from a root ("/x", "c:\x", "\\server\x").
+bool isAbsolutePath(const QString& path);
+
+// The root of the tree an absolute path lies in: "/"; on Windows its drive's
+// "c:\" or its share's "\\server\share\".
+QString rootOf(const QString& path);
+
+// Whether the (normalised) path is a root, which alone ends in a separator.
+bool isRootDirectory(const QString& path);
+
+// A folder's path and a name in it: "/" + "x" is "/x", "/a" + "x" is "/a/x".
+QString joinPath(const QString& folder, const QString& name);
 
 } // namespace lumiver

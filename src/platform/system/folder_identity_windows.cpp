@@ -1,29 +1,22 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/system/folder_identity.h"
 
-#include <windows.h>
+#include "platform/system/win32.h"
 
 namespace lumiver {
 
-// The volume's serial number and the folder's file index, read through a
-// handle opened with backup semantics (the only way to open a folder).
+// The volume's serial number and the file's index, from a handle on what the
+// path reaches now (a link followed, as stat follows it).
 FolderId folderIdOf(const QString& path) {
-    const HANDLE handle =
-        CreateFileW(reinterpret_cast<const wchar_t*>(path.utf16()), FILE_READ_ATTRIBUTES,
-                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                    FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    if (handle == INVALID_HANDLE_VALUE)
+    if (path.isEmpty() || path.contains(QChar(0)))
         return {};
-    BY_HANDLE_FILE_INFORMATION info;
-    FolderId id;
-    if (GetFileInformationByHandle(handle, &info) &&
-        (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
-        id.device = info.dwVolumeSerialNumber;
-        id.serial = (std::uint64_t(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
-        id.known = true;
-    }
-    CloseHandle(handle);
-    return id;
+    const Handle handle = openForQuestions(widePath(path));
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!handle.valid() || !::GetFileInformationByHandle(handle.get(), &info) ||
+        !(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+        return {};
+    return {info.dwVolumeSerialNumber,
+            (std::uint64_t(info.nFileIndexHigh) << 32) | info.nFileIndexLow, true};
 }
 
 bool stillTheFolder(const QString& path, const FolderId& id) {

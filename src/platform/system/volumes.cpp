@@ -3,16 +3,16 @@
 
 #include "platform/system/file_names.h"
 
-namespace lumiver {
+#include <optional>
 
-QString Volume::text() const { return label.isEmpty() ? root : root + " [" + label + "]"; }
+namespace lumiver {
 
 bool isWithin(const QString& path, const QString& root) {
     const QString p = normalizeDirectory(path);
     const QString r = normalizeDirectory(root);
-    if (r == "/")
-        return p.startsWith('/');
-    return p == r || p.startsWith(r + '/');
+    if (r.endsWith(kSeparator))
+        return p.startsWith(r, kPathCase);
+    return p.compare(r, kPathCase) == 0 || p.startsWith(r + kSeparator, kPathCase);
 }
 
 Volume volumeOf(const QString& path, const std::vector<Volume>& volumes) {
@@ -21,7 +21,30 @@ Volume volumeOf(const QString& path, const std::vector<Volume>& volumes) {
         if (isWithin(path, v.root) && (!best || v.root.size() > best->root.size()))
             best = &v;
     }
-    return best ? *best : Volume{"/", {}, true};
+    return best ? *best : Volume{rootOf(path), {}, true};
+}
+
+namespace {
+
+std::optional<QString>& startDirectory() {
+    static std::optional<QString> cwd;
+    return cwd;
+}
+
+} // namespace
+
+const QString& currentDirectory() {
+    std::optional<QString>& cwd = startDirectory();
+    if (!cwd)
+        cwd = processDirectory();
+    return *cwd;
+}
+
+void setCurrentDirectory(const QString& path) {
+    if (path.isEmpty())
+        startDirectory().reset();
+    else
+        startDirectory() = path;
 }
 
 } // namespace lumiver

@@ -13,6 +13,9 @@
 
 namespace lumiver {
 
+// "/", "/media/ana/JJ2DISK [JJ2DISK]".
+QString Volume::text() const { return label.isEmpty() ? root : root + " [" + label + "]"; }
+
 namespace {
 
 QByteArray readWholeFile(const char* path) {
@@ -58,8 +61,6 @@ std::vector<Volume> readSystemVolumes() {
     return browsableVolumes(mounts, labelOf);
 }
 
-namespace {
-
 QString processDirectory() {
     QByteArray buf(4096, '\0');
     while (!::getcwd(buf.data(), size_t(buf.size()))) {
@@ -68,27 +69,6 @@ QString processDirectory() {
         buf.resize(buf.size() * 2);
     }
     return decodeName(QByteArray(buf.constData()));
-}
-
-std::optional<QString>& startDirectory() {
-    static std::optional<QString> cwd;
-    return cwd;
-}
-
-} // namespace
-
-const QString& currentDirectory() {
-    std::optional<QString>& cwd = startDirectory();
-    if (!cwd)
-        cwd = processDirectory();
-    return *cwd;
-}
-
-void setCurrentDirectory(const QString& path) {
-    if (path.isEmpty())
-        startDirectory().reset();
-    else
-        startDirectory() = path;
 }
 
 } // namespace lumiver

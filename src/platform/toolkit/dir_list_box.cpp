@@ -27,10 +27,6 @@ namespace lumiver {
 
 namespace {
 
-QString childPath(const QString& dir, const QString& name) {
-    return dir == "/" ? "/" + name : dir + "/" + name;
-}
-
 // The application never changes its own current directory, so a drive's
 // current directory is that one when it lies on the drive, else its root.
 QString driveCurrentDirectory(const QString& root) {
@@ -159,7 +155,7 @@ void DirListBox::checkDrivesAgainst(const QString& target, const FolderId& read)
 }
 
 void DirListBox::moveTo(const QString& target, const QString& asked) {
-    if (target.isEmpty() || !target.startsWith('/'))
+    if (target.isEmpty() || !isAbsolutePath(target))
         throw Error("Path not found: '" + isolatedName(asked).toStdString() + "'");
     // One reading of the folder serves this list and then the lists that
     // its Change points at the folder.
@@ -186,12 +182,12 @@ void DirListBox::show(const QString& path, std::vector<QString> subfolders) {
     // The chain starts at the root of the drive the folder lies on, shown by
     // its own name: the drive list above names its whole path.
     const QString root = normalizeDirectory(volumeOf(path).root);
-    rows.push_back({root == "/" ? root : root.mid(root.lastIndexOf('/') + 1), 0, true});
+    rows.push_back({isRootDirectory(root) ? root : root.mid(root.lastIndexOf(kSeparator) + 1), 0, true});
     rowPaths_.push_back(root);
     QString walked = root;
-    const QStringList parts = path.mid(root.size()).split('/', Qt::SkipEmptyParts);
+    const QStringList parts = path.mid(root.size()).split(kSeparator, Qt::SkipEmptyParts);
     for (int i = 0; i < parts.size(); ++i) {
-        walked = childPath(walked, parts[i]);
+        walked = joinPath(walked, parts[i]);
         rows.push_back({parts[i], i + 1, true});
         rowPaths_.push_back(walked);
     }
@@ -200,7 +196,7 @@ void DirListBox::show(const QString& path, std::vector<QString> subfolders) {
     rows.reserve(rows.size() + subfolders.size());
     rowPaths_.reserve(rows.capacity());
     for (QString& name : subfolders) {
-        rowPaths_.push_back(childPath(path, name));
+        rowPaths_.push_back(joinPath(path, name));
         rows.push_back({std::move(name), depth, false});
     }
     model_->setRows(std::move(rows));

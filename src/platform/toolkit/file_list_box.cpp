@@ -123,7 +123,7 @@ void FileListBox::setFileName(const QString& value) {
         return;
     // A path is a folder, whatever characters its names hold ("we*ird"); a
     // bare wildcard is a pattern; a bare name selects that entry.
-    if (!value.contains('/')) {
+    if (!value.contains(u'/') && !value.contains(kSeparator)) {
         if (value.contains('*') || value.contains('?')) {
             setPattern(value);
             return;

@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 
+#include "platform/system/file_names.h"
 #include "platform/toolkit/long_work.h"
 
 namespace lumiver {
@@ -56,7 +57,7 @@ const std::vector<Volume>& readVolumes() {
 const std::vector<Volume>& knownVolumes() { return known() ? *known() : readVolumes(); }
 
 QString knownVolumeRootOf(const QString& path) {
-    return known() ? volumeOf(path, *known()).root : QStringLiteral("/");
+    return known() ? volumeOf(path, *known()).root : rootOf(path);
 }
 
 SharedVolumeReading::SharedVolumeReading() {

@@ -42,7 +42,7 @@ bool SystemServices::question(const QString& text, const QString& yes, const QSt
 namespace {
 
 // The last name of a path, isolated for a sentence.
-QString lastName(const QString& path) { return isolatedName(path.section(u'/', -1)); }
+QString lastName(const QString& path) { return isolatedName(path.section(kSeparator, -1)); }
 
 } // namespace
 
