@@ -13,6 +13,7 @@
 #include "file_ops/file_ops_helpers.h"
 #include "platform/system/file_names.h"
 #include "support/fixtures.h"
+#include "support/tmpfs.h"
 #include "windows/form1.h"
 
 namespace lumiver {

@@ -7,29 +7,21 @@
 
 #include <QByteArray>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QString>
 #include <QStringList>
 #include <algorithm>
-#include <cerrno>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <dirent.h>
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <optional>
 #include <ostream>
 #include <string>
-#include <sys/mount.h>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <vector>
 
 #include "platform/system/file_names.h"
 #include "support/fixtures.h"
 #include "support/raw_files.h"
-#include "support/tmpfs.h"
 #include "support/user_input.h"
 #include "windows/form1.h"
 
@@ -59,8 +51,8 @@ inline QByteArray addFileAt(const QByteArray& folder, const QByteArray& name, qi
 }
 
 inline bool folderExists(const QByteArray& path) {
-    struct stat st {};
-    return ::lstat(path.constData(), &st) == 0 && S_ISDIR(st.st_mode);
+    const QFileInfo info(decodeName(path));
+    return info.isDir() && !info.isSymLink();
 }
 
 // What one kind shows: its list, count, name box and size label.
@@ -193,9 +185,9 @@ protected:
 
     void SetUp() override {
         ASSERT_TRUE(dataHome.isValid());
-        if (const char* value = std::getenv("XDG_DATA_HOME"))
-            saved = value;
-        ::setenv("XDG_DATA_HOME", QFile::encodeName(dataHome.path()).constData(), 1);
+        if (qEnvironmentVariableIsSet("XDG_DATA_HOME"))
+            saved = qgetenv("XDG_DATA_HOME");
+        qputenv("XDG_DATA_HOME", QFile::encodeName(dataHome.path()));
         static int cases = 0;
         caseName = "case" + QByteArray::number(++cases);
         folder = games().addFolder(caseName);
@@ -208,23 +200,23 @@ protected:
             form->discard();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         if (saved)
-            ::setenv("XDG_DATA_HOME", saved->c_str(), 1);
+            qputenv("XDG_DATA_HOME", *saved);
         else
-            ::unsetenv("XDG_DATA_HOME");
+            qunsetenv("XDG_DATA_HOME");
     }
 
     // The window, showing this case's folder.
     Form1& show() {
         Form1& form = showForm1();
         openEntry(form.Dir1, decodeName(caseName));
-        EXPECT_EQ(form.Text4.text(), decodeName(folder) + "/");
+        EXPECT_EQ(form.Text4.text(), QDir::toNativeSeparators(decodeName(folder)) + kSeparator);
         return form;
     }
 
     QByteArray trash() const { return QFile::encodeName(dataHome.path()) + "/Trash"; }
 
     TempDir dataHome;
-    std::optional<std::string> saved;
+    std::optional<QByteArray> saved;
     QByteArray caseName, folder;
 };
 

@@ -14,6 +14,7 @@
 
 #include "file_ops/file_ops_helpers.h"
 #include "support/fixtures.h"
+#include "support/tmpfs.h"
 
 #include <cerrno>
 #include <cstdlib>

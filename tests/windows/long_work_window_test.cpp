@@ -15,6 +15,7 @@
 #include "support/copy_steps.h"
 #include "support/fixtures.h"
 #include "support/progress_dialog.h"
+#include "support/tmpfs.h"
 #include "support/user_input.h"
 #include "windows/form1.h"
 
