@@ -130,6 +130,29 @@ struct OddName {
     QByteArray name;
 };
 
+#if defined(_WIN32)
+// Windows' names: what cmd.exe, a wildcard or a code page would read
+// otherwise ('"', '*', '?', '\\' and controls cannot be in a name there).
+inline const OddName kOddNames[] = {
+    {&Form1::Level, "two  blanks .j2l"},
+    {&Form1::Level, "it's 'quoted'.j2l"},
+    {&Form1::Level, "a;b&c^d.j2l"},
+    {&Form1::Level, "%PATH%.j2l"},
+    {&Form1::Level, "$(touch pwned).j2l"},
+    {&Form1::Level, "-rf.j2l"},
+    {&Form1::Level, "[ab].j2l"},
+    {&Form1::Music, "-- --.it"},
+    {&Form1::Music, "caf\xc3\xa9 ; ls.s3m"},
+    {&Form1::Tileset, "\xc3\xa9t\xc3\xa9.j2t"},
+    {&Form1::Tileset, " leading blank.j2t"},
+};
+
+// What a shell, a wildcard or a code page would reach instead.
+inline const QByteArray kOddNameLookAlikes[] = {
+    "x.j2l",           "rf.j2l",  "a.j2l", "d.j2l", "a.j2l.j2l", "leading blank.j2t",
+    "caf\xc3\xa9.s3m", "ete.j2t",
+};
+#else
 inline const OddName kOddNames[] = {
     {&Form1::Level, "two  blanks .j2l"},
     {&Form1::Level, "it's \"quoted\".j2l"},
@@ -160,6 +183,7 @@ inline const QByteArray kOddNameLookAlikes[] = {
     "leading blank.j2t",
     "caf\xc3\xa9.s3m",
 };
+#endif
 
 // Puts every odd name and every look-alike in `folder`, each of a size of
 // its own.

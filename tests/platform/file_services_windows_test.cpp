@@ -7,7 +7,6 @@
 #include "platform/system/file_services.h"
 #include "platform/system/folder_identity.h"
 #include "platform/system/progress.h"
-#include "platform/system/recycle_bin.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -17,6 +16,8 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include "support/recycle_bin.h"
 
 #include <functional>
 #include <optional>
@@ -349,140 +350,13 @@ TEST(WindowsFileServices, ActNowhereWhenTheFolderIsNoLongerTheOneShown) {
     EXPECT_EQ(to.names(), QStringList());
 }
 
-// The shell's file operation as a test plays it: it tells the sink what the
-// real shell would (whether the delete would go to the Bin), deletes only
-// what the sink lets through, moving it into a folder that stands for the
-// Bin, and reports how it went.
-struct Shell {
-    bool wouldRecycle = true;
-    HRESULT deleteResult = S_OK;
-    HRESULT makeResult = S_OK;
-    HRESULT notImplemented = S_OK; // E_NOTIMPL: Wine's operation
-    std::wstring bin;
-    DWORD flags = 0;
-    int deletes = 0;
-};
-Shell* shell = nullptr;
-
-class FakeOperation final : public IFileOperation {
-public:
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
-        if (iid == IID_IUnknown || iid == IID_IFileOperation) {
-            *out = this;
-            AddRef();
-            return S_OK;
-        }
-        *out = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return ++references_; }
-    ULONG STDMETHODCALLTYPE Release() override {
-        const ULONG left = --references_;
-        if (left == 0)
-            delete this;
-        return left;
-    }
-    HRESULT STDMETHODCALLTYPE Advise(IFileOperationProgressSink* sink, DWORD* cookie) override {
-        if (FAILED(shell->notImplemented))
-            return shell->notImplemented;
-        sink_ = sink;
-        *cookie = 1;
-        return S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE Unadvise(DWORD) override {
-        sink_ = nullptr;
-        return S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE SetOperationFlags(DWORD flags) override {
-        shell->flags = flags;
-        return shell->notImplemented;
-    }
-    HRESULT STDMETHODCALLTYPE DeleteItem(IShellItem* item, IFileOperationProgressSink*) override {
-        item->AddRef();
-        items_.push_back(item);
-        return S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE PerformOperations() override {
-        for (IShellItem* item : items_) {
-            const DWORD flags = shell->wouldRecycle ? TSF_DELETE_RECYCLE_IF_POSSIBLE : 0;
-            if (FAILED(sink_->PreDeleteItem(flags, item))) {
-                aborted_ = true;
-                item->Release();
-                continue;
-            }
-            ++shell->deletes;
-            HRESULT result = shell->deleteResult;
-            wchar_t* path = nullptr;
-            if (SUCCEEDED(result) && SUCCEEDED(item->GetDisplayName(SIGDN_FILESYSPATH, &path))) {
-                const std::wstring name =
-                    std::wstring(path).substr(std::wstring(path).rfind(L'\\'));
-                if (!::MoveFileW(path, (shell->bin + name).c_str()))
-                    result = HRESULT_FROM_WIN32(::GetLastError());
-                ::CoTaskMemFree(path);
-            }
-            sink_->PostDeleteItem(flags, item, result, nullptr);
-            item->Release();
-        }
-        items_.clear();
-        return aborted_ ? COPYENGINE_E_USER_CANCELLED : S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE GetAnyOperationsAborted(BOOL* aborted) override {
-        *aborted = aborted_;
-        return S_OK;
-    }
-    // Nothing else is asked of it.
-    HRESULT STDMETHODCALLTYPE SetProgressMessage(LPCWSTR) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE SetProgressDialog(IOperationsProgressDialog*) override {
-        return E_NOTIMPL;
-    }
-    HRESULT STDMETHODCALLTYPE SetProperties(IPropertyChangeArray*) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE SetOwnerWindow(HWND) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE ApplyPropertiesToItem(IShellItem*) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE ApplyPropertiesToItems(IUnknown*) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE RenameItem(IShellItem*, LPCWSTR,
-                                         IFileOperationProgressSink*) override {
-        return E_NOTIMPL;
-    }
-    HRESULT STDMETHODCALLTYPE RenameItems(IUnknown*, LPCWSTR) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE MoveItem(IShellItem*, IShellItem*, LPCWSTR,
-                                       IFileOperationProgressSink*) override {
-        return E_NOTIMPL;
-    }
-    HRESULT STDMETHODCALLTYPE MoveItems(IUnknown*, IShellItem*) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE CopyItem(IShellItem*, IShellItem*, LPCWSTR,
-                                       IFileOperationProgressSink*) override {
-        return E_NOTIMPL;
-    }
-    HRESULT STDMETHODCALLTYPE CopyItems(IUnknown*, IShellItem*) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE DeleteItems(IUnknown*) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE NewItem(IShellItem*, DWORD, LPCWSTR, LPCWSTR,
-                                      IFileOperationProgressSink*) override {
-        return E_NOTIMPL;
-    }
-
-private:
-    ULONG references_ = 1;
-    IFileOperationProgressSink* sink_ = nullptr;
-    std::vector<IShellItem*> items_;
-    BOOL aborted_ = FALSE;
-};
-
-long makeFake(IFileOperation** made) {
-    if (FAILED(shell->makeResult)) {
-        *made = nullptr;
-        return shell->makeResult;
-    }
-    *made = new FakeOperation;
-    return S_OK;
-}
-
 // One answer of the shell and what the service must make of it.
 struct RecycleCase {
     const char* name;
     bool wouldRecycle;
     HRESULT deleteResult;
     HRESULT makeResult;
-    HRESULT notImplemented;
+    bool notImplemented;
     bool trashed;
     bool staysInFolder;
     const char* refusalHas; // nullptr: not refused
@@ -491,30 +365,14 @@ struct RecycleCase {
 
 void PrintTo(const RecycleCase& row, std::ostream* os) { *os << row.name; }
 
-class WindowsRecycleBin : public ::testing::TestWithParam<RecycleCase> {
-protected:
-    void SetUp() override { previous_ = recyclebin::setFileOperationMaker(makeFake); }
-    void TearDown() override {
-        recyclebin::setFileOperationMaker(previous_);
-        shell = nullptr;
-    }
-
-private:
-    recyclebin::FileOperationMaker previous_ = nullptr;
-};
+class WindowsRecycleBin : public ::testing::TestWithParam<RecycleCase> {};
 
 TEST_P(WindowsRecycleBin, TakesTheFileOnlyWhereTheShellWouldRecycleIt) {
     const RecycleCase& row = GetParam();
     Folder game, bin;
     game.write("castle1.j2l", "level");
-    Shell played;
-    played.wouldRecycle = row.wouldRecycle;
-    played.deleteResult = row.deleteResult;
-    played.makeResult = row.makeResult;
-    played.notImplemented = row.notImplemented;
-    played.bin = QDir::toNativeSeparators(bin.path()).toStdWString();
-    played.bin.pop_back();
-    shell = &played;
+    test::useTestRecycleBin(
+        bin.path(), {row.wouldRecycle, row.deleteResult, row.makeResult, row.notImplemented});
 
     const FileDetails details = fs::fileDetails(game.at("castle1.j2l"));
     std::optional<TrashResult> result;
@@ -537,8 +395,9 @@ TEST_P(WindowsRecycleBin, TakesTheFileOnlyWhereTheShellWouldRecycleIt) {
         EXPECT_TRUE(result->refusal.contains(row.refusalHas)) << result->refusal.toStdString();
     }
     // Never the shell's own windows, always the Bin.
-    if (FAILED(played.notImplemented) || FAILED(played.makeResult))
+    if (row.notImplemented || FAILED(row.makeResult))
         return;
+    const test::ShellRecord played = test::shellRecord();
     EXPECT_TRUE(played.flags & FOFX_RECYCLEONDELETE);
     EXPECT_TRUE(played.flags & FOF_ALLOWUNDO);
     EXPECT_TRUE(played.flags & FOF_NOCONFIRMATION);
@@ -552,13 +411,13 @@ TEST_P(WindowsRecycleBin, TakesTheFileOnlyWhereTheShellWouldRecycleIt) {
 }
 
 const RecycleCase kRecycleCases[] = {
-    {"WouldRecycle", true, S_OK, S_OK, S_OK, true, false, nullptr, false},
-    {"WouldDeleteForGood", false, S_OK, S_OK, S_OK, false, true, "does not take it", false},
-    {"ShellFailsTheDelete", true, HRESULT_FROM_WIN32(ERROR_SHARING_VIOLATION), S_OK, S_OK, false,
+    {"WouldRecycle", true, S_OK, S_OK, false, true, false, nullptr, false},
+    {"WouldDeleteForGood", false, S_OK, S_OK, false, false, true, "does not take it", false},
+    {"ShellFailsTheDelete", true, HRESULT_FROM_WIN32(ERROR_SHARING_VIOLATION), S_OK, false, false,
      true, nullptr, true},
-    {"NoShellOperation", true, S_OK, REGDB_E_CLASSNOTREG, S_OK, false, true, "cannot move files",
+    {"NoShellOperation", true, S_OK, REGDB_E_CLASSNOTREG, false, false, true, "cannot move files",
      false},
-    {"ShellOperationNotImplemented", true, S_OK, S_OK, E_NOTIMPL, false, true, "cannot move files",
+    {"ShellOperationNotImplemented", true, S_OK, S_OK, true, false, true, "cannot move files",
      false},
 };
 
@@ -566,10 +425,8 @@ INSTANTIATE_TEST_SUITE_P(Shells, WindowsRecycleBin, ::testing::ValuesIn(kRecycle
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(WindowsRecycleBinSelection, AFileReplacedSinceItWasSelectedIsNotGivenToTheShell) {
-    Shell played;
-    shell = &played;
-    const recyclebin::FileOperationMaker previous = recyclebin::setFileOperationMaker(makeFake);
-    Folder game;
+    Folder game, bin;
+    test::useTestRecycleBin(bin.path());
     game.write("a.j2l", "selected");
     const FileDetails details = fs::fileDetails(game.at("a.j2l"));
     ::DeleteFileW(game.exact("a.j2l").c_str());
@@ -580,10 +437,8 @@ TEST(WindowsRecycleBinSelection, AFileReplacedSinceItWasSelectedIsNotGivenToTheS
     } catch (const FileError& e) {
         EXPECT_EQ(e.failure(), FileFailure::FileChanged) << e.what();
     }
-    EXPECT_EQ(played.deletes, 0);
+    EXPECT_EQ(test::shellRecord().deletes, 0);
     EXPECT_EQ(game.read("a.j2l"), "replaced");
-    recyclebin::setFileOperationMaker(previous);
-    shell = nullptr;
 }
 
 } // namespace
