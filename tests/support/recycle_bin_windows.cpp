@@ -94,8 +94,15 @@ public:
             if (SUCCEEDED(result) && SUCCEEDED(item->GetDisplayName(SIGDN_FILESYSPATH, &path))) {
                 const std::wstring name =
                     std::wstring(path).substr(std::wstring(path).rfind(L'\\'));
-                if (!::MoveFileW(path, (state.bin + name).c_str()))
-                    result = HRESULT_FROM_WIN32(::GetLastError());
+                // As in the real Bin, files of one name each get a place.
+                DWORD error = ERROR_ALREADY_EXISTS;
+                for (int n = 1; error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS; ++n) {
+                    const std::wstring to =
+                        state.bin + name + (n == 1 ? L"" : L"." + std::to_wstring(n));
+                    error = ::MoveFileW(path, to.c_str()) ? 0 : ::GetLastError();
+                }
+                if (error)
+                    result = HRESULT_FROM_WIN32(error);
                 ::CoTaskMemFree(path);
             }
             sink_->PostDeleteItem(flags, item, result, nullptr);
