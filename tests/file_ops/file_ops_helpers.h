@@ -50,6 +50,17 @@ inline QByteArray addFileAt(const QByteArray& folder, const QByteArray& name, qi
     return path;
 }
 
+// A folder as the window shows it (Dir1.path(), Dir2.path()): the
+// platform's separators, and on Windows the drive letter in lower case.
+inline QString shownPath(const QByteArray& folder) {
+    QString path = QDir::toNativeSeparators(decodeName(folder));
+    if (path.size() >= 2 && path[1] == u':')
+        path[0] = path[0].toLower();
+    return path;
+}
+// The same with the separator the path boxes (Text1, Text4) end in.
+inline QString shownFolder(const QByteArray& folder) { return shownPath(folder) + kSeparator; }
+
 inline bool folderExists(const QByteArray& path) {
     const QFileInfo info(decodeName(path));
     return info.isDir() && !info.isSymLink();
@@ -233,7 +244,7 @@ protected:
     Form1& show() {
         Form1& form = showForm1();
         openEntry(form.Dir1, decodeName(caseName));
-        EXPECT_EQ(form.Text4.text(), QDir::toNativeSeparators(decodeName(folder)) + kSeparator);
+        EXPECT_EQ(form.Text4.text(), shownFolder(folder));
         return form;
     }
 

@@ -8,16 +8,7 @@
 
 #include "platform/system/recycle_bin.h"
 
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#ifndef UNICODE
-#define UNICODE
-#endif
-#include <windows.h>
+#include "platform/system/win32.h"
 
 #include <shobjidl.h>
 

@@ -179,6 +179,23 @@ Handle lookAt(HANDLE folder, const std::wstring& name, bool follow) {
     return h;
 }
 
+// Opens a name of the folder to act on it and, when what it was is known,
+// makes sure the file opened is still that one; `info` is what it is.
+Handle openSelected(HANDLE folder, const std::wstring& name, ACCESS_MASK access, ULONG options,
+                    const FileStamp* selected, BY_HANDLE_FILE_INFORMATION& info) {
+    DWORD code = 0;
+    Handle h = nt::openAt(folder, name, access, Disposition::Open, options, 0, code);
+    if (!h.valid()) {
+        if (absent(code) && selected && selected->exists)
+            failChanged();
+        failSystem(code);
+    }
+    info = informationOf(h.get());
+    if (selected && stampOf(info) != *selected)
+        failChanged();
+    return h;
+}
+
 // Opens the folder a name is looked up in and, when its identity is known,
 // makes sure it is still that folder. Everything afterwards is done relative
 // to the returned handle, so there is no moment at which the path could be
@@ -344,19 +361,11 @@ void copyPaths(const QString& source, const QString& target, const FolderId& sou
         fail(EISDIR, "The target names a folder, not a file");
 
     const Handle fromDir = openFolder(from.folder, sourceFolder, FileSide::Source);
-    DWORD code = 0;
     // Links followed, as a user's copy of a link copies what it reaches.
-    const Handle in = nt::openAt(fromDir.get(), from.name, FILE_READ_DATA | FILE_READ_ATTRIBUTES,
-                                 Disposition::Open, kSequentialOnly, 0, code);
-    if (!in.valid()) {
-        if (absent(code) && identity.known && identity.file.exists)
-            failChanged();
-        failSystem(code);
-    }
-    const BY_HANDLE_FILE_INFORMATION st = informationOf(in.get());
     // What was opened is what is copied: it must be the file selected.
-    if (identity.known && stampOf(st) != identity.file)
-        failChanged();
+    BY_HANDLE_FILE_INFORMATION st{};
+    const Handle in = openSelected(fromDir.get(), from.name, FILE_READ_DATA | FILE_READ_ATTRIBUTES,
+                                   kSequentialOnly, identity.known ? &identity.file : nullptr, st);
     if (isFolder(st))
         fail(EISDIR, "The source is a folder, not a file");
     if (::GetFileType(in.get()) != FILE_TYPE_DISK)
@@ -490,17 +499,10 @@ void deleteForGood(const QString& path, const FolderId& folder, const FileIdenti
             fail(EISDIR, "It is a folder, not a file");
         const Handle dir = openFolder(parts.folder, folder, FileSide::Source);
         // The very entry compared is the one removed: through its handle.
-        DWORD code = 0;
-        const Handle entry = nt::openAt(dir.get(), parts.name, DELETE | FILE_READ_ATTRIBUTES,
-                                        Disposition::Open, kOpenReparsePoint, 0, code);
-        if (!entry.valid()) {
-            if (absent(code) && identity.known && identity.entry.exists)
-                failChanged();
-            failSystem(code);
-        }
-        const BY_HANDLE_FILE_INFORMATION info = informationOf(entry.get());
-        if (identity.known && stampOf(info) != identity.entry)
-            failChanged();
+        BY_HANDLE_FILE_INFORMATION info{};
+        const Handle entry =
+            openSelected(dir.get(), parts.name, DELETE | FILE_READ_ATTRIBUTES, kOpenReparsePoint,
+                         identity.known ? &identity.entry : nullptr, info);
         if (isFolder(info))
             fail(EISDIR, "It is a folder, not a file");
         stopIfCancelled(progress);
