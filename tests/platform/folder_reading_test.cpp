@@ -130,21 +130,27 @@ std::vector<QString> awkwardNames() {
         QString::fromUtf8("cafe\xCC\x81 level.j2l"),      // é, decomposed: another name
         QString::fromUtf8("\xF0\x9F\x90\x87 rabbit.j2l"), // a pair of surrogates
     };
-#ifdef _WIN32
-    // UTF-16 that is not valid Unicode: an unpaired high and low surrogate.
-    names.push_back(QString(QChar(0xD83D)) + " high.j2l");
-    names.push_back(QString(QChar(0xDC07)) + " low.j2l");
-#else
+#ifndef _WIN32
     // Bytes that are not UTF-8.
     names.push_back(decodeName(QByteArray("bad \xFF level.j2l")));
 #endif
     return names;
 }
 
+#ifdef _WIN32
+// UTF-16 that is not valid Unicode: an unpaired high and low surrogate.
+std::vector<QString> unpairedSurrogateNames() {
+    return {QString(QChar(0xD83D)) + " high.j2l", QString(QChar(0xDC07)) + " low.j2l"};
+}
+#endif
+
 class FolderReading : public ::testing::Test {
 protected:
     QString folder() const { return normalizeDirectory(root.path()); }
     QByteArray pathOf(const QString& name) const { return nativePath(joinPath(folder(), name)); }
+    // Makes the files, then reads the folder: every name comes back as it was
+    // made, and acting on it reaches the file made under it.
+    void expectReadBackExactly(std::vector<QString> names);
     test::GameFolder root;
 };
 
@@ -153,6 +159,23 @@ TEST_F(FolderReading, EveryNameComesBackExactlyAndNamesTheSameFile) {
     for (const QString& name : names)
         ASSERT_EQ(test::writeFileBytes(pathOf(name), name.toStdString()), "")
             << displayName(name).toStdString();
+    expectReadBackExactly(names);
+}
+
+#ifdef _WIN32
+TEST_F(FolderReading, WindowsUnpairedSurrogatesInANameAreKeptExactly) {
+    const std::vector<QString> names = unpairedSurrogateNames();
+    for (const QString& name : names) {
+        const std::string made = test::writeFileBytes(pathOf(name), name.toStdString());
+        // Wine keeps names as UTF-8 on Linux, where such a name cannot be.
+        if (!made.empty())
+            GTEST_SKIP() << "An unpaired surrogate cannot be in a name here: " << made;
+    }
+    expectReadBackExactly(names);
+}
+#endif
+
+void FolderReading::expectReadBackExactly(std::vector<QString> names) {
     const std::shared_ptr<FolderEntries> entries = readFolderEntries(folder());
     std::vector<QString> listed = entries->files(splitPatterns("*.j2l")).names;
     sortCaseInsensitive(names);
@@ -185,8 +208,13 @@ TEST_F(FolderReading, FilesMatchTheirPatternsAndFoldersComeSortedWithoutCase) {
 }
 
 TEST_F(FolderReading, ALinkToAFolderIsAFolderAndADanglingOneIsNot) {
-    const QByteArray target = root.addFolder("real");
-    const std::string made = test::makeLink(target, pathOf("linked"));
+#ifdef _WIN32
+    // Wine makes the link, then neither lists nor follows it.
+    if (::GetProcAddress(::GetModuleHandleW(L"ntdll.dll"), "wine_get_version"))
+        GTEST_SKIP() << "Wine does not list the links it makes";
+#endif
+    root.addFolder("real");
+    const std::string made = test::makeLink(pathOf("real"), pathOf("linked"));
     if (!made.empty())
         GTEST_SKIP() << "No link can be made here: " << made;
     ASSERT_EQ(test::makeLink(pathOf("gone"), pathOf("dangling")), "");
