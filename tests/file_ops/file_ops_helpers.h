@@ -50,13 +50,10 @@ inline QByteArray addFileAt(const QByteArray& folder, const QByteArray& name, qi
     return path;
 }
 
-// A folder as the window shows it (Dir1.path(), Dir2.path()): the
-// platform's separators, and on Windows the drive letter in lower case.
+// A folder as the window shows it (Dir1.path(), Dir2.path()): in the
+// program's own form, on Windows "c:\users\...".
 inline QString shownPath(const QByteArray& folder) {
-    QString path = QDir::toNativeSeparators(decodeName(folder));
-    if (path.size() >= 2 && path[1] == u':')
-        path[0] = path[0].toLower();
-    return path;
+    return normalizeDirectory(QDir::toNativeSeparators(decodeName(folder)));
 }
 // The same with the separator the path boxes (Text1, Text4) end in.
 inline QString shownFolder(const QByteArray& folder) { return shownPath(folder) + kSeparator; }

@@ -82,7 +82,7 @@ protected:
 
     LongWork copying() {
         return {"Copying " + isolatedName("castle.j2l"), LongWork::Unit::Bytes,
-                gameFolder().path() + "/castle.j2l"};
+                gameFolder().path() + test::platformPath("/castle.j2l")};
     }
 
     // Work that waits at the gate; `seen` keeps its progress.
@@ -178,7 +178,7 @@ struct HeldInput {
 
 void PrintTo(const HeldInput& input, std::ostream* os) { *os << input.name; }
 
-bool endsWithSub(const QString& path) { return path.endsWith("/sub"); }
+bool endsWithSub(const QString& path) { return path.endsWith(test::platformPath("/sub")); }
 
 const HeldInput kHeldInputs[] = {
     {"ClickOnADeleteLabel",
