@@ -1,8 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "support/raw_files.h"
 
+#ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
 #define NOMINMAX
+#endif
 #ifndef UNICODE
 #define UNICODE
 #endif
@@ -106,6 +110,18 @@ bool makeFolder(const QByteArray& path) {
 bool entryExists(const QByteArray& path) {
     // Attributes are those of the entry itself, a link not followed.
     return GetFileAttributesW(widePath(path).c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+bool removeEntry(const QByteArray& path) {
+    const std::wstring wide = widePath(path);
+    const DWORD attributes = GetFileAttributesW(wide.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
+        return RemoveDirectoryW(wide.c_str());
+    return DeleteFileW(wide.c_str());
+}
+
+bool renameEntry(const QByteArray& from, const QByteArray& to) {
+    return MoveFileExW(widePath(from).c_str(), widePath(to).c_str(), MOVEFILE_REPLACE_EXISTING);
 }
 
 std::string makeLink(const QByteArray& target, const QByteArray& path) {

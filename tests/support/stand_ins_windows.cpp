@@ -1,8 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "support/stand_ins.h"
 
+#ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
 #define NOMINMAX
+#endif
 #ifndef UNICODE
 #define UNICODE
 #endif
@@ -39,6 +43,8 @@ bool writeStandIn(const QByteArray& path, const QByteArray& name, const QByteArr
     copy.append("LUMISTND", 8);
     return writeFileBytes(path, copy, 0755).empty();
 }
+
+QByteArray programFile(const QByteArray& base) { return base + ".exe"; }
 
 bool writeFile(const QByteArray& path, const QByteArray& content, mode_t mode) {
     return writeFileBytes(path, content.toStdString(), mode).empty();
