@@ -42,18 +42,6 @@ protected:
         test::useTestRecycleBin(bin.path(), answers);
     }
 
-    // Selects a level with a real click and deletes it with a real click on
-    // "Delete Level"; `beforeClick` runs with the pointer on the label.
-    void deleteLevel(Form1& form, const QString& name,
-                     const std::function<void()>& beforeClick = {}) {
-        test::clickEntry(form.Level, name);
-        ASSERT_EQ(form.LevelName.text(), name);
-        test::moveTo(form.Label8);
-        if (beforeClick)
-            beforeClick();
-        test::clickOn(form.Label8);
-    }
-
     QByteArray inBin(const QByteArray& name) const {
         return QFile::encodeName(bin.path()) + "/" + name;
     }
@@ -69,7 +57,7 @@ TEST_F(DeletingToTheBin, TheDeletedLevelLeavesTheListAndWaitsInTheBin) {
     Form1& form = test::showForm1();
     ASSERT_EQ(form.LevelCount.caption(), "2");
 
-    deleteLevel(form, "castle1.j2l");
+    test::deleteLevel(form, "castle1.j2l");
 
     EXPECT_TRUE(recorder.messages.isEmpty()) << recorder.messages.join("|").toStdString();
     EXPECT_FALSE(folder.exists("castle1.j2l"));
@@ -106,7 +94,7 @@ TEST_P(RefusedByTheBin, AsksAndDeletesForGoodOnlyWhenTold) {
     test::WindowView shown;
     test::QuestionSeen seen;
 
-    deleteLevel(form, "castle1.j2l", [&] {
+    test::deleteLevel(form, "castle1.j2l", [&] {
         shown = test::viewOf(form);
         test::answerNextQuestion(forGood ? test::Answer::Yes : test::Answer::No, &seen);
     });
@@ -152,7 +140,7 @@ TEST_F(DeletingToTheBin, AFileReplacedWhileTheQuestionIsUpIsNotDeleted) {
     test::FileBytes replacement;
     test::QuestionSeen seen;
 
-    deleteLevel(form, "castle1.j2l", [&] {
+    test::deleteLevel(form, "castle1.j2l", [&] {
         test::answerNextQuestion(test::Answer::Yes, &seen, [&] {
             ASSERT_TRUE(QFile::remove(decodeName(folder.nativePath() + "/castle1.j2l")));
             folder.addFile("castle1.j2l", 4000);
@@ -174,7 +162,7 @@ TEST_F(DeletingToTheBin, AFailedDeleteSaysWhyAndTheFileStaysSelected) {
     useShell({true, kAccessDenied, 0, false});
     Form1& form = test::showForm1();
 
-    deleteLevel(form, "castle1.j2l");
+    test::deleteLevel(form, "castle1.j2l");
 
     ASSERT_EQ(recorder.messages.size(), 1);
     QString text = recorder.messages.front();

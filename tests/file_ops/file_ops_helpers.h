@@ -13,6 +13,7 @@
 #include <QString>
 #include <QStringList>
 #include <algorithm>
+#include <functional>
 #include <gtest/gtest.h>
 #include <optional>
 #include <ostream>
@@ -61,6 +62,18 @@ inline QString shownFolder(const QByteArray& folder) { return shownPath(folder) 
 inline bool folderExists(const QByteArray& path) {
     const QFileInfo info(decodeName(path));
     return info.isDir() && !info.isSymLink();
+}
+
+// Selects a level with a real click and deletes it with a real click on
+// "Delete Level"; `beforeClick` runs with the pointer on the label.
+inline void deleteLevel(Form1& form, const QString& name,
+                        const std::function<void()>& beforeClick = {}) {
+    clickEntry(form.Level, name);
+    ASSERT_EQ(form.LevelName.text(), name);
+    moveTo(form.Label8);
+    if (beforeClick)
+        beforeClick();
+    clickOn(form.Label8);
 }
 
 // What one kind shows: its list, count, name box and size label.
