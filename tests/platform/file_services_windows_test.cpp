@@ -268,25 +268,49 @@ TEST(WindowsCopyFile, AndDeleteFollowAPathPastMaxPath) {
     EXPECT_TRUE(root.exists(deep + "castle1.j2l"));
 }
 
-TEST(WindowsFileServices, ActOnANameWithATrailingDotAndNotOnTheNameWin32MakesOfIt) {
-    Folder from, to;
-    from.write("castle1.j2l", "plain");
-    from.write("castle1.j2l.", "dotted");
+// Names Win32 reads as another: the services act on the name itself, and
+// the shell, which would not, is not asked to take it.
+struct MisreadName {
+    const char* row;
+    QString name;
+    QString misread; // the file Win32 would reach instead, made beside it
+};
 
-    fs::copyFile(from.at("castle1.j2l."), to.at("castle1.j2l."));
-    EXPECT_EQ(to.read("castle1.j2l."), "dotted");
-    EXPECT_FALSE(to.exists("castle1.j2l"));
+void PrintTo(const MisreadName& row, std::ostream* os) { *os << row.row; }
 
-    // The shell would read it as "castle1.j2l": the Bin is not asked.
-    const TrashResult trashed = fs::moveToTrash(from.at("castle1.j2l."));
+class WindowsMisreadName : public ::testing::TestWithParam<MisreadName> {};
+
+TEST_P(WindowsMisreadName, IsActedOnItselfAndNeverGivenToTheShell) {
+    const MisreadName& row = GetParam();
+    Folder from, to, bin;
+    test::useTestRecycleBin(bin.path());
+    from.write(row.misread, "plain");
+    from.write(row.name, "odd");
+
+    fs::copyFile(from.at(row.name), to.at(row.name));
+    EXPECT_EQ(to.read(row.name), "odd");
+    EXPECT_EQ(to.names().size(), 1);
+
+    const TrashResult trashed = fs::moveToTrash(from.at(row.name));
     EXPECT_FALSE(trashed.trashed);
-    EXPECT_FALSE(trashed.refusal.isEmpty());
-    EXPECT_EQ(from.read("castle1.j2l."), "dotted");
+    EXPECT_TRUE(trashed.refusal.contains("cannot open its name")) << trashed.refusal.toStdString();
+    EXPECT_EQ(test::shellRecord().deletes, 0);
+    EXPECT_EQ(from.read(row.name), "odd");
 
-    fs::deleteForGood(from.at("castle1.j2l."));
-    EXPECT_FALSE(from.exists("castle1.j2l."));
-    EXPECT_EQ(from.read("castle1.j2l"), "plain");
+    fs::deleteForGood(from.at(row.name));
+    EXPECT_FALSE(from.exists(row.name));
+    EXPECT_EQ(from.read(row.misread), "plain");
 }
+
+const MisreadName kMisreadNames[] = {
+    {"TrailingDot", "castle1.j2l.", "castle1.j2l"},
+    {"TrailingBlank", "castle1.j2l ", "castle1.j2l"},
+    {"DeviceName", "con.j2l", "con2.j2l"},
+    {"DeviceNameWithBlank", "LPT1 .xm", "lpt.xm"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Names, WindowsMisreadName, ::testing::ValuesIn(kMisreadNames),
+                         [](const auto& info) { return std::string(info.param.row); });
 
 TEST(WindowsFileServices, ActOnlyOnTheFileThatWasSelected) {
     Folder from, to;
