@@ -11,6 +11,8 @@
 #include "platform/system/file_names.h"
 #include "support/awkward_names.h"
 #include "support/fixtures.h"
+#include "support/printing.h"
+#include "support/unprivileged.h"
 #include "support/user_input.h"
 #include "windows/form1.h"
 
@@ -123,8 +125,7 @@ TEST_F(BadFolderTest, FolderRemovedWhileShownGivesAMessageAndChangesNothing) {
 }
 
 TEST_F(BadFolderTest, UnreadableFolderGivesAMessage) {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "root reads every folder";
+    LUMIVER_RUN_UNPRIVILEGED();
     const QByteArray locked = folder.addFolder("locked");
     ::chmod(locked.constData(), 0);
     Form1& form = test::showForm1();
@@ -178,7 +179,15 @@ TEST_F(BadFolderTest, FolderNamedLikeAWildcardIsAFolder) {
     EXPECT_EQ(form.LevelCount.caption(), "1");
 }
 
-TEST_F(BadFolderTest, LargeFoldersFillTheLists) {
+// Tens of thousands of entries, made and removed on a tmpfs where there is one.
+class LargeFolders : public ::testing::Test {
+protected:
+    void SetUp() override { test::enterFolder(folder.nativePath()); }
+    GameFolder folder{test::Medium::Memory};
+    test::RecordingServices recorder;
+};
+
+TEST_F(LargeFolders, FillTheLists) {
     const QByteArray big = folder.addFolder("big");
     for (int i = 0; i < 30000; ++i) {
         const char* ext = i % 30 == 0   ? ".j2l"
@@ -215,7 +224,7 @@ struct KindCase {
     TextBox Form1::*nameBox;
     Label Form1::*size;
 };
-void PrintTo(const KindCase& c, std::ostream* os) { *os << c.name; }
+using test::PrintTo;
 
 class KindColumnTest : public ::testing::TestWithParam<KindCase> {
 protected:
@@ -289,7 +298,7 @@ INSTANTIATE_TEST_SUITE_P(Kinds, KindColumnTest,
                                                     &Form1::TileCount,
                                                     &Form1::TileName,
                                                     &Form1::Label13}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         test::RowName());
 
 } // namespace
 } // namespace lumiver

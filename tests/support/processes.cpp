@@ -1,27 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "support/processes.h"
+#include "support/waiting.h"
 
-#include <QElapsedTimer>
-#include <QTest>
 #include <functional>
 
 namespace lumiver::test {
-
-namespace {
-
-bool turnEventsUntil(const std::function<bool()>& done, int boundMs) {
-    QElapsedTimer waited;
-    waited.start();
-    for (;;) {
-        if (done())
-            return true;
-        if (waited.elapsed() > boundMs)
-            return false;
-        QTest::qWait(50);
-    }
-}
-
-} // namespace
 
 std::string describe(const std::vector<ChildProcess>& children) {
     std::string out;
@@ -41,11 +24,11 @@ std::vector<pid_t> zombieChildren() {
 }
 
 bool zombiesCollectedWithin(int boundMs) {
-    return turnEventsUntil([] { return zombieChildren().empty(); }, boundMs);
+    return waitUntil([] { return zombieChildren().empty(); }, boundMs);
 }
 
 bool childrenGoneWithin(int boundMs) {
-    return turnEventsUntil([] { return childProcesses().empty(); }, boundMs);
+    return waitUntil([] { return childProcesses().empty(); }, boundMs);
 }
 
 } // namespace lumiver::test
