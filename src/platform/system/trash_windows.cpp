@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/system/recycle_bin.h"
+#include "platform/system/trash.h"
 
 #include "platform/system/error.h"
 #include "platform/system/file_names.h"
@@ -202,3 +203,9 @@ TrashResult moveToRecycleBin(const std::wstring& path) {
 }
 
 } // namespace lumiver::recyclebin
+
+namespace lumiver {
+
+QString trashName() { return QStringLiteral("Recycle Bin"); }
+
+} // namespace lumiver
