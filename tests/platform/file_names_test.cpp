@@ -20,8 +20,21 @@ using test::LookAlikeName;
 
 class DisplayName : public ::testing::TestWithParam<LookAlikeName> {};
 
+// Whether the name can be one on this platform: on Windows a name is UTF-16
+// and never holds a backslash, its separator.
+bool possibleHere(const LookAlikeName& c) {
+#ifdef _WIN32
+    return !c.bytes.contains('\\') && QString::fromUtf8(c.bytes).toUtf8() == c.bytes;
+#else
+    (void)c;
+    return true;
+#endif
+}
+
 TEST_P(DisplayName, ShowsTheNameOneToOne) {
     const LookAlikeName& c = GetParam();
+    if (!possibleHere(c))
+        GTEST_SKIP() << "No Windows name holds bytes that are not UTF-8 or a backslash";
     const QString name = decodeName(c.bytes);
     EXPECT_EQ(displayName(name), QString(c.shown));
     // Only the shown copy changes.
@@ -35,6 +48,8 @@ INSTANTIATE_TEST_SUITE_P(Names, DisplayName, ::testing::ValuesIn(test::lookAlike
 TEST(DisplayNames, NoTwoNamesShowAlikeAndNoneHoldsAnInvisibleCharacter) {
     QSet<QString> seen;
     for (const LookAlikeName& c : test::lookAlikeNames()) {
+        if (!possibleHere(c))
+            continue;
         const QString shown = displayName(decodeName(c.bytes));
         EXPECT_FALSE(seen.contains(shown)) << c.name;
         seen.insert(shown);
@@ -66,7 +81,10 @@ const Sentence kSentences[] = {
     {"BackslashesStay", "C:\\new\\x", "C:\\new\\x"},
     {"StrayPopIsEscaped", "a" + QString(kPop) + "b", "a\\u{2069}b"},
     {"OpenIsolateIsClosed", "a" + QString(kIsolate) + "b", QString("a") + kIsolate + "b" + kPop},
+#ifndef _WIN32
+    // A name's byte that is not UTF-8: a Linux name alone can hold one.
     {"BadByteShowsEscaped", decodeName("caf\xe9"), "caf\\xe9"},
+#endif
 };
 
 class DisplayText : public ::testing::TestWithParam<Sentence> {};

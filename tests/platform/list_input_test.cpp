@@ -349,9 +349,9 @@ class DirListInputTest : public ListInputTest, public ::testing::WithParamInterf
 
 TEST_P(DirListInputTest, OnlyADoubleClickOrEnterOpens) {
     const DirCase& c = GetParam();
-    ASSERT_EQ(w->dirs.path(), disk().root.path() + "/game");
+    ASSERT_EQ(w->dirs.path(), disk().root.path() + test::platformPath("/game"));
     c.input(*w);
-    EXPECT_EQ(w->dirs.path(), disk().root.path() + c.path);
+    EXPECT_EQ(w->dirs.path(), disk().root.path() + test::platformPath(c.path));
     const int row = highlightedRow(w->dirs);
     ASSERT_GE(row, 0) << "nothing highlighted";
     EXPECT_EQ(viewOf(w->dirs)->model()->index(row, 0).data().toString(), c.highlighted);

@@ -84,7 +84,7 @@ protected:
 
     LongWork copying() {
         return {"Copying " + isolatedName("castle.j2l"), LongWork::Unit::Bytes,
-                gameFolder().path() + "/castle.j2l"};
+                gameFolder().path() + test::platformPath("/castle.j2l")};
     }
 
     // Work that waits at the gate; `seen` keeps its progress.
@@ -180,7 +180,7 @@ struct HeldInput {
 
 using test::PrintTo;
 
-bool endsWithSub(const QString& path) { return path.endsWith("/sub"); }
+bool endsWithSub(const QString& path) { return path.endsWith(test::platformPath("/sub")); }
 
 const HeldInput kHeldInputs[] = {
     {"ClickOnADeleteLabel",

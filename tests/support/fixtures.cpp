@@ -59,7 +59,12 @@ QString tempTemplate(Medium medium) {
 
 GameFolder::GameFolder(Medium medium) : dir_(tempTemplate(medium)) { EXPECT_TRUE(dir_.isValid()); }
 
-QString GameFolder::path() const { return decodeName(QFile::encodeName(dir_.path())); }
+// In the program's own form: on Windows "c:\users\...", as the lists show it.
+QString GameFolder::path() const {
+    return normalizeDirectory(decodeName(QFile::encodeName(QDir::toNativeSeparators(dir_.path()))));
+}
+
+QString platformPath(QString path) { return path.replace(u'/', kSeparator); }
 QByteArray GameFolder::nativePath() const { return QFile::encodeName(dir_.path()); }
 
 QByteArray GameFolder::addFile(const QByteArray& name, qint64 size) {
@@ -88,7 +93,7 @@ bool GameFolder::exists(const QByteArray& name) const {
 }
 
 void enterFolder(const QByteArray& folder) {
-    setCurrentDirectory(decodeName(folder));
+    setCurrentDirectory(normalizeDirectory(decodeName(folder)));
     // Programs the window starts inherit the process's folder, as they do
     // from the program itself.
     ASSERT_TRUE(changeWorkingFolder(folder));

@@ -41,7 +41,8 @@ QString tempTemplate(Medium medium);
 class GameFolder {
 public:
     explicit GameFolder(Medium medium = Medium::Disk);
-    // The folder's path, decoded as the program decodes names.
+    // The folder's path, decoded as the program decodes names, in the
+    // program's own form.
     QString path() const;
     QByteArray nativePath() const;
     // Creates a file of `size` bytes (filled with a pattern) and returns its path.
@@ -52,6 +53,10 @@ public:
 private:
     TempDir dir_;
 };
+
+// A test's path written with "/" in the program's own form: on Windows with
+// "\" between the names.
+QString platformPath(QString path);
 
 // Makes `folder` the application's current directory, as if the program had
 // started there. Call before any window exists: the windows read it when they

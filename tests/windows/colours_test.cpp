@@ -220,7 +220,14 @@ TEST_P(ColoursTest, TextTheSystemColoursStaysReadable) {
 // the desktop and stay readable.
 TEST_P(ColoursTest, DriveListsAreFlatInTheirDesignedColours) {
     test::TestVolumeTable drives;
+    // The first drive is the one the game folder lies on.
+#ifdef _WIN32
+    drives.entries = {Volume{"c:\\", {}, true}, Volume{"d:\\", "JJ2DISK", true}};
+    const QString first = "c:";
+#else
     drives.entries = {Volume{"/", {}, true}, Volume{"/media/player/JJ2DISK", "JJ2DISK", true}};
+    const QString first = "/";
+#endif
     Form1& form = showWindow();
     test::chooseMenu(form, "Copy Menu");
     const struct {
@@ -231,10 +238,10 @@ TEST_P(ColoursTest, DriveListsAreFlatInTheirDesignedColours) {
                  {"Drive2", &form.Drive2, QColor(192, 192, 255)}};
     for (const auto& list : lists) {
         SCOPED_TRACE(list.name);
-        ASSERT_EQ(list.drive->drive(), "/");
+        ASSERT_EQ(list.drive->drive(), first);
         const QImage face =
             part(*list.drive, entryField(*list.drive)).convertToFormat(QImage::Format_RGB32);
-        // Right of the drive text "/" every pixel is the list's own colour.
+        // Right of the drive text every pixel is the list's own colour.
         int other = 0;
         for (int y = 0; y < face.height(); ++y)
             for (int x = face.width() / 4; x < face.width(); ++x)

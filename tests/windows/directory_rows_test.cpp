@@ -117,16 +117,19 @@ TEST(DirectoryRowsAtThisRatio, RowsAndPictures) {
             EXPECT_LT(shown, 5.0);
         }
 
-        // A row that is wholly in view and not highlighted.
+        // A row whose whole height is in view and that is not highlighted
+        // (a deep chain makes rows wider than the list: the part in view).
         const QImage shot = view->viewport()->grab().toImage();
+        const QRect viewport = view->viewport()->rect();
         int row = -1;
         for (int r = 0; r < model->rowCount() && row < 0; ++r) {
             const QRect rect = view->visualRect(model->index(r, 0));
-            if (r != view->currentIndex().row() && view->viewport()->rect().contains(rect))
+            if (r != view->currentIndex().row() && rect.left() >= 0 && rect.top() >= 0 &&
+                rect.bottom() <= viewport.bottom())
                 row = r;
         }
         ASSERT_GE(row, 0);
-        const QRect rect = view->visualRect(model->index(row, 0));
+        const QRect rect = view->visualRect(model->index(row, 0)) & viewport;
         const QImage drawn = shot.copy(QRect(rect.topLeft() * ratio, rect.size() * ratio));
         const QIcon icon = model->index(row, 0).data(Qt::DecorationRole).value<QIcon>();
         const QSize own = opaqueExtent(icon.pixmap(QSize(16, 16), 1.0).toImage());

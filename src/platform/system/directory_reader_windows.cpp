@@ -61,6 +61,16 @@ private:
 
 bool isDot(const wchar_t* n) { return n[0] == L'.' && (n[1] == 0 || (n[1] == L'.' && n[2] == 0)); }
 
+// A symbolic link or a junction, whose own attributes do not say what it
+// reaches; other reparse points (a cloud file's placeholder) are what their
+// attributes say, and are not opened.
+bool isLink(const WIN32_FIND_DATAW& e) {
+    return (e.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) &&
+           (e.dwReserved0 == IO_REPARSE_TAG_SYMLINK ||
+            e.dwReserved0 == IO_REPARSE_TAG_MOUNT_POINT ||
+            (e.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY));
+}
+
 // Whether what a link reaches is a folder; a dangling link is not.
 bool reachesFolder(const std::wstring& path) {
     const Handle handle = openForQuestions(path);
@@ -90,7 +100,7 @@ public:
             const std::size_t length = std::wcslen(e->cFileName);
             const DWORD attributes = e->dwFileAttributes;
             bool folder = attributes & FILE_ATTRIBUTE_DIRECTORY;
-            if (folder && (attributes & FILE_ATTRIBUTE_REPARSE_POINT))
+            if (isLink(*e))
                 folder = reachesFolder(path + (path.ends_with(L'\\') ? L"" : L"\\") +
                                        std::wstring(e->cFileName, length));
             entries_.push_back(
