@@ -23,6 +23,7 @@
 #include "support/printing.h"
 #include "support/progress_dialog.h"
 #include "support/user_input.h"
+#include "support/waiting.h"
 #include "windows/form1.h"
 
 namespace lumiver {
@@ -67,7 +68,7 @@ protected:
     void TearDown() override {
         // Work left to end alone ends before the next case.
         gate->open();
-        EXPECT_TRUE(QTest::qWaitFor([] { return workersIdle(); }, 10000));
+        EXPECT_TRUE(test::waitUntil([] { return workersIdle(); }));
     }
 
     // The window as it opens: the Quick Menu shown, the game folder listed,
@@ -107,7 +108,7 @@ TEST_F(LongWorkTest, TheDialogShowsTheWorkAndTheWindowKeepsPainting) {
         [&](QProgressDialog& dialog) {
             EXPECT_TRUE(dialog.isModal());
             EXPECT_EQ(dialog.windowTitle(), "Lumiver");
-            EXPECT_TRUE(QTest::qWaitFor([&] { return test::progressText(dialog).contains("/s"); }))
+            EXPECT_TRUE(test::waitUntil([&] { return test::progressText(dialog).contains("/s"); }))
                 << test::progressText(dialog).toStdString();
             const QString text = test::progressText(dialog);
             EXPECT_TRUE(text.startsWith("Copying " + isolatedName("castle.j2l") + "\n"))
@@ -119,7 +120,7 @@ TEST_F(LongWorkTest, TheDialogShowsTheWorkAndTheWindowKeepsPainting) {
             // The window under the dialog is still drawn when asked to.
             const int before = counter.paints;
             form.surface()->update();
-            EXPECT_TRUE(QTest::qWaitFor([&] { return counter.paints > before; }));
+            EXPECT_TRUE(test::waitUntil([&] { return counter.paints > before; }));
             gate->open();
         },
         &shown);
@@ -146,7 +147,7 @@ TEST_F(LongWorkTest, TheDialogsTextIsNeverCutOff) {
         [&](QProgressDialog& dialog) {
             auto* label = dialog.findChild<QLabel*>();
             ASSERT_NE(label, nullptr);
-            EXPECT_TRUE(QTest::qWaitFor([&] { return test::progressText(dialog).contains("/s"); }));
+            EXPECT_TRUE(test::waitUntil([&] { return test::progressText(dialog).contains("/s"); }));
             QCoreApplication::processEvents();
             EXPECT_GE(label->width(), label->sizeHint().width()) << label->text().toStdString();
             EXPECT_GE(label->height(), label->sizeHint().height());
@@ -267,7 +268,7 @@ TEST_F(LongWorkTest, AHandlerAskedForMeanwhileRunsOnlyOnceTheWorkHasEnded) {
     EXPECT_EQ(Application::handlerDepth(), 0);
     // It is not lost: it runs after the handler that ran the work, as an
     // event would.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return ran; }));
+    EXPECT_TRUE(test::waitUntil([&] { return ran; }));
 }
 
 // Ways the user stops waiting for work.
@@ -292,7 +293,7 @@ TEST_P(CancelTest, ReturnsAtOnceAndLeavesTheWorkToEndAlone) {
     bool shown = false;
     test::whenProgressShows(
         [&](QProgressDialog& dialog) {
-            ASSERT_TRUE(QTest::qWaitFor([&] { return gate->reached(); }));
+            ASSERT_TRUE(test::waitUntil([&] { return gate->reached(); }));
             GetParam().act(dialog);
         },
         &shown);
@@ -305,7 +306,7 @@ TEST_P(CancelTest, ReturnsAtOnceAndLeavesTheWorkToEndAlone) {
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 
     gate->open();
-    EXPECT_TRUE(QTest::qWaitFor([] { return workersIdle(); }));
+    EXPECT_TRUE(test::waitUntil([] { return workersIdle(); }));
     EXPECT_TRUE(*stopped) << "the work was not told";
 }
 
@@ -409,7 +410,7 @@ TEST_F(LongWorkTest, ACloseRequestCancelsTheWorkAndThenQuits) {
     auto stopped = std::make_shared<std::atomic<bool>>(false);
     bool cancelled = false;
     test::whenProgressShows([&](QProgressDialog&) {
-        ASSERT_TRUE(QTest::qWaitFor([&] { return gate->reached(); }));
+        ASSERT_TRUE(test::waitUntil([&] { return gate->reached(); }));
         form.topLevel()->close();
     });
     dispatch([&] {
@@ -422,10 +423,10 @@ TEST_F(LongWorkTest, ACloseRequestCancelsTheWorkAndThenQuits) {
     });
     EXPECT_TRUE(cancelled);
     EXPECT_FALSE(Application::hasEnded()) << "quit before the handler was undone";
-    EXPECT_TRUE(QTest::qWaitFor([] { return Application::hasEnded(); }));
+    EXPECT_TRUE(test::waitUntil([] { return Application::hasEnded(); }));
     EXPECT_TRUE(recorder.messages.isEmpty());
     gate->open();
-    EXPECT_TRUE(QTest::qWaitFor([] { return workersIdle(); }));
+    EXPECT_TRUE(test::waitUntil([] { return workersIdle(); }));
     EXPECT_TRUE(*stopped);
 }
 

@@ -18,6 +18,7 @@
 #include "support/progress_dialog.h"
 #include "support/tmpfs.h"
 #include "support/user_input.h"
+#include "support/waiting.h"
 #include "windows/form1.h"
 
 namespace lumiver {
@@ -67,7 +68,7 @@ protected:
     void SetUp() override { test::enterFolder(gameFolder().nativePath()); }
     void TearDown() override {
         gate->open();
-        EXPECT_TRUE(QTest::qWaitFor([] { return workersIdle(); }, 10000));
+        EXPECT_TRUE(test::waitUntil([] { return workersIdle(); }));
         // Copies a case made must not meet the next case.
         for (const QByteArray& name : test::entriesOf(destination()))
             ::unlink((destination() + "/" + name).constData());
@@ -104,8 +105,8 @@ TEST_P(LongCopyTest, CancelLeavesNothingInTheDestinationAndSaysNothing) {
     bool shown = false;
     test::whenProgressShows(
         [&](QProgressDialog& dialog) {
-            EXPECT_TRUE(QTest::qWaitFor([&] { return gate->reached(); }));
-            EXPECT_TRUE(QTest::qWaitFor([&] {
+            EXPECT_TRUE(test::waitUntil([&] { return gate->reached(); }));
+            EXPECT_TRUE(test::waitUntil([&] {
                 return test::progressText(dialog).contains("of 3.1 MB");
             })) << test::progressText(dialog).toStdString();
             EXPECT_TRUE(test::progressText(dialog).contains(isolatedName(decodeName(r.file))))
@@ -122,7 +123,7 @@ TEST_P(LongCopyTest, CancelLeavesNothingInTheDestinationAndSaysNothing) {
     EXPECT_EQ(recorder.messages, QStringList{});
     EXPECT_EQ(test::viewOf(form), before);
     gate->open();
-    EXPECT_TRUE(QTest::qWaitFor([] { return workersIdle(); }));
+    EXPECT_TRUE(test::waitUntil([] { return workersIdle(); }));
     EXPECT_EQ(test::entriesOf(destination()), std::vector<QByteArray>{});
     EXPECT_EQ(test::folderContents(gameFolder().nativePath()), source);
 }
@@ -169,7 +170,7 @@ TEST_F(LongWorkWindowTest, CancelOfACopyToAnotherFileSystemLeavesNothingThere) {
     bool shown = false;
     test::whenProgressShows(
         [&](QProgressDialog& dialog) {
-            EXPECT_TRUE(QTest::qWaitFor([&] { return gate->reached(); }));
+            EXPECT_TRUE(test::waitUntil([&] { return gate->reached(); }));
             QTest::mouseClick(test::cancelButton(dialog), Qt::LeftButton);
         },
         &shown);
@@ -178,7 +179,7 @@ TEST_F(LongWorkWindowTest, CancelOfACopyToAnotherFileSystemLeavesNothingThere) {
     EXPECT_TRUE(shown);
     EXPECT_EQ(recorder.messages, QStringList{});
     gate->open();
-    EXPECT_TRUE(QTest::qWaitFor([] { return workersIdle(); }));
+    EXPECT_TRUE(test::waitUntil([] { return workersIdle(); }));
     EXPECT_LT(firstChunk->load(), kFileSize) << "the copy went in one step";
     EXPECT_EQ(test::entriesOf(other), std::vector<QByteArray>{});
     form.Dir2.openFolder(decodeName(destination()));
@@ -194,15 +195,15 @@ TEST_F(LongWorkWindowTest, ACloseRequestDuringACopyCancelsItAndQuits) {
     Form1& form = showCopyMenu();
     test::selectFile(form.*r.list, decodeName(r.file));
     test::whenProgressShows([&](QProgressDialog&) {
-        EXPECT_TRUE(QTest::qWaitFor([&] { return gate->reached(); }));
+        EXPECT_TRUE(test::waitUntil([&] { return gate->reached(); }));
         form.topLevel()->close();
     });
     test::clickOn(form.*r.action);
 
-    EXPECT_TRUE(QTest::qWaitFor([] { return Application::hasEnded(); }));
+    EXPECT_TRUE(test::waitUntil([] { return Application::hasEnded(); }));
     EXPECT_EQ(recorder.messages, QStringList{});
     gate->open();
-    EXPECT_TRUE(QTest::qWaitFor([] { return workersIdle(); }));
+    EXPECT_TRUE(test::waitUntil([] { return workersIdle(); }));
     EXPECT_EQ(test::entriesOf(destination()), std::vector<QByteArray>{});
 }
 
@@ -215,7 +216,7 @@ TEST_F(LongWorkWindowTest, ReturnAndSpaceDuringACopyDoNotCancelIt) {
     bool shown = false;
     test::whenProgressShows(
         [&](QProgressDialog& dialog) {
-            EXPECT_TRUE(QTest::qWaitFor([&] { return gate->reached(); }));
+            EXPECT_TRUE(test::waitUntil([&] { return gate->reached(); }));
             for (Qt::Key key : {Qt::Key_Return, Qt::Key_Space, Qt::Key_Enter})
                 QTest::keyClick(&dialog, key);
             QCoreApplication::processEvents();

@@ -24,6 +24,7 @@
 #include "support/stalling_fs.h"
 #include "support/stand_ins.h"
 #include "support/user_input.h"
+#include "support/waiting.h"
 #include "windows/form1.h"
 
 namespace lumiver {
@@ -177,7 +178,7 @@ const StallCase kStallCases[] = {
                    std::vector<std::string>{});
          // The same click once the share answers starts the editor.
          test::clickOn(form.Label1);
-         EXPECT_TRUE(QTest::qWaitFor(
+         EXPECT_TRUE(test::waitUntil(
              [&] { return test::describe(test::takeRuns(t.records.nativePath())).size() == 1; }));
      }},
     {"CopyALevel",
@@ -212,10 +213,10 @@ TEST_P(StalledStep, PaintsOffersCancelAndCancelShowsWhatWasShownBefore) {
     test::whenProgressShows(
         [&](QProgressDialog& dialog) {
             // The worker is held in the file system, not somewhere of ours.
-            EXPECT_TRUE(QTest::qWaitFor([&] { return fs->held() > 0; }));
+            EXPECT_TRUE(test::waitUntil([&] { return fs->held() > 0; }));
             const int paints = counter.paints;
             form.surface()->update();
-            EXPECT_TRUE(QTest::qWaitFor([&] { return counter.paints > paints; }))
+            EXPECT_TRUE(test::waitUntil([&] { return counter.paints > paints; }))
                 << "the window did not paint while it waited";
             QPushButton* cancel = test::cancelButton(dialog);
             ASSERT_NE(cancel, nullptr);
@@ -250,7 +251,7 @@ TEST_F(StalledFolderTest, AStartFolderThatDoesNotAnswerOpensEmptyWithOneMessage)
     bool shown = false;
     test::whenProgressShows(
         [&](QProgressDialog& dialog) {
-            EXPECT_TRUE(QTest::qWaitFor([&] { return fs->held() > 0; }));
+            EXPECT_TRUE(test::waitUntil([&] { return fs->held() > 0; }));
             QTest::mouseClick(test::cancelButton(dialog), Qt::LeftButton);
         },
         &shown);
@@ -264,7 +265,7 @@ TEST_F(StalledFolderTest, AStartFolderThatDoesNotAnswerOpensEmptyWithOneMessage)
         EXPECT_EQ(list->listCount(), 0);
     }
     EXPECT_EQ(form.LevelCount.caption(), "0");
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !recorder.messages.isEmpty(); }));
+    EXPECT_TRUE(test::waitUntil([&] { return !recorder.messages.isEmpty(); }));
     QTest::qWait(100);
     ASSERT_EQ(recorder.messages.size(), 1) << recorder.messages.join("|").toStdString();
     EXPECT_EQ(recorder.messages[0], "The folder " + isolatedName(decodeName(share)) +

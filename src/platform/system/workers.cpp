@@ -23,9 +23,16 @@ void Job::run() {
             error = std::current_exception();
         }
     }
+    // What the work captured (copies of the caller's strings, shared results)
+    // is let go before the end is told: the thread that waits then finds it
+    // released, and ThreadSanitizer sees the order even where the caller's
+    // last release happens inside an uninstrumented library.
+    work_ = nullptr;
     {
         std::lock_guard lock(mutex_);
-        error_ = error;
+        // Moved, not copied: this thread keeps no hold on the exception once
+        // the waiting thread may be looking at it.
+        error_ = std::move(error);
         finished_ = true;
     }
     endedFlag_.store(true, std::memory_order_release);
@@ -55,11 +62,11 @@ bool Job::waitFor(std::chrono::nanoseconds wait) const {
     return ended_.wait_for(lock, wait, [this] { return finished_; });
 }
 
-void Job::rethrow() const {
+void Job::rethrow() {
     std::exception_ptr error;
     {
         std::lock_guard lock(mutex_);
-        error = error_;
+        error = std::exchange(error_, nullptr);
     }
     if (error)
         std::rethrow_exception(error);

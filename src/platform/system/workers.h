@@ -34,8 +34,12 @@ public:
     bool finished() const;
     // Waits for the end at most `wait`; true when it has ended.
     bool waitFor(std::chrono::nanoseconds wait) const;
-    // Throws again what the work threw, once it has ended.
-    void rethrow() const;
+    // Throws again what the work threw, once it has ended, and takes it from
+    // the job: the exception is then freed by the thread that caught it, never
+    // by the worker letting go of the job. (Its count of holders is kept
+    // inside the C++ runtime, where ThreadSanitizer cannot see it order the
+    // worker's free after this thread's last look.)
+    void rethrow();
 
 private:
     Work work_;
