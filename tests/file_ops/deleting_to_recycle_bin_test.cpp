@@ -103,7 +103,8 @@ TEST_P(RefusedByTheBin, AsksAndDeletesForGoodOnlyWhenTold) {
     EXPECT_EQ(seen.title, "Lumiver");
     QString text = seen.text;
     text.remove(QChar(0x2068)).remove(QChar(0x2069));
-    EXPECT_TRUE(text.startsWith("The Recycle Bin cannot take '" + form.Text4.text() + "castle1.j2l': "))
+    EXPECT_TRUE(
+        text.startsWith("The Recycle Bin cannot take '" + form.Text4.text() + "castle1.j2l': "))
         << text.toStdString();
     EXPECT_TRUE(text.contains(refusal.why)) << text.toStdString();
     EXPECT_TRUE(text.endsWith("Delete it for good, or keep it?")) << text.toStdString();
