@@ -11,7 +11,9 @@ namespace {
 
 // The separator goes on whatever the path ends with, so "/" gives "//";
 // the file services take a doubled separator as one.
-void writeDestinationDirectoryText(Form1& form) { form.Text1.setText(form.Dir2.path() + kSeparator); }
+void writeDestinationDirectoryText(Form1& form) {
+    form.Text1.setText(form.Dir2.path() + kSeparator);
+}
 
 } // namespace
 

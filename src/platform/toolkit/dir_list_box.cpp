@@ -182,7 +182,8 @@ void DirListBox::show(const QString& path, std::vector<QString> subfolders) {
     // The chain starts at the root of the drive the folder lies on, shown by
     // its own name: the drive list above names its whole path.
     const QString root = normalizeDirectory(volumeOf(path).root);
-    rows.push_back({isRootDirectory(root) ? root : root.mid(root.lastIndexOf(kSeparator) + 1), 0, true});
+    rows.push_back(
+        {isRootDirectory(root) ? root : root.mid(root.lastIndexOf(kSeparator) + 1), 0, true});
     rowPaths_.push_back(root);
     QString walked = root;
     const QStringList parts = path.mid(root.size()).split(kSeparator, Qt::SkipEmptyParts);
