@@ -208,11 +208,9 @@ TEST_F(FolderReading, FilesMatchTheirPatternsAndFoldersComeSortedWithoutCase) {
 }
 
 TEST_F(FolderReading, ALinkToAFolderIsAFolderAndADanglingOneIsNot) {
-#ifdef _WIN32
     // Wine makes the link, then neither lists nor follows it.
-    if (::GetProcAddress(::GetModuleHandleW(L"ntdll.dll"), "wine_get_version"))
+    if (test::underWine())
         GTEST_SKIP() << "Wine does not list the links it makes";
-#endif
     root.addFolder("real");
     const std::string made = test::makeLink(pathOf("real"), pathOf("linked"));
     if (!made.empty())

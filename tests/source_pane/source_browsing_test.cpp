@@ -216,6 +216,8 @@ TEST_F(BadFolderTest, FolderNamedLikeAWildcardIsAFolder) {
 }
 
 TEST_F(BadFolderTest, LargeFoldersFillTheLists) {
+    if (test::underWine())
+        GTEST_SKIP() << "Wine takes minutes to make 40 000 entries";
     const QByteArray big = folder.addFolder("big");
     for (int i = 0; i < 30000; ++i) {
         const char* ext = i % 30 == 0   ? ".j2l"

@@ -131,4 +131,6 @@ std::vector<std::pair<QByteArray, FileBytes>> folderContents(const QByteArray& f
     return out;
 }
 
+bool underWine() { return false; }
+
 } // namespace lumiver::test

@@ -86,6 +86,7 @@ bool reachesFolder(const std::wstring& path) {
 class FolderPass : public FolderEntries {
 public:
     FolderPass(const QString& directory, Progress* progress) : directory_(directory) {
+        const NoDiskBoxes quiet;
         const std::wstring path = widePath(directory);
         const HeldFolder held = holdFolder(path);
         if (held.error)
@@ -177,6 +178,7 @@ QString workingFolderProblem() {
     if (folder.isEmpty())
         return QString("The folder the program was started in cannot be found: ") +
                reasonOf(error).c_str() + ". The lists show '" + rootOf(folder) + "' instead.";
+    const NoDiskBoxes quiet;
     const HeldFolder probe = holdFolder(widePath(folder));
     if (probe.error)
         return "The folder the program was started in, '" + displayName(folder) +
