@@ -23,10 +23,13 @@ set(lumiver_system_sources
     src/platform/system/file_names.h
     src/platform/system/file_services.h
     src/platform/system/folder_identity.h
+    src/platform/system/font_configuration.cpp
     src/platform/system/font_configuration.h
     src/platform/system/last_folder.h
     src/platform/system/launch_line.cpp
     src/platform/system/launch_line.h
+    src/platform/system/launch_messages.cpp
+    src/platform/system/launch_messages.h
     src/platform/system/launcher.cpp
     src/platform/system/launcher.h
     src/platform/system/not_available.h
@@ -45,6 +48,7 @@ set(lumiver_system_sources
 if(WIN32)
     list(APPEND lumiver_system_sources
         src/platform/system/child_processes_windows.cpp
+        src/platform/system/child_processes_windows.h
         src/platform/system/directory_reader_windows.cpp
         src/platform/system/ending_signals_windows.cpp
         src/platform/system/file_names_windows.cpp

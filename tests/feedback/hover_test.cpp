@@ -9,6 +9,7 @@
 #include <span>
 
 #include "support/fixtures.h"
+#include "support/printing.h"
 #include "support/user_input.h"
 #include "windows/form1.h"
 
@@ -407,7 +408,7 @@ struct FirstCopyHover {
     LabelOf red;
 };
 
-void PrintTo(const FirstCopyHover& c, std::ostream* out) { *out << c.name; }
+using test::PrintTo;
 
 class FirstCopyMenuHoverTest : public HoverTest,
                                public ::testing::WithParamInterface<FirstCopyHover> {};
@@ -448,7 +449,7 @@ INSTANTIATE_TEST_SUITE_P(
                       FirstCopyHover{"Label18", to<&Form1::Label18>, &Form1::Label18},
                       FirstCopyHover{"Label19", to<&Form1::Label19>, &Form1::Label19},
                       FirstCopyHover{"Label20", to<&Form1::Label20>, &Form1::Label20}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test::RowName());
 
 } // namespace
 } // namespace lumiver

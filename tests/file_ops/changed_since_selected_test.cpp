@@ -18,6 +18,7 @@
 #include "file_ops/file_ops_helpers.h"
 #include "platform/system/file_names.h"
 #include "support/fixtures.h"
+#include "support/printing.h"
 #include "support/user_input.h"
 #include "windows/form1.h"
 
@@ -74,7 +75,7 @@ enum class Action { Delete, Copy };
 
 void PrintTo(Action a, std::ostream* os) { *os << (a == Action::Delete ? "Delete" : "Copy"); }
 
-void PrintTo(const Change& c, std::ostream* os) { *os << c.name; }
+using test::PrintTo;
 
 class ChangedSinceSelected : public test::CaseFolderWithTrash,
                              public ::testing::WithParamInterface<std::tuple<Change, Action>> {

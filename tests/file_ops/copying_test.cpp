@@ -14,6 +14,7 @@
 #include "file_ops/file_ops_helpers.h"
 #include "platform/system/file_names.h"
 #include "support/fixtures.h"
+#include "support/printing.h"
 #include "support/user_input.h"
 #include "windows/form1.h"
 
@@ -218,7 +219,7 @@ struct CopyFailure {
     std::string reason = {};
 };
 
-void PrintTo(const CopyFailure& f, std::ostream* os) { *os << f.name; }
+using test::PrintTo;
 
 const CopyFailure kFailures[] = {
     {"DestinationRemovedAfterItWasChosen",
@@ -328,8 +329,7 @@ TEST_P(CopyFailureTest, OneMessageNothingLeftBehindNothingElseChanged) {
     EXPECT_EQ(test::viewOf(form), before);
 }
 
-INSTANTIATE_TEST_SUITE_P(Causes, CopyFailureTest, ::testing::ValuesIn(kFailures),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Causes, CopyFailureTest, ::testing::ValuesIn(kFailures), test::RowName());
 
 // Names a shell, a wildcard or a lossy decoding would get wrong: each is
 // copied as the exact entry the list shows, and only it.

@@ -13,6 +13,7 @@
 #include "file_ops/file_ops_helpers.h"
 #include "platform/system/file_names.h"
 #include "support/fixtures.h"
+#include "support/printing.h"
 #include "windows/form1.h"
 
 namespace lumiver {
@@ -143,7 +144,7 @@ const Refusal kRefusals[] = {
      "/.Trash-0' cannot take it: No space left on device"},
 };
 
-void PrintTo(const Refusal& r, std::ostream* os) { *os << r.name; }
+using test::PrintTo;
 
 class RefusedByTheTrash : public DeletingToTrash {
 protected:
@@ -263,7 +264,7 @@ INSTANTIATE_TEST_SUITE_P(Ways, BoxWayOut,
                          ::testing::Values(WayOut{"Escape", test::Answer::Escape},
                                            WayOut{"Return", test::Answer::Return},
                                            WayOut{"CloseRequest", test::Answer::Close}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         test::RowName());
 
 // The removal for good looks again: a file put under the name while the
 // question was up is not the one the user agreed to lose.

@@ -10,6 +10,7 @@
 #include "file_ops/file_ops_helpers.h"
 #include "platform/system/file_names.h"
 #include "support/fixtures.h"
+#include "support/printing.h"
 #include "support/user_input.h"
 #include "windows/form1.h"
 
@@ -25,7 +26,7 @@ QString driveMessage(const QString& drive) {
 
 // Chooses the next drive of a drive list with the keyboard, as the user does.
 void chooseNextDrive(DriveListBox& drive) {
-    drive.widget()->setFocus();
+    test::focusOn(drive);
     QTest::keyClick(drive.widget(), Qt::Key_Down);
 }
 
@@ -87,7 +88,7 @@ TEST_F(DestinationTest, FocusOnTheDirectoryListRewritesTheText) {
     Form1& form = showCopyMenu();
     test::openEntry(form.Dir2, "dest");
     form.Text1.setText("stale");
-    form.Dir1.setFocus();
+    test::focusOn(form.Dir1);
     // A single click only moves the highlight, but it gives the list the focus.
     auto* view = static_cast<QListView*>(form.Dir2.widget());
     view->scrollTo(view->model()->index(0, 0));
@@ -124,7 +125,7 @@ struct DriveCase {
     bool moves; // whether Dir2 ends on the new drive
 };
 
-void PrintTo(const DriveCase& c, std::ostream* os) { *os << c.name; }
+using test::PrintTo;
 
 const DriveCase kDriveCases[] = {
     {"ReadyDrive", true, false, false, 0, true},
@@ -216,7 +217,7 @@ TEST_P(DestinationDriveTest, DirectoryAndTextFollowOrStayAndNothingElseMoves) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Drives, DestinationDriveTest, ::testing::ValuesIn(kDriveCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         test::RowName());
 
 } // namespace
 } // namespace lumiver

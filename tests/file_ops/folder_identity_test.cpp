@@ -16,6 +16,7 @@
 #include "file_ops/file_ops_helpers.h"
 #include "platform/system/file_names.h"
 #include "support/fixtures.h"
+#include "support/printing.h"
 #include "windows/form1.h"
 
 namespace lumiver {
@@ -127,7 +128,7 @@ struct SwappedRow {
     std::function<void(Form1&)> act;
 };
 
-void PrintTo(const SwappedRow& r, std::ostream* os) { *os << r.name; }
+using test::PrintTo;
 
 const SwappedRow kSwapped[] = {
     {"DeleteLevel", false, false, [](Form1& f) { pick(f.Level, f.LevelName, "castle1.j2l"); },
@@ -206,8 +207,7 @@ TEST_P(SwappedFolder, NothingOutsideTheShownFolderIsTouchedAndTheWindowShowsTheT
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Actions, SwappedFolder, ::testing::ValuesIn(kSwapped),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Actions, SwappedFolder, ::testing::ValuesIn(kSwapped), test::RowName());
 
 // The game folder removed while shown: every list and count shows that it
 // holds nothing now, and the message says the folder is gone.
@@ -217,8 +217,6 @@ struct GoneRow {
     std::function<void(Form1&)> select;
     std::function<void(Form1&)> act;
 };
-
-void PrintTo(const GoneRow& r, std::ostream* os) { *os << r.name; }
 
 const GoneRow kGone[] = {
     {"DeleteLevel", false, [](Form1& f) { pick(f.Level, f.LevelName, "castle1.j2l"); },
@@ -258,8 +256,7 @@ TEST_P(GoneFolder, AllListsAndCountsShowItAndTheMessageSaysSo) {
     EXPECT_FALSE(shownFolders(form.Dir1).contains("dest"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Actions, GoneFolder, ::testing::ValuesIn(kGone),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Actions, GoneFolder, ::testing::ValuesIn(kGone), test::RowName());
 
 } // namespace
 } // namespace lumiver

@@ -18,6 +18,7 @@
 #include "platform/system/file_names.h"
 #include "support/fixtures.h"
 #include "support/look_alike_names.h"
+#include "support/printing.h"
 #include "support/user_input.h"
 #include "windows/form1.h"
 
@@ -96,8 +97,7 @@ TEST_P(LookAlikeNames, EachShowsAsItselfAndDeletingItRemovesExactlyIt) {
     EXPECT_EQ(entriesOf(trash() + "/files"), std::vector<QByteArray>{l.bytes});
 }
 
-INSTANTIATE_TEST_SUITE_P(Names, LookAlikeNames, ::testing::ValuesIn(kLookAlikes),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Names, LookAlikeNames, ::testing::ValuesIn(kLookAlikes), test::RowName());
 
 const QChar kIsolate(0x2068), kPop(0x2069);
 

@@ -22,8 +22,10 @@
 #include "file_ops/file_ops_helpers.h"
 #include "platform/system/file_names.h"
 #include "support/fixtures.h"
+#include "support/printing.h"
 #include "support/stand_ins.h"
 #include "support/user_input.h"
+#include "support/waiting.h"
 #include "windows/form1.h"
 
 namespace lumiver {
@@ -75,16 +77,7 @@ Disk& disk() { return *diskOfCase(); }
 
 QString gamePath() { return decodeName(disk().game()); }
 
-// Runs the event loop until `done` holds; the bound only keeps a broken
-// build from hanging.
-bool waitUntil(const std::function<bool()>& done) {
-    for (int waited = 0; !done(); waited += 10) {
-        if (waited >= 20000)
-            return false;
-        QTest::qWait(10);
-    }
-    return true;
-}
+using test::waitUntil;
 
 class SelectionActedOnTest : public ::testing::Test {
 protected:
@@ -259,7 +252,7 @@ struct DriveCase {
     bool moves; // the pick chooses the other drive
 };
 
-void PrintTo(const DriveCase& c, std::ostream* os) { *os << c.name; }
+using test::PrintTo;
 
 const DriveCase kDrivePicks[] = {
     {"SourceByPopup", Pane::Source, [](DriveListBox& d) { test::pickDrive(d, disk().root.path()); },
@@ -326,8 +319,7 @@ TEST_P(DrivePickTest, OnlyAnotherDriveMovesThePane) {
     EXPECT_EQ(now, expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Picks, DrivePickTest, ::testing::ValuesIn(kDrivePicks),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Picks, DrivePickTest, ::testing::ValuesIn(kDrivePicks), test::RowName());
 
 } // namespace
 } // namespace lumiver

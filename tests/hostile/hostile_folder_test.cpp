@@ -19,7 +19,6 @@
 // the desktop's opener record how they were started in a folder outside the
 // game folder, so the manifest changes only where an action names.
 
-#include <QAction>
 #include <QApplication>
 #include <QByteArray>
 #include <QComboBox>
@@ -66,10 +65,13 @@
 #include "platform/toolkit/list_row_model.h"
 #include "platform/toolkit/list_view.h"
 #include "support/fixtures.h"
+#include "support/printing.h"
 #include "support/processes.h"
 #include "support/raw_files.h"
 #include "support/stand_ins.h"
 #include "support/tmpfs.h"
+#include "support/user_input.h"
+#include "support/waiting.h"
 #include "windows/form1.h"
 
 namespace lumiver {
@@ -95,6 +97,7 @@ std::string shown(const QByteArray& bytes) {
 
 std::string shown(const QString& name) { return shown(encodeName(name)); }
 
+using test::chooseMenu;
 using test::runningAsRoot;
 
 // Facts of this run that change what a step shows (root reads everything).
@@ -774,7 +777,7 @@ void openRow(DirListBox& dir, int row, By by) {
         return;
     }
     QListView* view = viewOf(dir);
-    view->setFocus();
+    test::focusOn(dir);
     int at = view->currentIndex().row();
     for (; at < row; ++at)
         QTest::keyClick(view, Qt::Key_Down);
@@ -825,19 +828,9 @@ void goTo(DirListBox& dir, const QByteArray& target, By by = By::DoubleClick) {
     }
 }
 
-void chooseMenu(Form1& form, const QString& caption) {
-    for (QAction* action : form.menuBar()->actions()) {
-        if (action->text() == caption) {
-            action->trigger();
-            return;
-        }
-    }
-    ADD_FAILURE() << "no menu command " << caption.toStdString();
-}
-
 // The next or previous drive of a drive list, chosen with the keyboard.
 void chooseDrive(DriveListBox& drive, Qt::Key key) {
-    drive.widget()->setFocus();
+    test::focusOn(drive);
     QTest::keyClick(drive.widget(), key);
 }
 
@@ -1018,7 +1011,7 @@ private:
         ::close(fd);
     }
 
-    QTemporaryDir tmp_;
+    QTemporaryDir tmp_{test::tempTemplate(test::Medium::Memory)};
 };
 
 // 30,000 empty files, a third of each kind. Building them costs more than
@@ -1058,7 +1051,7 @@ public:
     QByteArray path;
 
 private:
-    QTemporaryDir tmp_;
+    QTemporaryDir tmp_{test::tempTemplate(test::Medium::Memory)};
     QByteArray root_;
 };
 
@@ -1178,7 +1171,7 @@ protected:
                 disk.check(std::string("clicking through the ") + kind.name + " list");
             if (depth == ClicksOnly || list.listCount() == 0)
                 continue;
-            list.widget()->setFocus();
+            test::focusOn(list);
             const auto others = othersOf(form, kind);
             for (int row = 0; row < list.listCount(); ++row) {
                 const std::string what = std::string("arrow key to the ") + kind.name + " '" +
@@ -1351,7 +1344,7 @@ TEST_F(LargeFolder, OpensSelectsEveryEntryAndDeletesOnePerList) {
         ASSERT_EQ(list.listCount(), 10000) << kind.name;
         clickAndCheck(form, kind, 0);
         clickAndCheck(form, kind, list.listCount() - 1);
-        list.widget()->setFocus();
+        test::focusOn(list);
         within(
             std::string("arrowing through the large ") + kind.name + " list",
             [&] {
@@ -1562,7 +1555,7 @@ struct Destination {
     Target target;
 };
 
-void PrintTo(const Destination& d, std::ostream* os) { *os << d.name; }
+using test::PrintTo;
 
 // Whether the copy service can read the source as a regular file.
 bool copyable(const QByteArray& path) {
@@ -1781,7 +1774,7 @@ INSTANTIATE_TEST_SUITE_P(Destinations, CopyingTo,
                                            Destination{"ReadOnlyFolder", Target::ReadOnly},
                                            Destination{"FullDisk", Target::Full},
                                            Destination{"FreshFolder", Target::Fresh}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         test::RowName());
 
 // ---------------------------------------------------------------------------
 // Launching and playing.
@@ -1797,10 +1790,10 @@ protected:
     // starts fails here instead of hanging.
     std::optional<Start> awaitStart(const std::string& what) {
         std::vector<Start> starts;
-        for (int waited = 0; waited < 20000 && starts.empty(); waited += 5) {
-            QTest::qWait(5);
+        test::waitUntil([&] {
             starts = takeStarts();
-        }
+            return !starts.empty();
+        });
         if (starts.empty()) {
             ADD_FAILURE() << what << ": nothing was started within 20 s";
             return std::nullopt;

@@ -10,6 +10,7 @@
 #include <ostream>
 
 #include "support/fixtures.h"
+#include "support/printing.h"
 
 #ifndef LUMIVER_SNAPSHOT
 #error "LUMIVER_SNAPSHOT must name the lumiver-snapshot program"
@@ -25,7 +26,7 @@ struct OptionsCase {
     const char* complaint; // in the tool's error output; nullptr: none asked for
 };
 
-void PrintTo(const OptionsCase& c, std::ostream* os) { *os << c.name; }
+using lumiver::test::PrintTo;
 
 class SnapshotOptions : public ::testing::TestWithParam<OptionsCase> {};
 
@@ -75,6 +76,6 @@ INSTANTIATE_TEST_SUITE_P(
         OptionsCase{"RatioNotANumber", {"--ratio", "two", "{out}"}, 2, {}, "positive number"},
         OptionsCase{"NoFolder", {"--ratio", "2"}, 2, {}, "no folder"},
         OptionsCase{"TwoFolders", {"{out}", "{out}2"}, 2, {}, "not also"}),
-    [](const ::testing::TestParamInfo<OptionsCase>& info) { return std::string(info.param.name); });
+    lumiver::test::RowName());
 
 } // namespace

@@ -26,9 +26,11 @@
 
 #include "platform/system/file_names.h"
 #include "support/fixtures.h"
+#include "support/printing.h"
 #include "support/processes.h"
 #include "support/stand_ins.h"
 #include "support/user_input.h"
+#include "support/waiting.h"
 #include "windows/form1.h"
 
 namespace lumiver {
@@ -37,17 +39,7 @@ namespace {
 using test::realPath;
 using test::writeFile;
 
-// An upper bound for a stand-in to start, run and be collected; not a speed goal.
-constexpr int kBoundMs = 20000;
-
-bool waitUntil(const std::function<bool()>& done) {
-    for (int waited = 0; !done(); waited += 10) {
-        if (waited >= kBoundMs)
-            return false;
-        QTest::qWait(10);
-    }
-    return true;
-}
+using test::waitUntil;
 
 // Which action the user takes, and what it starts in an unchanged folder.
 struct LaunchRow {
@@ -61,7 +53,7 @@ struct LaunchRow {
     bool windowsPrograms;     // the folders hold JCS.exe and Jazz2.exe for wine
 };
 
-void PrintTo(const LaunchRow& r, std::ostream* os) { *os << r.name; }
+using test::PrintTo;
 
 const LaunchRow kRows[] = {
     {"LevelInJcs", &Form1::Label1, &Form1::Level, "castle1.j2l", "game-JCS", {}, false, false},
@@ -137,7 +129,7 @@ protected:
 
     // Every started program has ended and been collected, so every record
     // there will be is written.
-    void settle() { EXPECT_TRUE(test::childrenGoneWithin(kBoundMs)); }
+    void settle() { EXPECT_TRUE(test::childrenGoneWithin(test::kWaitBoundMs)); }
 
     // The window on the game folder, opened as the user does: "/" first, then
     // each folder on the way down, each by a double-click.
@@ -243,7 +235,7 @@ TEST_P(LaunchFolderIdentityTest, AfterTheFolderWentAwayNothingStartsAndTheListsA
 }
 
 INSTANTIATE_TEST_SUITE_P(Actions, LaunchFolderIdentityTest, ::testing::ValuesIn(kRows),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         test::RowName());
 
 } // namespace
 } // namespace lumiver

@@ -15,6 +15,7 @@
 #include "support/copy_steps.h"
 #include "support/fixtures.h"
 #include "support/fuse_mount.h"
+#include "support/printing.h"
 #include "support/raw_files.h"
 
 #include <algorithm>
@@ -97,7 +98,7 @@ struct ModeCase {
     mode_t copy;
 };
 
-void PrintTo(const ModeCase& c, std::ostream* os) { *os << c.name; }
+using test::PrintTo;
 
 class CopyMode : public ::testing::TestWithParam<ModeCase> {};
 
@@ -127,8 +128,7 @@ const ModeCase kModes[] = {
     {"ReadOnlySource", 0444, 022, 0444},
 };
 
-INSTANTIATE_TEST_SUITE_P(Sources, CopyMode, ::testing::ValuesIn(kModes),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Sources, CopyMode, ::testing::ValuesIn(kModes), test::RowName());
 
 // ------------------------------------------------------ the copy tool
 
@@ -274,8 +274,6 @@ struct SignalCase {
     Place place;
 };
 
-void PrintTo(const SignalCase& c, std::ostream* os) { *os << c.name; }
-
 class EndedCopy : public ::testing::TestWithParam<SignalCase> {};
 
 TEST_P(EndedCopy, LeavesNothingInTheDestinationAndEndsByTheSignal) {
@@ -339,8 +337,7 @@ const SignalCase kSignals[] = {
     {"HupOnFuse", SIGHUP, Place::Fuse},
 };
 
-INSTANTIATE_TEST_SUITE_P(Signals, EndedCopy, ::testing::ValuesIn(kSignals),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Signals, EndedCopy, ::testing::ValuesIn(kSignals), test::RowName());
 
 // A copy killed outright (SIGKILL runs no clean-up) on a file system without
 // unnamed files leaves its named temporary; the next copy into that folder
@@ -409,8 +406,6 @@ struct ChangeCase {
     void (*change)(const QByteArray& source);
 };
 
-void PrintTo(const ChangeCase& c, std::ostream* os) { *os << c.name; }
-
 class ChangingSource : public ::testing::TestWithParam<ChangeCase> {};
 
 TEST_P(ChangingSource, FailsSayingSoAndLeavesNothing) {
@@ -463,8 +458,7 @@ const ChangeCase kChanges[] = {
      }},
 };
 
-INSTANTIATE_TEST_SUITE_P(Changes, ChangingSource, ::testing::ValuesIn(kChanges),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Changes, ChangingSource, ::testing::ValuesIn(kChanges), test::RowName());
 
 // A file that reports no length but has data (a link into /proc): the copy
 // holds all of it.

@@ -9,6 +9,7 @@
 
 #include "support/fixtures.h"
 #include "support/look_alike_names.h"
+#include "support/printing.h"
 
 namespace lumiver {
 namespace {
@@ -42,7 +43,7 @@ TEST_P(DisplayName, ShowsTheNameOneToOne) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, DisplayName, ::testing::ValuesIn(test::lookAlikeNames()),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         test::RowName());
 
 TEST(DisplayNames, NoTwoNamesShowAlikeAndNoneHoldsAnInvisibleCharacter) {
     QSet<QString> seen;
@@ -92,8 +93,7 @@ TEST_P(DisplayText, KeepsIsolatedNamesAndShowsTheRestOneToOne) {
     EXPECT_EQ(displayText(GetParam().text), GetParam().shown);
 }
 
-INSTANTIATE_TEST_SUITE_P(Sentences, DisplayText, ::testing::ValuesIn(kSentences),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Sentences, DisplayText, ::testing::ValuesIn(kSentences), test::RowName());
 
 } // namespace
 } // namespace lumiver

@@ -12,8 +12,10 @@
 
 #include "support/awkward_names.h"
 #include "support/fixtures.h"
+#include "support/printing.h"
 #include "support/raw_files.h"
 #include "support/tmpfs.h"
+#include "support/unprivileged.h"
 
 #include <cerrno>
 #include <chrono>
@@ -49,8 +51,6 @@ namespace fs = lumiver::fileservices;
 namespace {
 
 constexpr std::int64_t kGiB = std::int64_t(1) << 30;
-
-using test::runningAsRoot;
 
 // The tests speak to the system in bytes, as the program must, so that a name
 // Qt would decode lossily is still created and checked exactly.
@@ -317,8 +317,7 @@ TEST(DeleteFile, RemovesTheNamedEntryOrSaysWhyNot) {
 }
 
 TEST(DeleteFile, RefusesInAReadOnlyFolder) {
-    if (runningAsRoot())
-        GTEST_SKIP() << "root ignores folder permissions";
+    LUMIVER_RUN_UNPRIVILEGED();
     Workspace ws;
     ASSERT_EQ(::chmod(ws.at("src").constData(), 0555), 0);
     const auto [code, what] = failureOf([&] { fs::moveToTrash(ws.path("src/a.j2l")); });
@@ -385,14 +384,14 @@ struct CopyFailure {
     bool needsPermissions = false;
 };
 
-void PrintTo(const CopyFailure& c, std::ostream* os) { *os << c.name; }
+using test::PrintTo;
 
 class CopyFileFailure : public ::testing::TestWithParam<CopyFailure> {};
 
 TEST_P(CopyFileFailure, FailsAndLeavesBothFoldersAsTheyWere) {
     const CopyFailure& c = GetParam();
-    if (c.needsPermissions && runningAsRoot())
-        GTEST_SKIP() << "root ignores permissions";
+    if (c.needsPermissions)
+        LUMIVER_RUN_UNPRIVILEGED();
     Workspace ws;
     const auto [source, target] = c.arrange(ws);
     const auto srcBefore = snapshot(ws.at("src"));
@@ -547,7 +546,7 @@ const CopyFailure copyFailures[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, CopyFileFailure, ::testing::ValuesIn(copyFailures),
-                         [](const auto& info) { return info.param.name; });
+                         test::RowName());
 
 TEST(CopyFile, FailsOnAFifoSourceWithoutWaitingForAWriter) {
     Workspace ws;
@@ -802,8 +801,6 @@ struct SwapCase {
     std::function<void(Workspace&, const FolderId& src, const FolderId& dst)> call;
 };
 
-void PrintTo(const SwapCase& c, std::ostream* os) { *os << c.name; }
-
 class SwappedFolderService : public ::testing::TestWithParam<SwapCase> {};
 
 TEST_P(SwappedFolderService, FailsAsAChangedFolderAndTouchesNothingElsewhere) {
@@ -854,7 +851,6 @@ const SwapCase kSwaps[] = {
      }},
 };
 
-INSTANTIATE_TEST_SUITE_P(Calls, SwappedFolderService, ::testing::ValuesIn(kSwaps),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Calls, SwappedFolderService, ::testing::ValuesIn(kSwaps), test::RowName());
 
 } // namespace

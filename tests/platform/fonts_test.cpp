@@ -44,11 +44,18 @@ TEST(FontsTest, FreeFacesAreInstalled) {
     }
 }
 
-// Through the toolkit's own font setting, in every style the layout uses.
-TEST(FontsTest, RequestedFamiliesResolveToTheFreeFaces) {
+// Through the toolkit's own font setting, in every style the layout uses:
+// the design's own family where it is installed (Windows has Arial and
+// Comic Sans MS), else its free face.
+TEST(FontsTest, RequestedFamiliesResolveToThemselvesOrTheFreeFaces) {
+    QStringList installed;
+    for (const QString& f : QFontDatabase::families())
+        installed << withoutFoundry(f);
     Window window;
     Label label{window};
     for (const Substitution& s : kSubstitutions) {
+        const bool own = installed.contains(s.requested, Qt::CaseInsensitive);
+        const QString expected = own ? QString(s.requested) : QString(s.face);
         for (bool bold : {false, true}) {
             for (bool italic : {false, true}) {
                 SCOPED_TRACE(QString("%1 bold %2 italic %3")
@@ -58,9 +65,10 @@ TEST(FontsTest, RequestedFamiliesResolveToTheFreeFaces) {
                                  .toStdString());
                 label.setFont(FontSpec{s.requested, 8.25, bold, italic});
                 const QFontInfo info(label.widget()->font());
-                EXPECT_EQ(withoutFoundry(info.family()), s.face);
+                EXPECT_EQ(withoutFoundry(info.family()).compare(expected, Qt::CaseInsensitive), 0)
+                    << qPrintable(info.family());
                 EXPECT_EQ(info.pixelSize(), 11);
-                if (s.hasStyles) {
+                if (s.hasStyles || own) {
                     EXPECT_EQ(info.bold(), bold);
                     EXPECT_EQ(info.italic(), italic);
                 }

@@ -8,6 +8,7 @@
 #include "platform/toolkit/image.h"
 #include "platform/toolkit/window.h"
 #include "support/fixtures.h"
+#include "support/printing.h"
 
 namespace lumiver {
 namespace {
@@ -99,7 +100,7 @@ INSTANTIATE_TEST_SUITE_P(
                     PictureCase{"StretchedSmaller", true, 300, 240, 0, 0},
                     PictureCase{"StretchedThenResized", true, 1710, 975, 900, 450},
                     PictureCase{"UnstretchedInALargerBox", false, 1500, 900, 0, 0}),
-    [](const testing::TestParamInfo<PictureCase>& info) { return info.param.name; });
+    test::RowName());
 
 // A window rendered without ever being shown (as the snapshot tool and the
 // pre-build do) still paints the picture.
@@ -182,8 +183,10 @@ TEST(PictureRead, HiddenGivesThePixelsBackAndShownReadsThemAgain) {
     EXPECT_TRUE(samePixels(painted(read), before));
 }
 
-// A window closed while its picture is still being read goes quietly.
-TEST(PictureRead, AWindowGoneWhileReadingEndsCleanly) {
+// A window closed before its large picture was ever shown goes quietly. It
+// checks nothing but that: the case passes when nothing crashes (under the
+// sanitizers, when nothing is used after it is freed or leaked).
+TEST(PictureRead, CrashOnlyAWindowGoneBeforeItsPictureIsShown) {
     QTemporaryDir dir;
     const QString path = writePicture(dir, "large.png", QSize(2000, 1500));
     for (int i = 0; i < 5; ++i) {

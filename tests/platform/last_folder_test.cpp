@@ -15,6 +15,7 @@
 #include <string>
 
 #include "support/fixtures.h"
+#include "support/printing.h"
 #include "support/raw_files.h"
 #include "support/tmpfs.h"
 
@@ -125,8 +126,7 @@ TEST_P(KeptName, IsWrittenAsQSettingsWritesItAndReadsBackTheSame) {
     EXPECT_EQ(test::allEntries(folder), std::set<std::string>{"lumiver.conf"});
 }
 
-INSTANTIATE_TEST_SUITE_P(Names, KeptName, ::testing::ValuesIn(kNames),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Names, KeptName, ::testing::ValuesIn(kNames), test::RowName());
 
 // Values Lumiver never writes: not taken, however close they come, and the
 // file is Lumiver's to write again.
@@ -161,8 +161,7 @@ TEST_P(ForeignValue, IsNotTakenAndTheFileIsWrittenAnew) {
     EXPECT_EQ(keptFolder(), "/games/jazz");
 }
 
-INSTANTIATE_TEST_SUITE_P(Values, ForeignValue, ::testing::ValuesIn(kForeign),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Values, ForeignValue, ::testing::ValuesIn(kForeign), test::RowName());
 
 TEST_F(SettingsFile, AKeptFolderInAnotherSectionOrNoneAtAllIsNothingKept) {
     writeByHand("[Other]\nlastSourceFolder=@ByteArray(/games/a)\n");
@@ -258,7 +257,7 @@ INSTANTIATE_TEST_SUITE_P(Stands, UnusableFile,
                                            StandCase{"OtherUsersFile", Stand::OtherUsersFile},
                                            StandCase{"Folder", Stand::Folder},
                                            StandCase{"Device", Stand::Device}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         test::RowName());
 
 // The settings folder itself a FIFO: refused before it is opened.
 TEST_F(SettingsFile, AFifoForItsFolderIsNeitherWaitedOnNorReplaced) {

@@ -8,6 +8,7 @@
 #include <ostream>
 
 #include "support/fixtures.h"
+#include "support/printing.h"
 
 namespace lumiver {
 namespace {
@@ -21,7 +22,7 @@ struct LineCase {
     QString text;                // the whole line
 };
 
-void PrintTo(const LineCase& c, std::ostream* os) { *os << c.name; }
+using test::PrintTo;
 
 class StartLineRoundTrip : public ::testing::TestWithParam<LineCase> {};
 
@@ -54,7 +55,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "start https://www.jazz2online.com/"},
         LineCase{"mailAddress", "mailto:someone@example.com", std::nullopt,
                  "start mailto:someone@example.com"}),
-    [](const ::testing::TestParamInfo<LineCase>& info) { return std::string(info.param.name); });
+    test::RowName());
 
 TEST(StartLine, AnEmptyItemNamesNothing) {
     EXPECT_FALSE(StartLine::of(QString()).parts().has_value());

@@ -18,6 +18,7 @@
 #include "platform/toolkit/textbox.h"
 #include "platform/toolkit/window.h"
 #include "support/fixtures.h"
+#include "support/printing.h"
 #include "support/user_input.h"
 
 namespace lumiver {
@@ -114,7 +115,7 @@ struct FileCase {
     int clicks;       // Click events the input raised
 };
 
-void PrintTo(const FileCase& c, std::ostream* os) { *os << c.name; }
+using test::PrintTo;
 
 void dragWith(ListWindow& w, Qt::MouseButton button, const QString& from, const QString& to) {
     QListView* view = viewOf(w.files);
@@ -249,7 +250,7 @@ TEST_P(SelectedFileListTest, HighlightFileNameAndClicksAgree) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Inputs, SelectedFileListTest, ::testing::ValuesIn(kSelectedCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         test::RowName());
 
 // ---- File lists with nothing selected yet ----------------------------------
 
@@ -282,7 +283,7 @@ TEST_P(UnselectedFileListTest, SelectsOnlyWhatThePrimaryButtonOrAKeyChooses) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Inputs, UnselectedFileListTest, ::testing::ValuesIn(kUnselectedCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         test::RowName());
 
 // Arrow keys on a list that has the focus but no selection select an entry
 // and raise Click; which one is the toolkit's choice, but the highlight, the
@@ -305,8 +306,6 @@ struct DirCase {
     const char* highlighted; // the entry's text
     int changes;
 };
-
-void PrintTo(const DirCase& c, std::ostream* os) { *os << c.name; }
 
 const DirCase kDirCases[] = {
     {"SingleClickOnASubfolder", [](ListWindow& w) { test::clickEntry(w.dirs, "sub"); }, "/game",
@@ -360,8 +359,7 @@ TEST_P(DirListInputTest, OnlyADoubleClickOrEnterOpens) {
     EXPECT_EQ(w->dirChanges, c.changes);
 }
 
-INSTANTIATE_TEST_SUITE_P(Inputs, DirListInputTest, ::testing::ValuesIn(kDirCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Inputs, DirListInputTest, ::testing::ValuesIn(kDirCases), test::RowName());
 
 // ---- Drive lists ------------------------------------------------------------
 
@@ -371,8 +369,6 @@ struct DriveCase {
     bool onOther; // afterwards on the second drive
     int changes;
 };
-
-void PrintTo(const DriveCase& c, std::ostream* os) { *os << c.name; }
 
 QString otherText() { return disk().other.path() + " [OTHER]"; }
 
@@ -429,7 +425,7 @@ TEST_P(DriveListInputTest, ChangeComesExactlyWhenTheDriveChanges) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Inputs, DriveListInputTest, ::testing::ValuesIn(kDriveCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         test::RowName());
 
 // The program's own moves of the list raise nothing.
 TEST_F(ListInputTest, DriveSetByTheProgramRaisesChangeOnlyWhenItChanges) {

@@ -20,6 +20,7 @@
 #include "platform/toolkit/handler.h"
 #include "platform/toolkit/long_work.h"
 #include "support/fixtures.h"
+#include "support/printing.h"
 #include "support/progress_dialog.h"
 #include "support/user_input.h"
 #include "windows/form1.h"
@@ -176,7 +177,7 @@ struct HeldInput {
     bool tryAfter;
 };
 
-void PrintTo(const HeldInput& input, std::ostream* os) { *os << input.name; }
+using test::PrintTo;
 
 bool endsWithSub(const QString& path) { return path.endsWith(test::platformPath("/sub")); }
 
@@ -246,8 +247,7 @@ TEST_P(HeldInputTest, RaisesNoHandlerWhileTheWorkRuns) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Inputs, HeldInputTest, ::testing::ValuesIn(kHeldInputs),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Inputs, HeldInputTest, ::testing::ValuesIn(kHeldInputs), test::RowName());
 
 TEST_F(LongWorkTest, AHandlerAskedForMeanwhileRunsOnlyOnceTheWorkHasEnded) {
     showWindow();
@@ -275,8 +275,6 @@ struct CancelWay {
     const char* name;
     std::function<void(QProgressDialog&)> act;
 };
-
-void PrintTo(const CancelWay& way, std::ostream* os) { *os << way.name; }
 
 const CancelWay kCancelWays[] = {
     {"CancelButton",
@@ -311,8 +309,7 @@ TEST_P(CancelTest, ReturnsAtOnceAndLeavesTheWorkToEndAlone) {
     EXPECT_TRUE(*stopped) << "the work was not told";
 }
 
-INSTANTIATE_TEST_SUITE_P(Ways, CancelTest, ::testing::ValuesIn(kCancelWays),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Ways, CancelTest, ::testing::ValuesIn(kCancelWays), test::RowName());
 
 // Keys that must not stop the work: Return and the space bar on the dialog,
 // and a key held since before the dialog came (its repeats and release).
@@ -321,8 +318,6 @@ struct KeptKey {
     std::function<void(Form1&)> beforeTheDialog;
     std::function<void(QProgressDialog&)> onTheDialog;
 };
-
-void PrintTo(const KeptKey& key, std::ostream* os) { *os << key.name; }
 
 void repeatKey(QWidget* to, Qt::Key key) {
     QKeyEvent repeat(QEvent::KeyPress, key, Qt::NoModifier, QString(), true);
@@ -369,8 +364,7 @@ TEST_P(KeptKeyTest, DoesNotStopTheWork) {
     EXPECT_TRUE(recorder.messages.isEmpty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Keys, KeptKeyTest, ::testing::ValuesIn(kKeptKeys),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Keys, KeptKeyTest, ::testing::ValuesIn(kKeptKeys), test::RowName());
 
 // A window opened during the work takes its input, where the windows up
 // before it take none: a message box is answered with a click on OK, a
@@ -442,8 +436,6 @@ struct Failing {
     bool afterTheDialog;
 };
 
-void PrintTo(const Failing& f, std::ostream* os) { *os << f.name; }
-
 class FailingWorkTest : public LongWorkTest, public ::testing::WithParamInterface<Failing> {};
 
 TEST_P(FailingWorkTest, ItsErrorReachesTheCaller) {
@@ -475,8 +467,7 @@ TEST_P(FailingWorkTest, ItsErrorReachesTheCaller) {
 
 const Failing kFailings[] = {{"AtOnce", false}, {"AfterTheDialogShowed", true}};
 
-INSTANTIATE_TEST_SUITE_P(When, FailingWorkTest, ::testing::ValuesIn(kFailings),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(When, FailingWorkTest, ::testing::ValuesIn(kFailings), test::RowName());
 
 // Cancelled is no failure: code that catches failures lets it through.
 TEST(CancelledTest, IsCaughtByNoCatchOfFailures) {

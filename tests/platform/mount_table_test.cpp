@@ -14,6 +14,7 @@
 #include "platform/system/file_names.h"
 #include "platform/system/mount_table.h"
 #include "support/fixtures.h"
+#include "support/printing.h"
 #include "support/tmpfs.h"
 
 namespace lumiver {
@@ -34,7 +35,7 @@ struct TableCase {
     std::vector<QByteArray> drives;       // drive texts, in order
 };
 
-void PrintTo(const TableCase& c, std::ostream* os) { *os << c.name; }
+using test::PrintTo;
 
 // Lines as a desktop's /proc/self/mountinfo has them.
 const QByteArray kRoot =
@@ -125,7 +126,7 @@ TEST_P(PosixMountTableTest, GivesTheDrivesAPersonCanBrowse) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Tables, PosixMountTableTest, ::testing::ValuesIn(kTables),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         test::RowName());
 
 // Labels as udev names them: links to the devices, blanks and slashes escaped.
 TEST(PosixDiskLabels, AreReadByTheCanonicalDeviceTheyName) {

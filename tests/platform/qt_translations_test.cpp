@@ -18,6 +18,7 @@
 #include "platform/toolkit/long_work.h"
 #include "platform/toolkit/qt_translations.h"
 #include "support/fixtures.h"
+#include "support/printing.h"
 #include "support/progress_dialog.h"
 #include "support/user_input.h"
 #include "windows/form1.h"
@@ -32,7 +33,7 @@ struct LanguageCase {
     QString ok;         // a message box's OK
 };
 
-void PrintTo(const LanguageCase& c, std::ostream* os) { *os << c.name; }
+using test::PrintTo;
 
 class QtTranslations : public ::testing::TestWithParam<LanguageCase> {
 protected:
@@ -96,9 +97,7 @@ INSTANTIATE_TEST_SUITE_P(Languages, QtTranslations,
                                                QString::fromUtf8("\u05D0\u05D9\u05E9\u05D5\u05E8")},
                                            // Qt has no catalogue for it: its texts stay English.
                                            LanguageCase{"Swahili", "sw_TZ", "Cancel", "OK"}),
-                         [](const ::testing::TestParamInfo<LanguageCase>& info) {
-                             return std::string(info.param.name);
-                         });
+                         test::RowName());
 
 } // namespace
 } // namespace lumiver

@@ -15,6 +15,8 @@
 
 #include "platform/system/directory_reader.h"
 #include "support/fixtures.h"
+#include "support/printing.h"
+#include "support/unprivileged.h"
 #include "windows/form1.h"
 
 namespace lumiver {
@@ -81,14 +83,14 @@ struct ProblemCase {
     int reason;
 };
 
-void PrintTo(const ProblemCase& c, std::ostream* os) { *os << c.name; }
+using test::PrintTo;
 
 class WorkingFolderProblem : public ::testing::TestWithParam<ProblemCase> {};
 
 TEST_P(WorkingFolderProblem, NamesTheReasonOrNothing) {
     const ProblemCase& c = GetParam();
-    if (c.folder == ProblemCase::Locked && ::geteuid() == 0)
-        GTEST_SKIP() << "root reads any folder";
+    if (c.folder == ProblemCase::Locked)
+        LUMIVER_RUN_UNPRIVILEGED();
     test::GameFolder top;
     const int back = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     QString problem;
@@ -121,7 +123,7 @@ const ProblemCase kProblems[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Folders, WorkingFolderProblem, ::testing::ValuesIn(kProblems),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         test::RowName());
 
 } // namespace
 } // namespace lumiver

@@ -14,6 +14,7 @@
 
 #include "file_ops/file_ops_helpers.h"
 #include "support/fixtures.h"
+#include "support/printing.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -203,8 +204,7 @@ TEST_P(HomeTrash, TakesTheFileWithItsBytesAndARestorableInfo) {
     EXPECT_FALSE(exists("relative"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Where, HomeTrash, ::testing::ValuesIn(kHomeCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Where, HomeTrash, ::testing::ValuesIn(kHomeCases), test::RowName());
 
 // Names are bytes: the trashed entry keeps them, the info encodes them.
 struct NameCase {
@@ -244,8 +244,7 @@ TEST_P(TrashedNames, KeepTheirBytesAndArePercentEncodedInThePath) {
     EXPECT_TRUE(exists(other));
 }
 
-INSTANTIATE_TEST_SUITE_P(Names, TrashedNames, ::testing::ValuesIn(kNameCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Names, TrashedNames, ::testing::ValuesIn(kNameCases), test::RowName());
 
 TEST_F(TrashTest, FilesOfTheSameNameEachGetTheirOwnPlace) {
     struct Deletion {
@@ -454,7 +453,7 @@ INSTANTIATE_TEST_SUITE_P(
                         ASSERT_EQ(::symlink("elsewhere", (trash + "/files").constData()), 0);
                     },
                     "/files' is a link"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test::RowName());
 
 // --------------------------------------------------------- a volume's trash
 
@@ -543,8 +542,7 @@ TEST_P(VolumeTrash, TakesTheFileWithAPathRelativeToTheVolumesTop) {
     EXPECT_FALSE(exists(homeTrash()));
 }
 
-INSTANTIATE_TEST_SUITE_P(Volume, VolumeTrash, ::testing::ValuesIn(kVolumeCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Volume, VolumeTrash, ::testing::ValuesIn(kVolumeCases), test::RowName());
 
 // A volume whose trash cannot be made or must not be used: nothing is
 // removed, whatever stands in the trash's place is left alone, and the
@@ -623,8 +621,7 @@ TEST_P(NoTrash, TheFileStaysTheTrashsPlaceIsLeftAloneAndTheReasonNamesIt) {
     EXPECT_FALSE(exists(homeTrash()));
 }
 
-INSTANTIATE_TEST_SUITE_P(Volume, NoTrash, ::testing::ValuesIn(kNoTrashCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Volume, NoTrash, ::testing::ValuesIn(kNoTrashCases), test::RowName());
 
 // A trash on a full volume cannot take even the note of where the file
 // was: the file stays, and the reason is the system's.

@@ -211,8 +211,8 @@ TEST_F(SelectionDetailsTest, SelectionSurvivesMovesFocusAndKeysAndGoesWithTheFol
         [&] { QTest::mouseClick(dir->viewport(), Qt::LeftButton, {}, QPoint(20, 5)); },
         [&] { QTest::keyClick(dir, Qt::Key_Down); },
         [&] { QTest::keyClick(dir, Qt::Key_Up); },
-        [&] { form.Level.widget()->setFocus(); },
-        [&] { form.Dir1.setFocus(); },
+        [&] { test::focusOn(form.Level); },
+        [&] { test::focusOn(form.Dir1); },
     };
     for (size_t i = 0; i < std::size(events); ++i) {
         SCOPED_TRACE(i);
@@ -243,7 +243,7 @@ TEST_F(SelectionDetailsTest, ArrowKeysUpdateAtEveryStep) {
     enter();
     Form1& form = test::showForm1();
     QListView* view = viewOf(form.Level);
-    view->setFocus();
+    test::focusOn(form.Level);
     const int down[] = {0, 1, 2, 3, 4};
     for (int row : down) {
         SCOPED_TRACE(row);

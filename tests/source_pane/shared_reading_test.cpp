@@ -9,6 +9,7 @@
 #include "support/fixtures.h"
 #include "support/folder_opens.h"
 #include "support/list_contents.h"
+#include "support/printing.h"
 #include "support/user_input.h"
 #include "windows/form1.h"
 
@@ -24,7 +25,7 @@ struct FolderCase {
     std::vector<std::pair<const char*, const char*>> links;
     QStringList levels, music, tilesets;
 };
-void PrintTo(const FolderCase& c, std::ostream* os) { *os << c.name; }
+using test::PrintTo;
 
 class SharedReadingTest : public ::testing::TestWithParam<FolderCase> {
 protected:
@@ -110,7 +111,7 @@ INSTANTIATE_TEST_SUITE_P(
                    {"d.S3m"},
                    {}},
         FolderCase{"NothingMatches", {"readme.txt", "setup.exe"}, {"Tiles"}, {}, {}, {}, {}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test::RowName());
 
 class SharedReadingFixture : public SharedReadingTest {};
 

@@ -13,7 +13,9 @@
 #include "platform/system/file_names.h"
 #include "support/awkward_names.h"
 #include "support/fixtures.h"
+#include "support/printing.h"
 #include "support/raw_files.h"
+#include "support/unprivileged.h"
 #include "support/user_input.h"
 #include "windows/form1.h"
 
@@ -148,8 +150,7 @@ TEST_F(BadFolderTest, UnreadableFolderGivesAMessage) {
 #ifdef _WIN32
     GTEST_SKIP() << "made unreadable by POSIX mode bits";
 #else
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "root reads every folder";
+    LUMIVER_RUN_UNPRIVILEGED();
     const QByteArray locked = folder.addFolder("locked");
     ::chmod(locked.constData(), 0);
     Form1& form = test::showForm1();
@@ -215,7 +216,15 @@ TEST_F(BadFolderTest, FolderNamedLikeAWildcardIsAFolder) {
     EXPECT_EQ(form.LevelCount.caption(), "1");
 }
 
-TEST_F(BadFolderTest, LargeFoldersFillTheLists) {
+// Tens of thousands of entries, made and removed on a tmpfs where there is one.
+class LargeFolders : public ::testing::Test {
+protected:
+    void SetUp() override { test::enterFolder(folder.nativePath()); }
+    GameFolder folder{test::Medium::Memory};
+    test::RecordingServices recorder;
+};
+
+TEST_F(LargeFolders, FillTheLists) {
     if (test::underWine())
         GTEST_SKIP() << "Wine takes minutes to make 40 000 entries";
     const QByteArray big = folder.addFolder("big");
@@ -254,7 +263,7 @@ struct KindCase {
     TextBox Form1::*nameBox;
     Label Form1::*size;
 };
-void PrintTo(const KindCase& c, std::ostream* os) { *os << c.name; }
+using test::PrintTo;
 
 class KindColumnTest : public ::testing::TestWithParam<KindCase> {
 protected:
@@ -328,7 +337,7 @@ INSTANTIATE_TEST_SUITE_P(Kinds, KindColumnTest,
                                                     &Form1::TileCount,
                                                     &Form1::TileName,
                                                     &Form1::Label13}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         test::RowName());
 
 } // namespace
 } // namespace lumiver

@@ -14,6 +14,12 @@
 #include <algorithm>
 #include <filesystem>
 #include <gtest/gtest.h>
+#ifndef _WIN32
+#include <linux/magic.h>
+#include <sys/stat.h>
+#include <sys/statfs.h>
+#include <unistd.h>
+#endif
 
 #include "platform/system/file_names.h"
 #include "platform/toolkit/control.h"
@@ -34,7 +40,24 @@ TempDir::~TempDir() {
                                 ignored);
 }
 
-GameFolder::GameFolder() { EXPECT_TRUE(dir_.isValid()); }
+QString tempTemplate(Medium medium) {
+    // A tmpfs for the large fixtures where there is one (Linux).
+    static const bool memory = [] {
+#ifdef _WIN32
+        return false;
+#else
+        struct statfs fs;
+        return ::statfs("/dev/shm", &fs) == 0 && fs.f_type == TMPFS_MAGIC &&
+               ::access("/dev/shm", W_OK | X_OK) == 0;
+#endif
+    }();
+    const QString base =
+        medium == Medium::Memory && memory ? QStringLiteral("/dev/shm") : QDir::tempPath();
+    // The name QTemporaryDir gives by default.
+    return base + "/" + QCoreApplication::applicationName() + "-XXXXXX";
+}
+
+GameFolder::GameFolder(Medium medium) : dir_(tempTemplate(medium)) { EXPECT_TRUE(dir_.isValid()); }
 
 // In the program's own form: on Windows "c:\users\...", as the lists show it.
 QString GameFolder::path() const {

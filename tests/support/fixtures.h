@@ -11,13 +11,7 @@
 
 #include "platform/toolkit/known_volumes.h"
 #include "platform/toolkit/services.h"
-
-#include <ostream>
-
-// Readable QStrings in test failures.
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
-QT_END_NAMESPACE
+#include "support/printing.h"
 
 namespace lumiver {
 
@@ -35,11 +29,18 @@ public:
     ~TempDir();
 };
 
+// Where a temporary folder goes: the usual temporary folder, or for a folder
+// of tens of thousands of entries a tmpfs (/dev/shm) when there is one to
+// write to, where making and removing them costs a fraction of a disk's time.
+enum class Medium { Disk, Memory };
+// A template for QTemporaryDir on that medium.
+QString tempTemplate(Medium medium);
+
 // A temporary game folder. Names are raw bytes so that names which are not
 // UTF-8 can be made too.
 class GameFolder {
 public:
-    GameFolder();
+    explicit GameFolder(Medium medium = Medium::Disk);
     // The folder's path, decoded as the program decodes names, in the
     // program's own form.
     QString path() const;

@@ -1,33 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "support/processes.h"
+#include "support/waiting.h"
 
 #include <QByteArray>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QList>
 #include <QString>
-#include <QTest>
 #include <dirent.h>
 #include <functional>
 #include <unistd.h>
 
 namespace lumiver::test {
-
-namespace {
-
-bool turnEventsUntil(const std::function<bool()>& done, int boundMs) {
-    QElapsedTimer waited;
-    waited.start();
-    for (;;) {
-        if (done())
-            return true;
-        if (waited.elapsed() > boundMs)
-            return false;
-        QTest::qWait(50);
-    }
-}
-
-} // namespace
 
 std::vector<ChildProcess> childProcesses() {
     std::vector<ChildProcess> out;
@@ -74,11 +57,11 @@ std::vector<pid_t> zombieChildren() {
 }
 
 bool zombiesCollectedWithin(int boundMs) {
-    return turnEventsUntil([] { return zombieChildren().empty(); }, boundMs);
+    return waitUntil([] { return zombieChildren().empty(); }, boundMs);
 }
 
 bool childrenGoneWithin(int boundMs) {
-    return turnEventsUntil([] { return childProcesses().empty(); }, boundMs);
+    return waitUntil([] { return childProcesses().empty(); }, boundMs);
 }
 
 } // namespace lumiver::test

@@ -1,10 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "support/stalling_fs.h"
+#include "support/waiting.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
-#include <QTest>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -67,23 +66,19 @@ StallingFs::StallingFs(const QByteArray& backing, const QByteArray& mountPoint)
         ::execv(kPython, const_cast<char**>(args));
         ::_exit(127);
     }
-    QElapsedTimer waited;
-    waited.start();
-    // A generous bound against a server that never comes up.
-    while (waited.elapsed() < 20000) {
-        if (::access((control_ + "/ready").constData(), F_OK) == 0) {
-            serving_ = true;
-            return;
-        }
+    bool ended = false;
+    waitUntil([&] {
+        serving_ = ::access((control_ + "/ready").constData(), F_OK) == 0;
         int status = 0;
-        if (::waitpid(server_, &status, WNOHANG) == server_) {
-            server_ = -1;
-            why_ = "the FUSE file system did not start: " + readFile(log).trimmed().toStdString();
-            return;
-        }
-        QTest::qWait(20);
+        ended = !serving_ && ::waitpid(server_, &status, WNOHANG) == server_;
+        return serving_ || ended;
+    });
+    if (ended) {
+        server_ = -1;
+        why_ = "the FUSE file system did not start: " + readFile(log).trimmed().toStdString();
+    } else if (!serving_) {
+        why_ = "the FUSE file system did not come up";
     }
-    why_ = "the FUSE file system did not come up";
 }
 
 StallingFs::~StallingFs() {
@@ -93,16 +88,10 @@ StallingFs::~StallingFs() {
         const QByteArray command = "fusermount -u -z '" + mountPoint_ + "' 2>/dev/null";
         if (std::system(command.constData()) != 0)
             ::umount2(mountPoint_.constData(), MNT_DETACH);
-        QElapsedTimer waited;
-        waited.start();
         int status = 0;
-        while (::waitpid(server_, &status, WNOHANG) == 0) {
-            if (waited.elapsed() > 20000) {
-                ::kill(server_, SIGKILL);
-                ::waitpid(server_, &status, 0);
-                break;
-            }
-            QTest::qWait(20);
+        if (!waitUntil([&] { return ::waitpid(server_, &status, WNOHANG) != 0; })) {
+            ::kill(server_, SIGKILL);
+            ::waitpid(server_, &status, 0);
         }
     }
     if (!control_.isEmpty()) {

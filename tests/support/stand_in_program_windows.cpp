@@ -8,8 +8,12 @@
 // WTF-8 followed by a NUL, in a file that appears whole or not at all.
 // Built on Win32 alone and linked statically: a copy runs from any folder.
 
+#ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
 #define NOMINMAX
+#endif
 #ifndef UNICODE
 #define UNICODE
 #endif

@@ -9,9 +9,14 @@
 #include "platform/toolkit/startup_prefetch.h"
 #include "support/fixtures.h"
 #include "support/test_environment.h"
+#include "support/unprivileged.h"
 
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
+    // A copy started for one case about permissions gives up root first, so
+    // that everything it makes is the unprivileged user's.
+    if (!lumiver::test::becomeUnprivilegedIfAsked())
+        return 1;
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     // Deleting moves files to the desktop's trash: the tests' trash is a

@@ -90,18 +90,47 @@ void openEntry(DirListBox& dir, const QString& name) {
     QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, centreOfRow(view, row));
 }
 
-void focusOn(Control& control) { control.widget()->setFocus(Qt::TabFocusReason); }
+void focusOn(Control& control) {
+    QWidget* target = control.widget();
+    QWidget* window = target->window();
+    if (!window->isActiveWindow()) {
+        // As a click on its title bar would.
+        window->activateWindow();
+        if (!QTest::qWaitForWindowActive(window)) {
+            ADD_FAILURE() << "the window of the " << target->metaObject()->className()
+                          << " did not become active";
+            return;
+        }
+    }
+    // Round the window's tab order from wherever the focus is; each stop is
+    // passed at most once.
+    const qsizetype stops = window->findChildren<QWidget*>().size() + 1;
+    for (qsizetype i = 0; i < stops && !target->hasFocus(); ++i) {
+        QWidget* from = QApplication::focusWidget();
+        QTest::keyClick(from && from->window() == window ? from : window, Qt::Key_Tab);
+    }
+    if (!target->hasFocus())
+        ADD_FAILURE() << "the Tab key never reaches the " << target->metaObject()->className()
+                      << " at " << target->x() << "," << target->y();
+}
+
+// Whether the control must first be reached with Tab: its window is in front
+// and the focus elsewhere. Behind another window (a progress dialog), a key
+// goes to the control as input already on its way there.
+namespace {
+bool needsFocus(QWidget* w) { return !w->hasFocus() && w->window()->isActiveWindow(); }
+} // namespace
 
 void pressKey(Control& control, Qt::Key key, Qt::KeyboardModifiers modifiers) {
     QWidget* w = control.widget();
-    if (!w->hasFocus())
+    if (needsFocus(w))
         focusOn(control);
     QTest::keyClick(w, key, modifiers);
 }
 
 void typeText(Control& control, const QString& text) {
     QWidget* w = control.widget();
-    if (!w->hasFocus())
+    if (needsFocus(w))
         focusOn(control);
     QTest::keyClicks(w, text);
 }

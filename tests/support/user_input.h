@@ -34,7 +34,8 @@ void selectFile(FileListBox& list, const QString& name);
 void clickEntry(DirListBox& dir, const QString& name, Qt::MouseButton button = Qt::LeftButton);
 void openEntry(DirListBox& dir, const QString& name);
 
-// Moves the keyboard focus to a control as the Tab key does.
+// Moves the keyboard focus to a control with the Tab key, from wherever it
+// is, as the user does; a failure when Tab never reaches it.
 void focusOn(Control& control);
 // A key press and release on a control, which gets the focus first when it
 // has not got it.

@@ -5,7 +5,6 @@
 // starts in is read from outside, as the process's working folder once its
 // first window shows on a virtual display (Xvfb, xdotool, xprop).
 
-#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
@@ -18,8 +17,10 @@
 #include <unistd.h>
 
 #include "support/fixtures.h"
+#include "support/printing.h"
 #include "support/raw_files.h"
 #include "support/virtual_display.h"
+#include "support/waiting.h"
 
 #ifndef LUMIVER_APP_PATH
 #error "LUMIVER_APP_PATH must name the program under test"
@@ -108,7 +109,7 @@ struct EndsAtOnce {
     const char* out;  // pattern the standard output matches
     const char* line; // pattern of the one line on stderr; nullptr: stderr stays empty
 };
-void PrintTo(const EndsAtOnce& c, std::ostream* os) { *os << c.name; }
+using test::PrintTo;
 
 class CommandLineEndsAtOnce : public ProgramFolders,
                               public ::testing::WithParamInterface<EndsAtOnce> {};
@@ -237,7 +238,7 @@ INSTANTIATE_TEST_SUITE_P(
                    1,
                    "^$",
                    "cannot open a window: .*display.*"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test::RowName());
 
 // Runs that open their windows on a virtual display.
 class ProgramOnDisplay : public ProgramFolders {
@@ -273,16 +274,17 @@ protected:
 
     // The first shown window whose caption is `caption`, or any when empty.
     std::optional<test::VirtualDisplay::Shown> waitForWindow(const QString& caption = {}) {
-        QElapsedTimer clock;
-        clock.start();
-        while (clock.elapsed() < 30000 && app_.state() == QProcess::Running) {
-            for (const auto& w : display_.windowsOf(app_.processId())) {
-                if (caption.isEmpty() || w.caption == caption)
-                    return w;
-            }
-            QTest::qWait(20);
-        }
-        return std::nullopt;
+        std::optional<test::VirtualDisplay::Shown> shown;
+        test::waitUntil(
+            [&] {
+                for (const auto& w : display_.windowsOf(app_.processId())) {
+                    if (!shown && (caption.isEmpty() || w.caption == caption))
+                        shown = w;
+                }
+                return shown || app_.state() != QProcess::Running;
+            },
+            30000);
+        return shown;
     }
 
     QByteArray workingFolder() const {
@@ -335,8 +337,6 @@ struct StartCase {
     std::vector<const char*> args;
     Expect folder;
 };
-void PrintTo(const StartCase& c, std::ostream* os) { *os << c.name; }
-
 class StartFolder : public ProgramOnDisplay, public ::testing::WithParamInterface<StartCase> {};
 
 TEST_P(StartFolder, IsTheWorkingFolderWhenTheFirstWindowShows) {
@@ -399,7 +399,7 @@ INSTANTIATE_TEST_SUITE_P(
         StartCase{"FolderWinsOverResume", Kept::Other, {"--resume", "{given}"}, Expect::Given},
         StartCase{
             "FolderBeforeResumeWinsToo", Kept::Other, {"{given}", "--resume"}, Expect::Given}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test::RowName());
 
 // How a run ends, and whether it keeps the folder its main window showed.
 enum class Ending { QuitProgram, KeyOnTheSplash, Signal };
@@ -410,8 +410,6 @@ struct EndCase {
     bool keepsTheShownFolder;
     int signal = 0;
 };
-void PrintTo(const EndCase& c, std::ostream* os) { *os << c.name; }
-
 class KeptFolder : public ProgramOnDisplay, public ::testing::WithParamInterface<EndCase> {};
 
 TEST_P(KeptFolder, IsTheSourceFolderShownWhenTheProgramLastEndedNormally) {
@@ -469,7 +467,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, KeptFolder,
                                            EndCase{"Terminated", Ending::Signal, true, SIGTERM},
                                            EndCase{"HungUp", Ending::Signal, true, SIGHUP},
                                            EndCase{"Interrupted", Ending::Signal, true, SIGINT}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         test::RowName());
 
 } // namespace
 } // namespace lumiver

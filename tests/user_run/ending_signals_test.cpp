@@ -27,6 +27,7 @@
 #include "file_ops/file_ops_helpers.h"
 #include "platform/system/file_names.h"
 #include "support/fixtures.h"
+#include "support/printing.h"
 #include "support/stalling_fs.h"
 #include "support/user_input.h"
 #include "support/virtual_display.h"
@@ -196,7 +197,7 @@ struct EndingCase {
     int signal;
 };
 
-void PrintTo(const EndingCase& c, std::ostream* os) { *os << c.name; }
+using test::PrintTo;
 
 class SignalDuringACopy : public EndingSignals, public ::testing::WithParamInterface<EndingCase> {};
 
@@ -217,7 +218,7 @@ INSTANTIATE_TEST_SUITE_P(Signals, SignalDuringACopy,
                          ::testing::Values(EndingCase{"Terminate", SIGTERM},
                                            EndingCase{"HangUp", SIGHUP},
                                            EndingCase{"Interrupt", SIGINT}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         test::RowName());
 
 // A signal sent to one of Qt's threads (tgkill) finds it blocked there: it
 // cuts nothing short, the copy goes on to its end with nothing left over,

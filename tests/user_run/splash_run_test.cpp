@@ -20,7 +20,9 @@
 #include <optional>
 #include <vector>
 
+#include "support/printing.h"
 #include "support/virtual_display.h"
+#include "support/waiting.h"
 
 namespace lumiver {
 namespace {
@@ -95,14 +97,11 @@ protected:
     // when the program has gone.
     bool waitForWindow(const std::function<bool(const std::vector<XWindow>&)>& found,
                        int timeoutMs = 30000) {
-        QElapsedTimer clock;
-        clock.start();
-        while (clock.elapsed() < timeoutMs && app_.state() == QProcess::Running) {
-            if (found(shownWindows()))
-                return true;
-            QTest::qWait(20);
-        }
-        return false;
+        bool seen = false;
+        test::waitUntil(
+            [&] { return app_.state() != QProcess::Running || (seen = found(shownWindows())); },
+            timeoutMs);
+        return seen;
     }
 
     XWindow waitForSplash() {
@@ -134,13 +133,11 @@ protected:
     // Waits for the program to end by itself, watching that the main window
     // never shows; its exit status, or -1 when it did not end normally.
     int waitForExit(bool* mainWindowSeen) {
-        QElapsedTimer clock;
-        clock.start();
-        while (app_.state() == QProcess::Running && clock.elapsed() < 20000) {
+        test::waitUntil([&] {
             for (const XWindow& w : shownWindows())
                 *mainWindowSeen = *mainWindowSeen || isMainWindow(w);
-            app_.waitForFinished(50);
-        }
+            return app_.state() != QProcess::Running;
+        });
         if (app_.state() != QProcess::NotRunning || app_.exitStatus() != QProcess::NormalExit)
             return -1;
         return app_.exitCode();
@@ -197,7 +194,7 @@ struct Dismissal {
     // xdotool arguments; %1 stands for the splash's window id.
     QStringList action;
 };
-void PrintTo(const Dismissal& d, std::ostream* os) { *os << d.name; }
+using test::PrintTo;
 
 class ProgramDismissal : public ProgramRun, public ::testing::WithParamInterface<Dismissal> {};
 
@@ -220,7 +217,7 @@ INSTANTIATE_TEST_SUITE_P(
                       // The panel's blue strip left of the large picture.
                       Dismissal{"ClickOnThePanel",
                                 {"mousemove", "--window", "%1", "13", "140", "click", "1"}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test::RowName());
 
 // A window manager that says it tells frames before they are drawn and then
 // never does: the main window still comes, its client centred, after a
@@ -256,15 +253,10 @@ protected:
         manager_.start(openbox, {"--sm-disable"});
         ASSERT_TRUE(manager_.waitForStarted(10000));
         // A window manager names itself on the root window once it manages.
-        QElapsedTimer clock;
-        clock.start();
-        while (clock.elapsed() < 20000) {
+        ASSERT_TRUE(test::waitUntil([&] {
             const auto root = tool("/usr/bin/xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"});
-            if (root && root->contains("window id"))
-                return;
-            QTest::qWait(50);
-        }
-        FAIL() << "openbox did not come up";
+            return root && root->contains("window id");
+        })) << "openbox did not come up";
     }
 
     void TearDown() override {

@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include "support/fixtures.h"
+#include "support/printing.h"
 #include "support/stalling_fs.h"
 #include "support/virtual_display.h"
 
@@ -31,7 +32,7 @@ struct StartCase {
     bool resume; // the share is the kept folder, not the one given
 };
 
-void PrintTo(const StartCase& c, std::ostream* os) { *os << c.name; }
+using test::PrintTo;
 
 class StalledStart : public ::testing::TestWithParam<StartCase> {
 protected:
@@ -111,7 +112,7 @@ TEST_P(StalledStart, StartsWhereItWasStartedAndSaysWhichFolderDidNotAnswer) {
 INSTANTIATE_TEST_SUITE_P(Cases, StalledStart,
                          ::testing::Values(StartCase{"FolderGiven", false},
                                            StartCase{"KeptFolder", true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         test::RowName());
 
 } // namespace
 } // namespace lumiver

@@ -13,9 +13,11 @@
 #include "file_ops/file_ops_helpers.h"
 #include "platform/toolkit/application.h"
 #include "support/fixtures.h"
+#include "support/printing.h"
 #include "support/processes.h"
 #include "support/stand_ins.h"
 #include "support/user_input.h"
+#include "support/waiting.h"
 #include "windows/form1.h"
 #include "windows/kinds.h"
 
@@ -94,7 +96,7 @@ TEST_F(AccessibilityTest, ActionLabelsAndHeadingsSpeakTheirCaptions) {
 
 TEST_F(AccessibilityTest, CountAndSizeLabelsFollowTheirCaptions) {
     Form1& form = test::showForm1();
-    form.Level.widget()->setFocus();
+    test::focusOn(form.Level);
     QTest::keyClick(form.Level.widget(), Qt::Key_Down);
     ASSERT_EQ(form.LevelName.text(), "castle1.j2l");
     ASSERT_FALSE(form.Label15.caption().isEmpty());
@@ -165,14 +167,14 @@ TEST_F(AccessibilityTest, TheDriveListOpensByItsAction) {
 // its caption, described by the words its hover writes, with one action;
 // showing only while its panel is in view.
 struct ActionLabel {
-    const char* row;
+    const char* name;
     Label Form1::*label;
     const char* caption;
     const char* description;
     Panel panel;
 };
 
-void PrintTo(const ActionLabel& a, std::ostream* os) { *os << a.row; }
+using test::PrintTo;
 
 class ActionLabelTest : public AccessibilityTest,
                         public ::testing::WithParamInterface<ActionLabel> {};
@@ -221,7 +223,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "Copy Selected Tileset File To Destination Dir", Panel::Copy},
         ActionLabel{"Label20", &Form1::Label20, "Copy <Level> File",
                     "Copy Selected Level File To Destination Dir", Panel::Copy}),
-    [](const auto& info) { return std::string(info.param.row); });
+    test::RowName());
 
 // Labels that do nothing when clicked are text, with nothing to press.
 TEST_F(AccessibilityTest, HeadingsCountsAndNamesAreTextWithoutActions) {
@@ -270,14 +272,12 @@ TEST_F(AccessibilityTest, WhatAPanelHidesOrCoversIsNotShowing) {
 enum class Way { Click, Press };
 
 struct LabelAction {
-    const char* row;
+    const char* name;
     Label Form1::*label;
     Panel panel;
     const char* selectLevel; // selected in the level list first, or none
     const char* selectTileset;
 };
-
-void PrintTo(const LabelAction& a, std::ostream* os) { *os << a.row; }
 
 class LabelActionTest : public test::CaseFolderWithTrash,
                         public ::testing::WithParamInterface<std::tuple<LabelAction, Way>> {
@@ -318,7 +318,7 @@ protected:
 
 TEST_P(LabelActionTest, DoesWhatTheClickDoes) {
     const LabelAction& a = std::get<0>(GetParam());
-    const std::string row = a.row;
+    const std::string row = a.name;
     Form1& form = act();
     if (row == "DeleteLevel") {
         EXPECT_TRUE(recorder.messages.isEmpty()) << recorder.messages.join("|").toStdString();
@@ -335,10 +335,10 @@ TEST_P(LabelActionTest, DoesWhatTheClickDoes) {
         ::unlink((destination() + "/tiles.j2t").constData());
     } else if (row == "LaunchLevelInJcs") {
         std::vector<test::ProgramRun> runs;
-        for (int waited = 0; runs.empty() && waited < 20000; waited += 10) {
-            QTest::qWait(10);
+        test::waitUntil([&] {
             runs = test::takeRuns(records);
-        }
+            return !runs.empty();
+        });
         ASSERT_EQ(runs.size(), 1u);
         EXPECT_EQ(
             test::describe(runs[0]),
@@ -363,7 +363,7 @@ INSTANTIATE_TEST_SUITE_P(
             LabelAction{"QuitProgram", &Form1::Label3, Panel::Quick, nullptr, nullptr}),
         ::testing::Values(Way::Click, Way::Press)),
     [](const auto& info) {
-        return std::string(std::get<0>(info.param).row) +
+        return std::string(std::get<0>(info.param).name) +
                (std::get<1>(info.param) == Way::Click ? "Clicked" : "Pressed");
     });
 
@@ -397,7 +397,7 @@ INSTANTIATE_TEST_SUITE_P(
                                                      &Form1::Label20, Panel::Quick, "castle1.j2l",
                                                      nullptr}),
                        ::testing::Values(Way::Press)),
-    [](const auto& info) { return std::string(std::get<0>(info.param).row); });
+    [](const auto& info) { return std::string(std::get<0>(info.param).name); });
 
 // The names change nothing for the keyboard: Tab walks the controls in the
 // design's order and comes back to the start.
@@ -420,7 +420,7 @@ TEST_F(AccessibilityTest, TabWalksTheDesignOrder) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.panel);
         test::chooseMenu(form, c.panel);
-        form.Dir1.widget()->setFocus(Qt::TabFocusReason);
+        test::focusOn(form.Dir1);
         for (size_t i = 0; i <= c.order.size(); ++i) {
             const Control& expected = *c.order[i % c.order.size()];
             QWidget* focused = QApplication::focusWidget();

@@ -28,6 +28,7 @@
 #include "platform/toolkit/flat_combo_box.h"
 #include "platform/toolkit/long_work.h"
 #include "support/fixtures.h"
+#include "support/printing.h"
 #include "support/progress_dialog.h"
 #include "support/user_input.h"
 #include "windows/form1.h"
@@ -97,7 +98,7 @@ struct Scheme {
     std::function<QPalette(QStyle&)> palette;
 };
 
-void PrintTo(const Scheme& s, std::ostream* os) { *os << s.name; }
+using test::PrintTo;
 
 QPalette darkPalette(QStyle&) {
     const QColor dark(45, 45, 48), darker(30, 30, 32), light(230, 230, 230);
@@ -315,7 +316,7 @@ INSTANTIATE_TEST_SUITE_P(
                              [](QStyle& style) { return style.standardPalette(); }},
                       Scheme{"FusionLight", "Fusion",
                              [](QStyle& style) { return style.standardPalette(); }}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test::RowName());
 
 } // namespace
 } // namespace lumiver

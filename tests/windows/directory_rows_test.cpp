@@ -18,6 +18,7 @@
 #include <string>
 
 #include "support/fixtures.h"
+#include "support/printing.h"
 #include "support/user_input.h"
 #include "windows/form1.h"
 
@@ -30,7 +31,7 @@ struct Ratio {
     const char* name;
     const char* factor;
 };
-void PrintTo(const Ratio& r, std::ostream* os) { *os << r.name; }
+using test::PrintTo;
 
 class DirectoryRows : public ::testing::TestWithParam<Ratio> {};
 
@@ -50,8 +51,7 @@ TEST_P(DirectoryRows, AreAsTallAsTheFontOrThePictureAtEveryRatio) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Ratios, DirectoryRows,
-                         ::testing::Values(Ratio{"One", "1"}, Ratio{"Two", "2"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         ::testing::Values(Ratio{"One", "1"}, Ratio{"Two", "2"}), test::RowName());
 
 // The opaque rows and columns of a picture, in device pixels.
 QSize opaqueExtent(const QImage& picture) {

@@ -14,6 +14,7 @@
 
 #include "support/fixtures.h"
 #include "support/list_contents.h"
+#include "support/printing.h"
 #include "support/tmpfs.h"
 #include "support/user_input.h"
 #include "windows/form1.h"
@@ -42,7 +43,7 @@ struct Pane {
     bool onCopyMenu;
 };
 
-void PrintTo(const Pane& p, std::ostream* os) { *os << p.name; }
+using test::PrintTo;
 
 const Pane kPanes[] = {
     {"Source", &Form1::Drive1, &Form1::Dir1, &Form1::Text4, false},
@@ -126,8 +127,7 @@ TEST_P(NestedDrivesTest, OpeningAMountPointMovesTheDriveListAndEveryDriveCanBePi
     EXPECT_TRUE(recorder.messages.isEmpty()) << recorder.messages.join('\n').toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(Panes, NestedDrivesTest, ::testing::ValuesIn(kPanes),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Panes, NestedDrivesTest, ::testing::ValuesIn(kPanes), test::RowName());
 
 // How often the drives are read: once for the window's four lists, once for
 // each look at one drive, once for each refresh.
@@ -234,8 +234,6 @@ struct UnmountedCase {
     bool mountedAgainBeforeOk;
 };
 
-void PrintTo(const UnmountedCase& c, std::ostream* os) { *os << c.name; }
-
 class PosixUnmountedVolumeTest : public PosixRealVolumeTest,
                                  public ::testing::WithParamInterface<UnmountedCase> {};
 
@@ -290,7 +288,7 @@ TEST_P(PosixUnmountedVolumeTest, WithItsFolderLeftFailsWithTheDriveMessage_RootO
 INSTANTIATE_TEST_SUITE_P(Picks, PosixUnmountedVolumeTest,
                          ::testing::Values(UnmountedCase{"StaysUnmounted", false},
                                            UnmountedCase{"MountedAgainBeforeOk", true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         test::RowName());
 
 // The drives as last read can be out of date when a folder is opened: the
 // folder's device tells, and the drive list follows the truth.

@@ -17,6 +17,7 @@
 #include "platform/toolkit/application.h"
 #include "platform/toolkit/units.h"
 #include "support/fixtures.h"
+#include "support/printing.h"
 #include "support/test_environment.h"
 #include "support/user_input.h"
 #include "windows/form1.h"
@@ -87,12 +88,12 @@ TEST_F(Form1Test, RootFolderGivesDoubledSeparator) {
 
 TEST_F(Form1Test, RepointingAtTheShownFolderReadsNothing) {
     Form1& form = test::showForm1();
-    form.Level.widget()->setFocus();
+    test::focusOn(form.Level);
     QTest::keyClick(form.Level.widget(), Qt::Key_Down);
     ASSERT_EQ(form.Level.fileName(), "castle1.j2l");
     folder.addFile("late.j2l", 1);
 
-    form.Dir1.widget()->setFocus();
+    test::focusOn(form.Dir1);
     QTest::keyClick(form.Dir1.widget(), Qt::Key_Down); // key events re-point
     EXPECT_EQ(form.Level.listCount(), 3);
     EXPECT_EQ(form.LevelCount.caption(), "3");
@@ -137,13 +138,13 @@ TEST_F(Form1Test, DoubleClickOpensAFolderButASingleClickDoesNot) {
 enum class Panels { Quick, Copy, CopyThenQuick };
 
 struct ColourPoint {
-    const char* row;
+    const char* name;
     Panels panels; // the panels shown, in order, before the point is read
     int xTwips, yTwips;
     QColor colour;
 };
 
-void PrintTo(const ColourPoint& p, std::ostream* out) { *out << p.row; }
+using test::PrintTo;
 
 class RenderedColours : public Form1Test, public ::testing::WithParamInterface<ColourPoint> {};
 
@@ -181,7 +182,7 @@ INSTANTIATE_TEST_SUITE_P(
         ColourPoint{"Line1BesideTheCopyMenu", Panels::Copy, 4440, 2000, QColor(0, 0, 0)},
         ColourPoint{"WindowBackgroundBackFromTheCopyMenu", Panels::CopyThenQuick, 4500, 4300,
                     kWindowBack}),
-    [](const auto& info) { return std::string(info.param.row); });
+    test::RowName());
 
 TEST_F(Form1Test, CopyMenuPanelTakesThePointerOverTheRightColumn) {
     Form1& form = test::showForm1();
@@ -246,11 +247,9 @@ const char* const kFixedFolder = "/tmp/lumiver-reference";
 constexpr int kTolerance = 2;
 
 struct Picture {
-    const char* row;  // what the picture shows
+    const char* name; // what the picture shows
     const char* file; // as the snapshot tool names it
 };
-
-void PrintTo(const Picture& p, std::ostream* out) { *out << p.row; }
 
 class ReferenceRendering : public ::testing::TestWithParam<Picture> {};
 
@@ -314,7 +313,7 @@ INSTANTIATE_TEST_SUITE_P(Reference, ReferenceRendering,
                          ::testing::Values(Picture{"QuickMenuPanel", "main-quick-menu"},
                                            Picture{"CopyMenuPanel", "main-copy-menu"},
                                            Picture{"Splash", "splash"}),
-                         [](const auto& info) { return std::string(info.param.row); });
+                         test::RowName());
 
 } // namespace
 } // namespace lumiver

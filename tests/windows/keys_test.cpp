@@ -21,6 +21,7 @@
 #include "platform/toolkit/application.h"
 #include "source_pane/selection_details.h"
 #include "support/fixtures.h"
+#include "support/printing.h"
 #include "support/user_input.h"
 #include "windows/form1.h"
 #include "windows/kinds.h"
@@ -63,14 +64,14 @@ protected:
 // Delete in a file list runs that kind's Delete action.
 
 struct DeleteKey {
-    const char* row;
+    const char* name;
     Kind kind;
     const char* selected; // selected with the arrow key first; none: nothing selected
     const char* message;  // what the action says; none: nothing
     const char* countAfter;
 };
 
-void PrintTo(const DeleteKey& d, std::ostream* os) { *os << d.row; }
+using test::PrintTo;
 
 class DeleteKeyTest : public KeysTest, public ::testing::WithParamInterface<DeleteKey> {};
 
@@ -108,7 +109,7 @@ INSTANTIATE_TEST_SUITE_P(
                                 "Select A Level File First Please", "2"},
                       DeleteKey{"TilesetWithNothingSelected", Kind::Tileset, nullptr,
                                 "Select A Tileset File First Please", "1"}),
-    [](const auto& info) { return std::string(info.param.row); });
+    test::RowName());
 
 // Delete belongs to the file lists: in the directory list it deletes
 // nothing, whatever is selected elsewhere.
@@ -125,14 +126,12 @@ TEST_F(KeysTest, DeleteInTheDirectoryListDeletesNothing) {
 // The kind's menu, opened from the keyboard.
 
 struct KindMenu {
-    const char* row;
+    const char* name;
     Kind kind;
     Qt::Key key;
     Qt::KeyboardModifiers modifiers;
     QStringList captions;
 };
-
-void PrintTo(const KindMenu& m, std::ostream* os) { *os << m.row; }
 
 QMenu* openMenu() { return qobject_cast<QMenu*>(QApplication::activePopupWidget()); }
 
@@ -176,7 +175,7 @@ INSTANTIATE_TEST_SUITE_P(
                       KindMenu{"MusicByTheMenuKey", Kind::Music, Qt::Key_Menu, {}, kMusicMenu},
                       KindMenu{"TilesetsByShiftF10", Kind::Tileset, Qt::Key_F10, Qt::ShiftModifier,
                                kTilesetMenu}),
-    [](const auto& info) { return std::string(info.param.row); });
+    test::RowName());
 
 // A command of the menu, chosen with the arrow keys and Return, runs what
 // its label's click runs.
@@ -214,12 +213,10 @@ TEST_F(KeysTest, TheMenusDeleteAndCopyDoWhatTheirLabelsDo) {
 // Ctrl+Q quits wherever the focus is and whichever panel shows.
 
 struct QuitKey {
-    const char* row;
+    const char* name;
     ControlOf focused;
     Panel panel;
 };
-
-void PrintTo(const QuitKey& q, std::ostream* os) { *os << q.row; }
 
 class QuitKeyTest : public KeysTest, public ::testing::WithParamInterface<QuitKey> {};
 
@@ -237,7 +234,7 @@ INSTANTIATE_TEST_SUITE_P(Focus, QuitKeyTest,
                                            QuitKey{"InALevelList", on<&Form1::Level>, Panel::Quick},
                                            QuitKey{"InTheDestinationListUnderTheCopyMenu",
                                                    on<&Form1::Dir2>, Panel::Copy}),
-                         [](const auto& info) { return std::string(info.param.row); });
+                         test::RowName());
 
 // ---------------------------------------------------------------------------
 // F5 reads every list again.
@@ -284,12 +281,10 @@ TEST_F(KeysTest, F5ReadsTheListsAndCountsAgainKeepingWhatIsStillThere) {
 // colour along its edge, under each style, and loses it with the focus.
 
 struct FocusFrameCase {
-    const char* row;
+    const char* name;
     ControlOf control;
     Panel panel;
 };
-
-void PrintTo(const FocusFrameCase& f, std::ostream* os) { *os << f.row; }
 
 class FocusFrameTest
     : public KeysTest,
@@ -352,7 +347,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) {
         std::string style = std::get<1>(info.param);
         std::erase(style, '-');
-        return std::string(std::get<0>(info.param).row) + "Under" + style;
+        return std::string(std::get<0>(info.param).name) + "Under" + style;
     });
 
 } // namespace

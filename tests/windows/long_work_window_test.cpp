@@ -14,6 +14,7 @@
 #include "platform/toolkit/long_work.h"
 #include "support/copy_steps.h"
 #include "support/fixtures.h"
+#include "support/printing.h"
 #include "support/progress_dialog.h"
 #include "support/user_input.h"
 #include "windows/form1.h"
@@ -30,7 +31,7 @@ struct CopyRow {
     QByteArray file;
 };
 
-void PrintTo(const CopyRow& r, std::ostream* os) { *os << r.name; }
+using test::PrintTo;
 
 const CopyRow kCopyRows[] = {
     {"Music", &Form1::Label18, &Form1::Music, &Form1::MusicName, "tune.xm"},
@@ -182,8 +183,7 @@ TEST_F(LongWorkWindowTest, CancelOfACopyToAnotherFileSystemLeavesNothingThere) {
     form.Dir2.openFolder(decodeName(destination()));
 }
 
-INSTANTIATE_TEST_SUITE_P(Rows, LongCopyTest, ::testing::ValuesIn(kCopyRows),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Rows, LongCopyTest, ::testing::ValuesIn(kCopyRows), test::RowName());
 
 // The window manager asks the window to close during a copy: the copy is
 // cancelled as Cancel would, nothing is left in the destination, and the

@@ -14,6 +14,7 @@
 
 #include "platform/toolkit/message_box.h"
 #include "support/fixtures.h"
+#include "support/printing.h"
 #include "windows/form1.h"
 
 namespace lumiver {
@@ -36,7 +37,7 @@ struct BoxCase {
     QString text;
     QList<QMessageBox::StandardButton> buttons;
 };
-void PrintTo(const BoxCase& c, std::ostream* os) { *os << c.name; }
+using test::PrintTo;
 
 class PlainBoxes : public ::testing::TestWithParam<BoxCase> {
 protected:
@@ -94,7 +95,7 @@ INSTANTIATE_TEST_SUITE_P(Boxes, PlainBoxes,
                                      },
                                      "Delete 'castle1.j2l' for good?",
                                      {QMessageBox::Yes, QMessageBox::No}}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         test::RowName());
 
 } // namespace
 } // namespace lumiver

@@ -12,6 +12,7 @@
 #include "platform/toolkit/application.h"
 #include "support/fixtures.h"
 #include "support/folder_opens.h"
+#include "support/printing.h"
 #include "windows/form1.h"
 #include "windows/frm_splash.h"
 
@@ -52,7 +53,8 @@ protected:
         }
     }
 
-    test::GameFolder folder;
+    // A hundred thousand files in some cases.
+    test::GameFolder folder{test::Medium::Memory};
     test::RecordingServices recorder;
 };
 
@@ -101,7 +103,7 @@ struct KeyCase {
     int ticksBefore;
     bool builtBefore;
 };
-void PrintTo(const KeyCase& c, std::ostream* os) { *os << c.name; }
+using test::PrintTo;
 
 class PrebuildKeyTest : public PrebuildTest, public ::testing::WithParamInterface<KeyCase> {};
 
@@ -127,7 +129,7 @@ TEST_P(PrebuildKeyTest, AKeyEndsTheProgramWithoutEverCreatingTheMainWindow) {
 INSTANTIATE_TEST_SUITE_P(Keys, PrebuildKeyTest,
                          ::testing::Values(KeyCase{"BeforeTheBuilding", 2, false},
                                            KeyCase{"AfterTheBuilding", 10, true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         test::RowName());
 
 // What happens to the folder between the building and the hand-over; the
 // window at the hand-over is the same with the building ahead as without.
@@ -141,8 +143,6 @@ struct HandOverCase {
     // this one in the same test program said it already).
     int messages;
 };
-void PrintTo(const HandOverCase& c, std::ostream* os) { *os << c.name; }
-
 void removeTheFolder(test::GameFolder& folder) {
     ASSERT_EQ(::unlink((folder.nativePath() + "/castle.j2l").constData()), 0);
     ASSERT_EQ(::rmdir(folder.nativePath().constData()), 0);
@@ -197,7 +197,7 @@ INSTANTIATE_TEST_SUITE_P(
                                    10000, 0},
                       HandOverCase{"HundredThousandFilesBuiltAtTheHandOver", false, fillTheFolder,
                                    10001, 10000, 0}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test::RowName());
 
 } // namespace
 } // namespace lumiver

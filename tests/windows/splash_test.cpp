@@ -1,6 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <QApplication>
-#include <QDeadlineTimer>
 #include <QImage>
 #include <QLabel>
 #include <QScreen>
@@ -13,6 +12,8 @@
 #include "platform/toolkit/application.h"
 #include "platform/toolkit/units.h"
 #include "support/fixtures.h"
+#include "support/printing.h"
+#include "support/waiting.h"
 #include "windows/form1.h"
 #include "windows/frm_splash.h"
 #include "windows/frm_splash_events.h"
@@ -24,17 +25,6 @@ QPoint pixels(int xTwips, int yTwips) { return {twipsToPixels(xTwips), twipsToPi
 
 QColor pixelAt(Window& window, int xTwips, int yTwips) {
     return window.surface()->grab().toImage().pixelColor(pixels(xTwips, yTwips));
-}
-
-// Spins the event loop until `done` holds; false when it never did.
-bool waitFor(const std::function<bool()>& done, int timeoutMs = 20000) {
-    QDeadlineTimer deadline(timeoutMs);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return false;
-        QTest::qWait(5);
-    }
-    return true;
 }
 
 // Watches every widget event of the application and notes whether the
@@ -174,7 +164,7 @@ TEST_F(SplashTest, RealTimerTicksEveryClockPeriodAndHandsOverOnTheFortySixth) {
             handedOverAt = ticks;
     };
     open(false);
-    ASSERT_TRUE(waitFor([&] { return ticks >= 48; }));
+    ASSERT_TRUE(test::waitUntil([&] { return ticks >= 48; }));
     EXPECT_EQ(handedOverAt, 46);
     EXPECT_FALSE(splash.visible());
     EXPECT_TRUE(Form1::existing()->visible());
@@ -186,7 +176,7 @@ struct KeyCase {
     Qt::Key key;
     bool dismisses;
 };
-void PrintTo(const KeyCase& c, std::ostream* os) { *os << c.name; }
+using test::PrintTo;
 
 class SplashKeyTest : public SplashTest, public ::testing::WithParamInterface<KeyCase> {};
 
@@ -213,7 +203,7 @@ INSTANTIATE_TEST_SUITE_P(
                       KeyCase{"Left", Qt::Key_Left, false}, KeyCase{"Down", Qt::Key_Down, false},
                       KeyCase{"F1", Qt::Key_F1, false}, KeyCase{"F5", Qt::Key_F5, false},
                       KeyCase{"Shift", Qt::Key_Shift, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test::RowName());
 
 struct ClickCase {
     const char* name;
@@ -224,8 +214,6 @@ struct ClickCase {
     Control* (*under)(frmSplash&);
     bool dismisses;
 };
-void PrintTo(const ClickCase& c, std::ostream* os) { *os << c.name; }
-
 Control* frame(frmSplash& s) { return &s.Frame1; }
 
 class SplashClickTest : public SplashTest, public ::testing::WithParamInterface<ClickCase> {};
@@ -279,7 +267,7 @@ INSTANTIATE_TEST_SUITE_P(
         ClickCase{"TopMargin", 3000, 50, nullptr, false},
         ClickCase{"RightMargin", 7320, 2000, nullptr, false},
         ClickCase{"BottomMargin", 3000, 4215, nullptr, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test::RowName());
 
 TEST_F(SplashTest, ClosingTheSplashEndsTheEventLoopWithStatusZero) {
     frmSplash& splash = open();
@@ -301,8 +289,6 @@ struct QuitCase {
     const char* name;
     void (*quit)(Form1&);
 };
-void PrintTo(const QuitCase& c, std::ostream* os) { *os << c.name; }
-
 class SplashQuitTest : public SplashTest, public ::testing::WithParamInterface<QuitCase> {};
 
 TEST_P(SplashQuitTest, QuittingTheMainWindowEndsTheProgramWithTheHiddenSplashLoaded) {
@@ -323,7 +309,7 @@ INSTANTIATE_TEST_SUITE_P(
     Ways, SplashQuitTest,
     ::testing::Values(QuitCase{"QuitProgram", [](Form1& form) { test::clickOn(form.Label3); }},
                       QuitCase{"CloseRequest", [](Form1& form) { form.topLevel()->close(); }}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test::RowName());
 
 TEST_F(SplashTest, RenderedColoursFlagsAndPlace) {
     frmSplash& splash = open();

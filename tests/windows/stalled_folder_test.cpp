@@ -19,6 +19,7 @@
 #include "platform/system/workers.h"
 #include "support/fixtures.h"
 #include "support/list_contents.h"
+#include "support/printing.h"
 #include "support/progress_dialog.h"
 #include "support/stalling_fs.h"
 #include "support/stand_ins.h"
@@ -125,7 +126,7 @@ struct StallCase {
     std::function<void(StalledFolderTest&, Form1&)> afterwards;
 };
 
-void PrintTo(const StallCase& c, std::ostream* os) { *os << c.name; }
+using test::PrintTo;
 
 void selectCastle(Form1& form, const Drives&) {
     test::selectFile(form.Level, form.LevelName, form.Label15, "castle.j2l");
@@ -235,8 +236,7 @@ TEST_P(StalledStep, PaintsOffersCancelAndCancelShowsWhatWasShownBefore) {
         c.afterwards(*this, form);
 }
 
-INSTANTIATE_TEST_SUITE_P(Steps, StalledStep, ::testing::ValuesIn(kStallCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Steps, StalledStep, ::testing::ValuesIn(kStallCases), test::RowName());
 
 // Started in a folder that does not answer: Cancel opens the window on that
 // folder with empty lists, and one message says the folder did not answer.

@@ -9,4 +9,7 @@ void loadFontConfiguration() { FcInit(); }
 
 bool fontListOffThread() { return true; }
 
+// Debian's font packages install the substitutes; none come with the program.
+QList<QByteArray> takeBundledFonts() { return {}; }
+
 } // namespace lumiver

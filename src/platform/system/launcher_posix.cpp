@@ -6,6 +6,7 @@
 #include "platform/system/fd.h"
 #include "platform/system/file_error.h"
 #include "platform/system/file_names.h"
+#include "platform/system/launch_messages.h"
 #include "platform/system/start_spans.h"
 #include "platform/system/volumes.h"
 #include "platform/system/wine.h"
@@ -74,9 +75,7 @@ QByteArray findOnPath(const char* name) {
     return {};
 }
 
-// 'name', as the messages set names apart; isolated, so that no name can
-// reorder the sentence around it.
-QString quoted(const QByteArray& bytes) { return u'\'' + isolatedName(decodeName(bytes)) + u'\''; }
+QString quoted(const QByteArray& bytes) { return quotedName(decodeName(bytes)); }
 
 [[noreturn]] void fail(const QString& sentence, int code = 0) {
     throw Error(sentence.toStdString(), code);
@@ -134,16 +133,9 @@ bool endsWithIgnoringCase(const QByteArray& name, const char* suffix) {
     return name.size() > s.size() && equalsIgnoringCase(name.right(s.size()), s);
 }
 
-bool startsWithIgnoringCase(const QByteArray& text, const char* prefix) {
-    const QByteArray p(prefix);
-    return text.size() >= p.size() && equalsIgnoringCase(text.left(p.size()), p);
-}
+bool isMail(const QByteArray& item) { return isMailAddress(decodeName(item)); }
 
-bool isMail(const QByteArray& item) { return startsWithIgnoringCase(item, "mailto:"); }
-
-bool isWeb(const QByteArray& item) {
-    return startsWithIgnoringCase(item, "http://") || startsWithIgnoringCase(item, "https://");
-}
+bool isWeb(const QByteArray& item) { return isWebAddress(decodeName(item)); }
 
 // ---------------------------------------------------------------------------
 // The desktop's opener, and what it reports.
@@ -151,23 +143,21 @@ bool isWeb(const QByteArray& item) {
 // The kind of program the desktop needs for an item, as the user would name it.
 QString programNeededFor(const QByteArray& item, bool isFile) {
     if (!isFile)
-        return isMail(item) ? QStringLiteral("mail program") : QStringLiteral("web browser");
+        return launcher::programNeededFor(decodeName(item), false, false);
     const QMimeType type = QMimeDatabase().mimeTypeForFile(decodeName(item));
     const QStringList kinds = QStringList{type.name()} + type.allAncestors();
     const bool music = std::any_of(kinds.begin(), kinds.end(),
                                    [](const QString& k) { return k.startsWith(u"audio/"); });
-    return music ? QStringLiteral("player for this music file")
-                 : QStringLiteral("program for this type of file");
+    return launcher::programNeededFor(decodeName(item), true, music);
 }
 
 QString nothingSetUp(const QByteArray& item, bool isFile) {
-    return "Cannot open " + quoted(item) + ": no " + programNeededFor(item, isFile) +
-           " is set up on this desktop.";
+    return launcher::nothingSetUp(decodeName(item), programNeededFor(item, isFile));
 }
 
 QString noOpener(const QByteArray& item, bool isFile) {
-    return "Cannot open " + quoted(item) + ": no " + programNeededFor(item, isFile) +
-           " is set up on this desktop (its opener, xdg-open, is not installed).";
+    return launcher::nothingSetUp(decodeName(item), programNeededFor(item, isFile),
+                                  " (its opener, xdg-open, is not installed)");
 }
 
 // Starts a program the user waits for: the pointer says it is starting until
@@ -320,27 +310,14 @@ std::function<void(const Ending&)> failureTold(const QByteArray& path, bool thro
         const StartSpans& spans = startSpans();
         if (e.afterMs > spans.toldMs || (WIFEXITED(e.status) && WEXITSTATUS(e.status) == 0))
             return;
-        const bool early = e.afterMs <= spans.earlyMs;
         const QString how = WIFEXITED(e.status)
                                 ? "exit status " + QString::number(WEXITSTATUS(e.status))
                                 : "signal " + QString::number(WTERMSIG(e.status)) + " (" +
                                       QString::fromLocal8Bit(::strsignal(WTERMSIG(e.status))) + ")";
-        const qint64 seconds = e.afterMs / 1000;
-        const QString when = early          ? QStringLiteral(" right after")
-                             : seconds == 1 ? QStringLiteral(", 1 second after")
-                                            : ", " + QString::number(seconds) + " seconds after";
-        QString text = throughWine
-                           ? "Wine ended with " + how + when + " starting " + quoted(path) + "."
-                           : quoted(path) + " ended with " + how + when + " it started.";
-        if (throughWine) {
-            const QString advice = wineFailureAdvice(e.status, e.firstWords, prefix);
-            if (!advice.isEmpty())
-                text += "\n\n" + advice;
-        }
-        if (!e.firstWords.isEmpty())
-            text += (early ? "\n\nThe last it wrote on its error output:\n"
-                           : "\n\nThe last it wrote on its error output in its first seconds:\n") +
-                    decodeName(e.firstWords);
+        const QString advice =
+            throughWine ? wineFailureAdvice(e.status, e.firstWords, prefix) : QString();
+        const QString text =
+            endedEarly(decodeName(path), throughWine, how, e.afterMs, advice, e.firstWords);
         notices().tell(text);
     };
 }

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QFont>
+#include <QFontDatabase>
 #include <QTimer>
 #include <QWidget>
 #include <algorithm>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "platform/system/command_line.h"
+#include "platform/system/font_configuration.h"
 #include "platform/system/launcher.h"
 #include "platform/toolkit/control.h"
 #include "platform/toolkit/handler.h"
@@ -86,7 +88,11 @@ void Application::prepare() { startFontPrefetch(); }
 void Application::initialize() {
     windowSystemOpened();
     finishFontPrefetch();
-    // The design names its fonts; free look-alike faces stand in for them.
+    // The design names its fonts; free look-alike faces stand in for them
+    // where a family is not installed (the controls ask for the design's
+    // own first). Where they come with the program, they are added here.
+    for (const QByteArray& font : takeBundledFonts())
+        QFontDatabase::addApplicationFontFromData(font);
     QFont::insertSubstitution("Comic Sans MS", "Comic Neue");
     QFont::insertSubstitution("Century Gothic", "URW Gothic");
     QFont::insertSubstitution("Arial", "Liberation Sans");

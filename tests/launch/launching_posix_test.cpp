@@ -1,4 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// The launch clicks on Linux: the folder's programs started directly or
+// through wine (in the game's Wine prefix), the site, the mail and music
+// through xdg-open, early failures with what the program wrote on stderr.
+// Linux only; the Windows clicks have launching_windows_test.
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QCursor>
@@ -33,25 +37,11 @@
 #include "platform/toolkit/application.h"
 #include "support/awkward_names.h"
 #include "support/fixtures.h"
+#include "support/printing.h"
 #include "support/processes.h"
 #include "support/stand_ins.h"
+#include "support/waiting.h"
 #include "windows/form1.h"
-
-// Bytes shown readably when an expectation fails.
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QByteArray& bytes, std::ostream* os) {
-    *os << '"';
-    for (char c : bytes) {
-        const auto u = static_cast<unsigned char>(c);
-        if (u >= 0x20 && u < 0x7F && c != '"' && c != '\\')
-            *os << c;
-        else
-            *os << "\\x"
-                << "0123456789abcdef"[u >> 4] << "0123456789abcdef"[u & 15];
-    }
-    *os << '"';
-}
-QT_END_NAMESPACE
 
 namespace lumiver {
 namespace {
@@ -59,22 +49,10 @@ namespace {
 using test::realPath;
 using test::writeFile;
 
-// An upper bound for a stand-in to start, run and be collected; not a speed goal.
-constexpr int kBoundMs = 20000;
+using test::waitUntil;
 
 const char* const kSite = "https://www.jazz2online.com/";
 const char* const kMail = "mailto:" LUMIVER_CONTACT;
-
-// Polls (running the event loop, so the launcher can collect its children)
-// until `done` holds or the bound passes.
-bool waitUntil(const std::function<bool()>& done, int boundMs = kBoundMs) {
-    for (int waited = 0; !done(); waited += 10) {
-        if (waited >= boundMs)
-            return false;
-        QTest::qWait(10);
-    }
-    return true;
-}
 
 QListView* viewOf(FileListBox& list) { return static_cast<QListView*>(list.widget()); }
 
@@ -193,7 +171,7 @@ protected:
     // Waits until every started program has ended and been collected: then
     // every record is written, and no zombie is left behind.
     void settle() {
-        const bool settled = test::childrenGoneWithin(kBoundMs);
+        const bool settled = test::childrenGoneWithin(test::kWaitBoundMs);
         EXPECT_TRUE(settled) << "children left: " << test::describe(test::childProcesses());
     }
 
@@ -296,7 +274,7 @@ struct LevelCase {
     QByteArray windowsProgram;  // run through wine: the program, wine's first argument
 };
 
-void PrintTo(const LevelCase& c, std::ostream* os) { *os << c.name; }
+using test::PrintTo;
 
 class LevelLaunchTest : public LaunchingTest, public ::testing::WithParamInterface<LevelCase> {};
 
@@ -353,7 +331,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "castle1.j2l",
                   "wine",
                   "jazz2.exe"}),
-    [](const ::testing::TestParamInfo<LevelCase>& info) { return std::string(info.param.name); });
+    test::RowName());
 
 // ---------------------------------------------------------------------------
 // Awkward names: a game folder with blanks and shell characters, and level
@@ -366,8 +344,6 @@ struct AwkwardCase {
     QByteArray tag;
     QByteArray level;
 };
-
-void PrintTo(const AwkwardCase& c, std::ostream* os) { *os << c.name; }
 
 class AwkwardNameTest : public LaunchingTest, public ::testing::WithParamInterface<AwkwardCase> {};
 
@@ -398,9 +374,7 @@ std::vector<AwkwardCase> awkwardCases() {
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, AwkwardNameTest, ::testing::ValuesIn(awkwardCases()),
-                         [](const ::testing::TestParamInfo<AwkwardCase>& info) {
-                             return info.param.name;
-                         });
+                         test::RowName());
 
 // ---------------------------------------------------------------------------
 // A file planted where a shorter or longer cut of the line would name it
@@ -415,8 +389,6 @@ struct PlantedCase {
     bool gameHasProgram;          // the game folder's own program is there
     bool programIsFolder = false; // a folder stands where the program would
 };
-
-void PrintTo(const PlantedCase& c, std::ostream* os) { *os << c.name; }
 
 class PlantedFileTest : public LaunchingTest, public ::testing::WithParamInterface<PlantedCase> {};
 
@@ -467,7 +439,7 @@ INSTANTIATE_TEST_SUITE_P(
                                   "my game/JCS castle1.j2l", false},
                       PlantedCase{"LevelNamedProgramBesideAJcsFolder", &Form1::Label1, "JCS",
                                   "my game/JCS castle1.j2l", false, true}),
-    [](const ::testing::TestParamInfo<PlantedCase>& info) { return std::string(info.param.name); });
+    test::RowName());
 
 // ---------------------------------------------------------------------------
 // Playing the selected music file.
@@ -481,8 +453,6 @@ struct MusicCase {
     QString message;    // the one message expected, if any ("{file}": the full path)
     bool openerStarted; // whether the opener must receive the path
 };
-
-void PrintTo(const MusicCase& c, std::ostream* os) { *os << c.name; }
 
 const QString kNoPlayer =
     "Cannot open '{file}': no player for this music file is set up on this desktop.";
@@ -548,7 +518,7 @@ INSTANTIATE_TEST_SUITE_P(
         // Whether the opener is even tried is the opener's business; the
         // program only must not speak.
         MusicCase{"FileGone", "game", "gone.mod", 0, true, {}, false}),
-    [](const ::testing::TestParamInfo<MusicCase>& info) { return std::string(info.param.name); });
+    test::RowName());
 
 // ---------------------------------------------------------------------------
 // The site and the mail address, whatever is selected.
@@ -611,8 +581,6 @@ struct FailureCase {
     QString says; // the message names what could not be started
 };
 
-void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
-
 class FailureTest : public LaunchingTest, public ::testing::WithParamInterface<FailureCase> {};
 
 TEST_P(FailureTest, OneClearMessageAndTheProgramGoesOn) {
@@ -672,7 +640,7 @@ INSTANTIATE_TEST_SUITE_P(
             "WindowsProgramWithoutWine", &Form1::Label1, {"JCS.EXE"}, {0644}, Path::NoWine, "wine"},
         FailureCase{"SiteWithoutOpener", &Form1::Label6, {}, {}, Path::NoOpener, "no web browser"},
         FailureCase{"MailWithoutOpener", &Form1::Label7, {}, {}, Path::NoOpener, LUMIVER_CONTACT}),
-    [](const ::testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
+    test::RowName());
 
 // ---------------------------------------------------------------------------
 // A started program, or wine, that gives up in its first seconds: one
@@ -693,8 +661,6 @@ struct EarlyCase {
     QString head;        // the message's first line ("{program}": its path); empty: none
     bool complaints;     // the message ends with the last complaints
 };
-
-void PrintTo(const EarlyCase& c, std::ostream* os) { *os << c.name; }
 
 class EarlyFailureTest : public LaunchingTest, public ::testing::WithParamInterface<EarlyCase> {};
 
@@ -769,7 +735,7 @@ INSTANTIATE_TEST_SUITE_P(
                   true},
         EarlyCase{"JcsSucceedsComplaining", &Form1::Label1, "JCS", {0, kComplaints}, {}, false},
         EarlyCase{"WineSucceedsOnJazz2Exe", &Form1::Label4, "JAZZ2.EXE", {0, {}}, {}, false}),
-    [](const ::testing::TestParamInfo<EarlyCase>& info) { return std::string(info.param.name); });
+    test::RowName());
 
 // The failure is told once the handler that runs when it comes has ended.
 TEST_F(LaunchingTest, AnEarlyFailureWaitsForTheRunningHandler) {
@@ -866,8 +832,6 @@ struct PrefixCase {
     QByteArray planted = {};
     Planted how = Planted::No;
 };
-
-void PrintTo(const PrefixCase& c, std::ostream* os) { *os << c.name; }
 
 class WinePrefixTest : public LaunchingTest, public ::testing::WithParamInterface<PrefixCase> {};
 
@@ -1012,7 +976,7 @@ INSTANTIATE_TEST_SUITE_P(
                                  "(unset)",
                                  "pfx",
                                  Planted::OpenDriveC}),
-    [](const ::testing::TestParamInfo<PrefixCase>& info) { return std::string(info.param.name); });
+    test::RowName());
 
 // ---------------------------------------------------------------------------
 // The site and the mail when the desktop has no program for them.
@@ -1023,8 +987,6 @@ struct OpenerCase {
     int openerExit;  // -1: there is no opener
     QString message; // empty: none
 };
-
-void PrintTo(const OpenerCase& c, std::ostream* os) { *os << c.name; }
 
 class OpenerReportTest : public LaunchingTest, public ::testing::WithParamInterface<OpenerCase> {};
 
@@ -1065,7 +1027,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "Cannot open " + kMailQuoted +
                        ": no mail program is set up on this desktop (its opener, xdg-open, is not "
                        "installed)."}),
-    [](const ::testing::TestParamInfo<OpenerCase>& info) { return std::string(info.param.name); });
+    test::RowName());
 
 // ---------------------------------------------------------------------------
 // A failure later in its first minute is told too, with the last of what it
@@ -1086,7 +1048,11 @@ private:
     launcher::StartSpans saved_;
 };
 
-const launcher::StartSpans kShortSpans{1000, 3000, 15000};
+// The stand-ins below end 1.5 s after they start (after the first second,
+// with a second to spare before the failures stop being told) or 3 s after
+// (after the 2.5 s in which they are told): every span is passed by a sleep
+// the program cannot shorten, so only a late collection could fail a case.
+const launcher::StartSpans kShortSpans{1000, 2500, 15000};
 
 // 'name', as the messages quote a file or folder.
 QString quotedName(const QByteArray& bytes) { return "'" + isolatedName(decodeName(bytes)) + "'"; }
@@ -1138,8 +1104,6 @@ struct LateCase {
     std::function<QString(const Places&)> message;
 };
 
-void PrintTo(const LateCase& c, std::ostream* os) { *os << c.name; }
-
 // Whether `message` is `expected`, "{seconds}" in it standing for a whole
 // number of seconds.
 bool matchesWithSeconds(const QString& message, const QString& expected) {
@@ -1185,19 +1149,19 @@ TEST_P(LateFailureTest, ToldWithinTheFirstMinuteWithWhatItWroteInItsFirstSeconds
 INSTANTIATE_TEST_SUITE_P(
     Programs, LateFailureTest,
     ::testing::Values(
-        LateCase{
-            "Jazz2FailsAfterItsFirstSeconds", "Jazz2",
-            [](const Places&) {
-                return Behaviour{4, complain("early words") + "sleep 2\n" + complain("late words")};
-            },
-            [](const Places& p) {
-                return quotedName(p.program) +
-                       " ended with exit status 4, {seconds} after it started.\n\nThe last "
-                       "it wrote on its error output in its first seconds:\nearly words";
-            }},
+        LateCase{"Jazz2FailsAfterItsFirstSeconds", "Jazz2",
+                 [](const Places&) {
+                     return Behaviour{4, complain("early words") + "sleep 1.5\n" +
+                                             complain("late words")};
+                 },
+                 [](const Places& p) {
+                     return quotedName(p.program) +
+                            " ended with exit status 4, {seconds} after it started.\n\nThe last "
+                            "it wrote on its error output in its first seconds:\nearly words";
+                 }},
         LateCase{"Jazz2FailsSilentlyAfterItsFirstSeconds", "Jazz2",
                  [](const Places&) {
-                     return Behaviour{1, "sleep 2\n"};
+                     return Behaviour{1, "sleep 1.5\n"};
                  },
                  [](const Places& p) {
                      return quotedName(p.program) +
@@ -1206,13 +1170,13 @@ INSTANTIATE_TEST_SUITE_P(
         LateCase{"Jazz2EndsWellAfterItsFirstSeconds",
                  "Jazz2",
                  [](const Places&) {
-                     return Behaviour{0, complain("bye") + "sleep 2\n"};
+                     return Behaviour{0, complain("bye") + "sleep 1.5\n"};
                  },
                  {}},
         LateCase{"Jazz2FailsAfterItsFirstMinute",
                  "Jazz2",
                  [](const Places&) {
-                     return Behaviour{4, complain("early words") + "sleep 4\n"};
+                     return Behaviour{4, complain("early words") + "sleep 3\n"};
                  },
                  {}},
         // Wine complains of the registry at once, renews the prefix for
@@ -1220,7 +1184,7 @@ INSTANTIATE_TEST_SUITE_P(
         LateCase{"WineFailsLateOnABrokenRegistry", "JAZZ2.EXE",
                  [](const Places& p) {
                      return Behaviour{1, complain("system.reg:3: Unrecognized line 'garbage'") +
-                                             "sleep 2\n" +
+                                             "sleep 1.5\n" +
                                              complain("wine: Bad EXE format for " +
                                                       p.windowsGame() + "\\JAZZ2.EXE.")};
                  },
@@ -1236,10 +1200,10 @@ INSTANTIATE_TEST_SUITE_P(
                  "JAZZ2.EXE",
                  [](const Places&) {
                      return Behaviour{1, complain("system.reg:3: Unrecognized line 'garbage'") +
-                                             "sleep 4\n"};
+                                             "sleep 3\n"};
                  },
                  {}}),
-    [](const ::testing::TestParamInfo<LateCase>& info) { return std::string(info.param.name); });
+    test::RowName());
 
 // ---------------------------------------------------------------------------
 // Wine's known failures in a program's first seconds: the message says what
@@ -1253,8 +1217,6 @@ struct WineCase {
     std::function<Behaviour(const Places&)> wine;
     std::function<QString(const Places&)> message;
 };
-
-void PrintTo(const WineCase& c, std::ostream* os) { *os << c.name; }
 
 class WineFailureTest : public LaunchingTest, public ::testing::WithParamInterface<WineCase> {};
 
@@ -1373,7 +1335,7 @@ INSTANTIATE_TEST_SUITE_P(
                             decodeName(QByteArray(p.windowsGame()).replace("\\", "\\\\")) +
                             "\\\\JCS.EXE\": Bad EXE format for ";
                  }}),
-    [](const ::testing::TestParamInfo<WineCase>& info) { return std::string(info.param.name); });
+    test::RowName());
 
 // ---------------------------------------------------------------------------
 // The pointer says that a program is starting from the click until the
@@ -1393,8 +1355,6 @@ struct PointerCase {
     bool opener; // the held program is the desktop's opener, else JCS or Jazz2
     PointerEnd end;
 };
-
-void PrintTo(const PointerCase& c, std::ostream* os) { *os << c.name; }
 
 class StartingPointerTest : public LaunchingTest,
                             public ::testing::WithParamInterface<PointerCase> {};
@@ -1459,7 +1419,7 @@ INSTANTIATE_TEST_SUITE_P(
         PointerCase{"MusicPlayerUntilItsWindowTakesTheFocus", &Form1::Label2, true,
                     PointerEnd::WindowTakesTheFocus},
         PointerCase{"SiteUntilTheOpenerEnds", &Form1::Label6, true, PointerEnd::ProgramEnds}),
-    [](const ::testing::TestParamInfo<PointerCase>& info) { return std::string(info.param.name); });
+    test::RowName());
 
 // A program that fails at once is told with the ordinary pointer.
 TEST_F(LaunchingTest, AFailureRightAfterTheStartIsToldWithTheOrdinaryPointer) {

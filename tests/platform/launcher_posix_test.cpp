@@ -1,4 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// The POSIX launcher: programs found in their folder and started with
+// posix_spawn, Windows programs through wine, addresses and documents through
+// xdg-open, children collected through pidfds. Linux only; the Windows twin
+// has launcher_windows_test.
 #include "platform/system/child_processes.h"
 #include "platform/system/error.h"
 #include "platform/system/file_error.h"
@@ -18,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include "support/fixtures.h"
+#include "support/printing.h"
 #include "support/stand_ins.h"
 
 #include <cerrno>
@@ -32,20 +37,6 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-// Bytes shown readably when an expectation fails.
-void PrintTo(const QByteArray& bytes, std::ostream* os) {
-    *os << '"';
-    for (char c : bytes) {
-        const auto u = static_cast<unsigned char>(c);
-        if (u >= 0x20 && u < 0x7F && c != '"' && c != '\\')
-            *os << c;
-        else
-            *os << "\\x"
-                << "0123456789abcdef"[u >> 4] << "0123456789abcdef"[u & 15];
-    }
-    *os << '"';
-}
 
 namespace lumiver {
 namespace {
@@ -156,11 +147,11 @@ protected:
 // --- The rest of the line reaches the program as one untouched argument ---
 
 struct LevelCase {
-    const char* label;
+    const char* name;
     QByteArray level; // as the name box holds it, in bytes
 };
 
-void PrintTo(const LevelCase& c, std::ostream* os) { *os << c.label; }
+using test::PrintTo;
 
 class LevelArgument : public LauncherTest, public ::testing::WithParamInterface<LevelCase> {};
 
@@ -193,7 +184,7 @@ INSTANTIATE_TEST_SUITE_P(
         LevelCase{"leadingBlank", " leading.j2l"}, LevelCase{"trailingBlanks", "trailing.j2l  "},
         LevelCase{"invalidUtf8", QByteArray("caf\xe9\xff.j2l")},
         LevelCase{"utf8", "ni\xc3\xb1o.j2l"}, LevelCase{"empty", ""}),
-    [](const ::testing::TestParamInfo<LevelCase>& info) { return std::string(info.param.label); });
+    test::RowName());
 
 TEST_F(LauncherTest, ALineEndingInTheProgramStartsItWithoutArgument) {
     ASSERT_TRUE(standIn(game_ + "/Jazz2", "Jazz2"));
@@ -209,15 +200,13 @@ TEST_F(LauncherTest, ALineEndingInTheProgramStartsItWithoutArgument) {
 enum class Entry { Program, PlainFile, Folder };
 
 struct NameCase {
-    const char* label;
+    const char* name;
     QList<std::pair<QByteArray, Entry>> entries;
     QByteArray typed;     // what follows the folder in the line
     QByteArray separator; // between folder and name
     QByteArray expected;  // the entry that must start
     bool throughWine;
 };
-
-void PrintTo(const NameCase& c, std::ostream* os) { *os << c.label; }
 
 class ProgramName : public LauncherTest, public ::testing::WithParamInterface<NameCase> {};
 
@@ -296,7 +285,7 @@ INSTANTIATE_TEST_SUITE_P(
                  true},
         NameCase{
             "doubledSeparator", {{"JCS.EXE", Entry::PlainFile}}, "JCS", "//", "JCS.EXE", true}),
-    [](const ::testing::TestParamInfo<NameCase>& info) { return std::string(info.param.label); });
+    test::RowName());
 
 // --- The item ends where it was joined: a shorter prefix never names the program ---
 
@@ -308,7 +297,7 @@ TEST_F(LauncherTest, AProgramBesideTheFolderNeverTakesOver) {
     const StartLine line = StartLine::of(text(x) + "/a b/JCS", "castle1.j2l");
 
     struct Step {
-        const char* label;
+        const char* name;
         int shorterEntry; // 0 none, 1 a data file "a", 2 a batch file "a.bat", 3 a program "a"
     };
     const Step steps[] = {
@@ -318,7 +307,7 @@ TEST_F(LauncherTest, AProgramBesideTheFolderNeverTakesOver) {
         {"x/a is a program", 3},
     };
     for (const Step& s : steps) {
-        SCOPED_TRACE(s.label);
+        SCOPED_TRACE(s.name);
         clearRecord();
         if (s.shorterEntry == 1) {
             ASSERT_TRUE(writeFile(x + "/a", "data", 0644));
@@ -340,7 +329,7 @@ TEST_F(LauncherTest, AProgramBesideTheFolderNeverTakesOver) {
 
 TEST_F(LauncherTest, LinesThatNameNothingStartableFailWithAReason) {
     struct Case {
-        const char* label;
+        const char* name;
         QList<std::pair<QByteArray, Entry>> entries;
         bool wineOnPath;
         QString item; // "{game}" stands for the game folder
@@ -380,7 +369,7 @@ TEST_F(LauncherTest, LinesThatNameNothingStartableFailWithAReason) {
         {"address with a rest", {}, true, "https://example.com/", "castle1.j2l", "nothing after"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.label);
+        SCOPED_TRACE(c.name);
         test::TempDir folder(tmp_.path() + "/case-XXXXXX");
         ASSERT_TRUE(folder.isValid());
         const QByteArray game = encodeName(folder.path());
@@ -423,7 +412,7 @@ QByteArray windowsProgram(std::uint16_t machine) {
 constexpr std::uint16_t kI386 = 0x14C, kAmd64 = 0x8664, kNoPe = 0;
 
 struct WineCase {
-    const char* label;
+    const char* name;
     std::uint16_t machine;
     bool wineOnPath;
     QList<QByteArray> loaders; // in the folder Debian puts wine's loaders
@@ -431,8 +420,6 @@ struct WineCase {
     QList<const char*> says;    // in the message, when it does not start
     QList<const char*> saysNot; // not in it
 };
-
-void PrintTo(const WineCase& c, std::ostream* os) { *os << c.label; }
 
 class WindowsProgramCheck : public LauncherTest, public ::testing::WithParamInterface<WineCase> {};
 
@@ -494,7 +481,7 @@ INSTANTIATE_TEST_SUITE_P(
         // A wine not laid out as Debian's (built by hand, wine's own packages)
         // is trusted to run what it is given.
         WineCase{"program32WithAnotherWineLayout", kI386, true, {}, true, {}, {}}),
-    [](const ::testing::TestParamInfo<WineCase>& info) { return std::string(info.param.label); });
+    test::RowName());
 
 // --- Web and mail addresses go to the desktop's opener ---
 
@@ -519,7 +506,7 @@ TEST_F(LauncherTest, WebAndMailAddressesGoToTheOpener) {
 
 TEST_F(LauncherTest, AnAddressWithoutOpenerFailsNamingTheMissingProgram) {
     const struct {
-        const char* label;
+        const char* name;
         QByteArray path;
         const char* address;
         const char* says;
@@ -528,7 +515,7 @@ TEST_F(LauncherTest, AnAddressWithoutOpenerFailsNamingTheMissingProgram) {
         {"mail, empty PATH", "", "mailto:someone@example.com", "no mail program"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.label);
+        SCOPED_TRACE(c.name);
         usePath(c.path);
         try {
             launch(StartLine::of(c.address), 2);
@@ -649,7 +636,7 @@ TEST_F(LauncherTest, ShellExecuteFollowsTheOldResultConvention) {
 
     enum class Want { Missing, NoOpener, Opened };
     struct Case {
-        const char* label;
+        const char* name;
         QByteArray path; // PATH for the call
         const char* operation;
         QByteArray file;
@@ -684,7 +671,7 @@ TEST_F(LauncherTest, ShellExecuteFollowsTheOldResultConvention) {
          song},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.label);
+        SCOPED_TRACE(c.name);
         clearRecord();
         usePath(c.path);
         const std::intptr_t result =
@@ -739,12 +726,10 @@ TEST_F(LauncherTest, ShellExecuteKeepsALeadingDashFromReadingAsAnOption) {
 enum class Change { None, SwappedForALink, Gone };
 
 struct IdentityCase {
-    const char* label;
+    const char* name;
     bool document; // opens a file of the folder instead of starting its program
     Change change;
 };
-
-void PrintTo(const IdentityCase& c, std::ostream* os) { *os << c.label; }
 
 class FolderIdentityCheck : public LauncherTest,
                             public ::testing::WithParamInterface<IdentityCase> {};
@@ -805,7 +790,7 @@ INSTANTIATE_TEST_SUITE_P(
                       IdentityCase{"DocumentInTheSameFolder", true, Change::None},
                       IdentityCase{"DocumentAfterASwap", true, Change::SwappedForALink},
                       IdentityCase{"DocumentInAGoneFolder", true, Change::Gone}),
-    [](const auto& info) { return std::string(info.param.label); });
+    test::RowName());
 
 } // namespace
 } // namespace lumiver
