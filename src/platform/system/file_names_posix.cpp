@@ -87,4 +87,8 @@ bool isAbsolutePath(const QString& path) { return path.startsWith(u'/'); }
 
 QString rootOf(const QString&) { return QStringLiteral("/"); }
 
+QString pathOfFileUrl(const QByteArray& urlPath) {
+    return urlPath.startsWith('/') && !urlPath.contains('\0') ? decodeName(urlPath) : QString();
+}
+
 } // namespace lumiver

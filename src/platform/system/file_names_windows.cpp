@@ -132,4 +132,14 @@ QString rootOf(const QString& path) {
     return QStringLiteral("c:\\");
 }
 
+QString pathOfFileUrl(const QByteArray& urlPath) {
+    // "/C:/Games/x": the drive follows the URL's own leading slash.
+    if (urlPath.contains('\0') || !urlPath.startsWith('/'))
+        return QString();
+    const QString path = decodeName(urlPath.mid(1));
+    if (!isAbsolutePath(path) || !startsWithDrive(path))
+        return QString();
+    return normalizeDirectory(path);
+}
+
 } // namespace lumiver
