@@ -32,6 +32,7 @@ set(lumiver_system_sources
     src/platform/system/launch_messages.h
     src/platform/system/launcher.cpp
     src/platform/system/launcher.h
+    src/platform/system/memory.h
     src/platform/system/not_available.h
     src/platform/system/progress.h
     src/platform/system/start_folder.h
@@ -57,6 +58,7 @@ if(WIN32)
         src/platform/system/font_configuration_windows.cpp
         src/platform/system/last_folder_windows.cpp
         src/platform/system/launcher_windows.cpp
+        src/platform/system/memory_windows.cpp
         src/platform/system/start_folder_windows.cpp
         src/platform/system/thread_start_windows.cpp
         src/platform/system/trash_windows.cpp
@@ -79,6 +81,7 @@ else()
         src/platform/system/font_configuration_posix.cpp
         src/platform/system/last_folder_posix.cpp
         src/platform/system/launcher_posix.cpp
+        src/platform/system/memory_posix.cpp
         src/platform/system/mount_table.h
         src/platform/system/mount_table_posix.cpp
         src/platform/system/start_folder_posix.cpp

@@ -92,9 +92,8 @@ TEST_F(PrebuildTest, BuiltWhileTheSplashWaitsAndReadingOnlyAtTheHandOver) {
     EXPECT_EQ(form->Dir1.path(), folder.path());
     EXPECT_EQ(form->Text4.text(), folder.path() + "/");
     // One reading of the folder serves the two directory lists and the
-    // three file lists; the check that the start folder can be read opens
-    // it once more.
-    EXPECT_EQ(opens.take(), 2);
+    // three file lists, and shows that the start folder can be read.
+    EXPECT_EQ(opens.take(), 1);
     EXPECT_TRUE(recorder.messages.isEmpty());
 }
 

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <QStringList>
 #include <algorithm>
+#include <cstdint>
+#include <string>
 
 #include "platform/system/directory_reader.h"
 #include "platform/system/directory_reading.h"
@@ -85,11 +87,83 @@ std::vector<QByteArray> splitPatterns(const QString& pattern) {
     return out;
 }
 
+namespace {
+
+// The order of QString::compare(a, b, Qt::CaseInsensitive), ties broken by
+// the code units, so that names differing only by case keep one order.
+bool comparesBefore(const QString& a, const QString& b) {
+    const int c = QString::compare(a, b, Qt::CaseInsensitive);
+    return c != 0 ? c < 0 : a < b;
+}
+
+// Appends the name's sort key: each code unit case folded as that comparison
+// folds it (a pair of surrogates as the folded code point's pair). Compared
+// unit by unit, the keys order names as the comparison does. False when the
+// name holds a high surrogate with no low one after it (never from a
+// decoded file name), where the two orders could part.
+bool appendFoldedKey(const QString& name, std::u16string& keys) {
+    const char16_t* u = reinterpret_cast<const char16_t*>(name.constData());
+    const qsizetype n = name.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = u[i];
+        if (c < 0x80) {
+            keys.push_back(c >= 'A' && c <= 'Z' ? char16_t(c - 'A' + 'a') : c);
+        } else if (!QChar::isHighSurrogate(c)) {
+            keys.push_back(char16_t(QChar::toCaseFolded(char32_t(c))));
+        } else {
+            if (i + 1 == n || !QChar::isLowSurrogate(u[i + 1]))
+                return false;
+            const char32_t folded = QChar::toCaseFolded(QChar::surrogateToUcs4(c, u[i + 1]));
+            if (QChar::highSurrogate(folded) != c)
+                return false;
+            keys.push_back(c);
+            keys.push_back(QChar::lowSurrogate(folded));
+            ++i;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
 void sortCaseInsensitive(std::vector<QString>& names) {
-    std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
-        const int c = QString::compare(a, b, Qt::CaseInsensitive);
-        return c != 0 ? c < 0 : a < b;
+    // The keys are folded once per name, into one buffer: folding inside
+    // every comparison was most of the cost of a large folder. Each key's
+    // first four units also stand in one number, which settles most
+    // comparisons without a look at the buffer (a shorter key is padded with
+    // zeros, which no name holds, and so still comes first).
+    struct Keyed {
+        std::uint64_t head;
+        std::uint32_t offset, length, index;
+    };
+    std::u16string keys;
+    std::vector<Keyed> order;
+    order.reserve(names.size());
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        const std::size_t offset = keys.size();
+        if (!appendFoldedKey(names[i], keys)) {
+            std::sort(names.begin(), names.end(), comparesBefore);
+            return;
+        }
+        const std::size_t length = keys.size() - offset;
+        std::uint64_t head = 0;
+        for (std::size_t k = 0; k < 4; ++k)
+            head = head << 16 | (k < length ? keys[offset + k] : 0);
+        order.push_back({head, std::uint32_t(offset), std::uint32_t(length), std::uint32_t(i)});
+    }
+    const char16_t* base = keys.data();
+    std::sort(order.begin(), order.end(), [&](const Keyed& a, const Keyed& b) {
+        if (a.head != b.head)
+            return a.head < b.head;
+        const std::u16string_view x(base + a.offset, a.length), y(base + b.offset, b.length);
+        const int c = x.compare(y);
+        return c != 0 ? c < 0 : names[a.index] < names[b.index];
     });
+    std::vector<QString> sorted;
+    sorted.reserve(names.size());
+    for (const Keyed& k : order)
+        sorted.push_back(std::move(names[k.index]));
+    names = std::move(sorted);
 }
 
 namespace {
@@ -132,8 +206,16 @@ std::shared_ptr<FolderEntries> SharedFolderReading::find(const QString& director
 }
 
 void SharedFolderReading::keep(std::shared_ptr<FolderEntries> entries) {
-    if (sharing().current)
-        sharing().readings.push_back(std::move(entries));
+    Sharing& s = sharing();
+    if (!s.current)
+        return;
+    for (std::shared_ptr<FolderEntries>& reading : s.readings) {
+        if (reading->directory() == entries->directory()) {
+            reading = std::move(entries);
+            return;
+        }
+    }
+    s.readings.push_back(std::move(entries));
 }
 
 void SharedFolderReading::markUnanswered(const QString& directory) {

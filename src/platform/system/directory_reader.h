@@ -50,10 +50,17 @@ public:
     // Whether files() would look anything up for these patterns; when not,
     // it touches no file system and can run anywhere.
     virtual bool looksUp(const std::vector<QByteArray>& patterns) const = 0;
+    // Whether the reading kept every name these patterns match (see
+    // readFolderEntries), so that files() can answer for them.
+    virtual bool keeps(const std::vector<QByteArray>& patterns) const = 0;
     virtual const QString& directory() const = 0;
 };
+// Reads a folder's entries. With `keepOnly`, the names of entries that are
+// not folders are kept only when they are not hidden and match one of its
+// patterns: the names no list shows are never kept.
 std::shared_ptr<FolderEntries> readFolderEntries(const QString& directory,
-                                                 Progress* progress = nullptr);
+                                                 Progress* progress = nullptr,
+                                                 const std::vector<QByteArray>* keepOnly = nullptr);
 
 // While one lives, the lists pointed at one folder share one reading of it
 // (kept here by the lists): for a step that points several lists at a
@@ -70,6 +77,7 @@ public:
 
     // The reading kept for `directory`, or null (also outside a scope).
     static std::shared_ptr<FolderEntries> find(const QString& directory);
+    // Keeps a reading, in place of one kept before of the same folder.
     static void keep(std::shared_ptr<FolderEntries> entries);
     // A folder that did not answer before the user stopped waiting.
     static void markUnanswered(const QString& directory);
@@ -89,7 +97,8 @@ void sortCaseInsensitive(std::vector<QString>& names);
 
 // Empty when the program's working folder can be found and listed; else a
 // sentence for the user saying which folder and why (deeper than the system
-// can name, no permission).
-QString workingFolderProblem();
+// can name, no permission). `listed`, a folder just listed: when it is the
+// working folder, it is not opened again, and nothing blocks.
+QString workingFolderProblem(const QString& listed = QString());
 
 } // namespace lumiver

@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -61,6 +62,15 @@ private:
 
 bool isDot(const char* n) { return n[0] == '.' && (n[1] == 0 || (n[1] == '.' && n[2] == 0)); }
 
+// Most names are ASCII, which decodes byte for byte, without a copy first.
+QString decodeEntryName(const char* name, qsizetype length) {
+    for (qsizetype i = 0; i < length; ++i) {
+        if (static_cast<unsigned char>(name[i]) >= 0x80)
+            return decodeName(QByteArray::fromRawData(name, length));
+    }
+    return QString::fromLatin1(name, length);
+}
+
 // Whether the entry is a folder, following a link; a dangling link is not.
 bool entryIsDirectory(int dirFd, unsigned char type, const char* name) {
     if (type == DT_DIR)
@@ -76,7 +86,12 @@ bool entryIsDirectory(int dirFd, unsigned char type, const char* name) {
 // of unknown type can still be asked, later, whether it is a folder.
 class FolderPass : public FolderEntries {
 public:
-    FolderPass(const QString& directory, Progress* progress) : directory_(directory) {
+    FolderPass(const QString& directory, Progress* progress,
+               const std::vector<QByteArray>* keepOnly)
+        : directory_(directory), all_(!keepOnly) {
+        if (keepOnly)
+            kept_ = *keepOnly;
+        const PatternSet keep(kept_);
         DirHandle dir(directory);
         ReadCount count(progress);
         dir.tell(&id_);
@@ -84,8 +99,16 @@ public:
             count.entry();
             if (!isDot(e->d_name)) {
                 const std::size_t length = std::strlen(e->d_name);
+                // What may be a folder stays for the folder lists.
+                const bool mayBeFolder =
+                    e->d_type == DT_DIR || e->d_type == DT_LNK || e->d_type == DT_UNKNOWN;
+                if (!all_ && !mayBeFolder &&
+                    (e->d_name[0] == '.' ||
+                     !keep.matches(QByteArray::fromRawData(e->d_name, qsizetype(length)))))
+                    continue;
                 entries_.push_back(
                     {std::uint32_t(names_.size()), std::uint32_t(length), e->d_type, -1});
+                typeless_ = typeless_ || unresolved(entries_.back());
                 names_.append(e->d_name, length + 1);
             }
         }
@@ -114,13 +137,15 @@ public:
         for (Entry& entry : entries_) {
             const QByteArray name = QByteArray::fromRawData(nameOf(entry), qsizetype(entry.length));
             if (!hidden(entry) && set.matches(name) && !isDirectory(entry))
-                out.names.push_back(decodeName(QByteArray(name.constData(), name.size())));
+                out.names.push_back(decodeEntryName(name.constData(), name.size()));
         }
         sortCaseInsensitive(out.names);
         return out;
     }
 
     bool looksUp(const std::vector<QByteArray>& patterns) const override {
+        if (!typeless_)
+            return false;
         const PatternSet set(patterns);
         for (const Entry& entry : entries_) {
             if (unresolved(entry) && !hidden(entry) &&
@@ -135,15 +160,21 @@ public:
         out.folder = id_;
         for (Entry& entry : entries_) {
             if (isDirectory(entry))
-                out.names.push_back(decodeName(QByteArray(nameOf(entry), qsizetype(entry.length))));
+                out.names.push_back(decodeEntryName(nameOf(entry), qsizetype(entry.length)));
         }
         sortCaseInsensitive(out.names);
         return out;
     }
 
+    bool keeps(const std::vector<QByteArray>& patterns) const override {
+        return all_ || std::all_of(patterns.begin(), patterns.end(), [this](const QByteArray& p) {
+                   return std::find(kept_.begin(), kept_.end(), p) != kept_.end();
+               });
+    }
+
     bool looksUpFolders() const override {
-        return std::any_of(entries_.begin(), entries_.end(),
-                           [](const Entry& entry) { return unresolved(entry); });
+        return typeless_ && std::any_of(entries_.begin(), entries_.end(),
+                                        [](const Entry& entry) { return unresolved(entry); });
     }
 
 private:
@@ -171,18 +202,25 @@ private:
     const char* nameOf(const Entry& entry) const { return names_.data() + entry.offset; }
 
     QString directory_;
+    // Whether every name was kept; else the patterns whose names were.
+    bool all_;
+    std::vector<QByteArray> kept_;
     FolderId id_;
     int at_ = -1;
+    // Whether the reading gave any entry whose type is to be looked up (the
+    // file systems met most often give every type).
+    bool typeless_ = false;
     std::string names_;
     std::vector<Entry> entries_;
 };
 } // namespace
 
-std::shared_ptr<FolderEntries> readFolderEntries(const QString& directory, Progress* progress) {
-    return std::make_shared<FolderPass>(directory, progress);
+std::shared_ptr<FolderEntries> readFolderEntries(const QString& directory, Progress* progress,
+                                                 const std::vector<QByteArray>* keepOnly) {
+    return std::make_shared<FolderPass>(directory, progress, keepOnly);
 }
 
-QString workingFolderProblem() {
+QString workingFolderProblem(const QString& listed) {
     QByteArray buffer(4096, '\0');
     while (!::getcwd(buffer.data(), std::size_t(buffer.size()))) {
         const int err = errno;
@@ -194,6 +232,8 @@ QString workingFolderProblem() {
                std::strerror(err) + ". The lists show '/' instead.";
     }
     const QString folder = decodeName(QByteArray(buffer.constData()));
+    if (!listed.isEmpty() && normalizeDirectory(folder) == listed)
+        return QString();
     try {
         DirHandle probe(folder);
     } catch (const Error& e) {

@@ -134,6 +134,9 @@ public:
 
     bool looksUp(const std::vector<QByteArray>&) const override { return false; }
 
+    // Every name is kept here, so any list's patterns are answered.
+    bool keeps(const std::vector<QByteArray>&) const override { return true; }
+
     Subfolders subfolders() override {
         Subfolders out;
         out.folder = id_;
@@ -168,16 +171,20 @@ private:
 
 } // namespace
 
-std::shared_ptr<FolderEntries> readFolderEntries(const QString& directory, Progress* progress) {
+std::shared_ptr<FolderEntries> readFolderEntries(const QString& directory, Progress* progress,
+                                                 const std::vector<QByteArray>*) {
     return std::make_shared<FolderPass>(directory, progress);
 }
 
-QString workingFolderProblem() {
+QString workingFolderProblem(const QString& listed) {
     DWORD error = 0;
     const QString folder = systemWorkingFolder(error);
     if (folder.isEmpty())
         return QString("The folder the program was started in cannot be found: ") +
                reasonOf(error).c_str() + ". The lists show '" + rootOf(folder) + "' instead.";
+    // Just listed: it answered.
+    if (!listed.isEmpty() && normalizeDirectory(folder) == listed)
+        return QString();
     const NoDiskBoxes quiet;
     const HeldFolder probe = holdFolder(widePath(folder));
     if (probe.error)

@@ -43,14 +43,18 @@ void tellAfterLoad(const QString& text) {
 
 // The first list made says, once, when the folder the program was started in
 // cannot be read, so the user knows why the lists show little or nothing.
-void tellOnceWhenTheStartFolderIsUnreadable(const QString& startFolder) {
+// `listed` is the start folder when it has just been listed: then only the
+// working folder's name is asked for (no folder is opened, nothing blocks).
+void tellOnceWhenTheStartFolderIsUnreadable(const QString& startFolder, const QString& listed) {
     static bool told = false;
     if (told)
         return;
     told = true;
-    const QString problem = runLongWork(
-        {"Reading the folder " + isolatedName(startFolder), LongWork::Unit::None, startFolder},
-        [](Progress&) { return workingFolderProblem(); });
+    const QString problem = !listed.isEmpty()
+                                ? workingFolderProblem(listed)
+                                : runLongWork({"Reading the folder " + isolatedName(startFolder),
+                                               LongWork::Unit::None, startFolder},
+                                              [](Progress&) { return workingFolderProblem(); });
     if (!problem.isEmpty())
         tellAfterLoad(problem);
 }
@@ -75,7 +79,7 @@ DirListBox::DirListBox(Container& parent) : Control(parent, new ListView) {
             // Where the chain starts: the load's one reading of the drives.
             readVolumes();
             refresh();
-            tellOnceWhenTheStartFolderIsUnreadable(path_);
+            tellOnceWhenTheStartFolderIsUnreadable(path_, folder_.known ? path_ : QString());
         } catch (const Cancelled&) {
             // The folder did not answer and the user stopped waiting: the
             // window opens on it, with no subfolders shown.
@@ -178,28 +182,30 @@ void DirListBox::moveTo(const QString& target, const QString& asked) {
 void DirListBox::show(const QString& path, std::vector<QString> subfolders) {
     path_ = path;
     std::vector<ListRow> rows;
-    rowPaths_.clear();
+    // Made anew, not cleared: a long list's storage goes with it.
+    std::vector<QString> rowPaths;
     // The chain starts at the root of the drive the folder lies on, shown by
     // its own name: the drive list above names its whole path.
     const QString root = normalizeDirectory(volumeOf(path).root);
     rows.push_back(
         {isRootDirectory(root) ? root : root.mid(root.lastIndexOf(kSeparator) + 1), 0, true});
-    rowPaths_.push_back(root);
+    rowPaths.push_back(root);
     QString walked = root;
     const QStringList parts = path.mid(root.size()).split(kSeparator, Qt::SkipEmptyParts);
     for (int i = 0; i < parts.size(); ++i) {
         walked = joinPath(walked, parts[i]);
         rows.push_back({parts[i], i + 1, true});
-        rowPaths_.push_back(walked);
+        rowPaths.push_back(walked);
     }
     const int current = int(rows.size()) - 1;
     const int depth = int(parts.size()) + 1;
     rows.reserve(rows.size() + subfolders.size());
-    rowPaths_.reserve(rows.capacity());
+    rowPaths.reserve(rows.capacity());
     for (QString& name : subfolders) {
-        rowPaths_.push_back(joinPath(path, name));
+        rowPaths.push_back(joinPath(path, name));
         rows.push_back({std::move(name), depth, false});
     }
+    rowPaths_ = std::move(rowPaths);
     model_->setRows(std::move(rows));
     const QModelIndex index = model_->index(current);
     view()->setCurrentIndex(index);

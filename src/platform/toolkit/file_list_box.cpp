@@ -29,6 +29,7 @@ FileListBox::FileListBox(Container& parent) : Control(parent, new ListView) {
     };
     adopt(view()->viewport());
     patterns_ = splitPatterns(pattern_);
+    showPatterns(this, patterns_);
     // The list starts in the program's folder, taken and read when the
     // window loads, not while it is being built.
     window().whenLoading([this] {
@@ -46,11 +47,14 @@ FileListBox::FileListBox(Container& parent) : Control(parent, new ListView) {
     });
 }
 
+FileListBox::~FileListBox() { forgetPatterns(this); }
+
 ListView* FileListBox::view() const { return static_cast<ListView*>(widget()); }
 
 void FileListBox::setPattern(const QString& pattern) {
     pattern_ = pattern;
     patterns_ = splitPatterns(pattern);
+    showPatterns(this, patterns_);
     // Before the window loads, the first reading takes the pattern along.
     if (read_)
         refresh();
@@ -100,6 +104,7 @@ void FileListBox::keepEntries(std::vector<ListRow> rows) {
         folder_ = folder;
         pattern_ = pattern;
         patterns_ = patterns;
+        showPatterns(this, patterns_);
     });
 }
 

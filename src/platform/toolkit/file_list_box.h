@@ -19,6 +19,7 @@ class ListView;
 class FileListBox : public Control {
 public:
     explicit FileListBox(Container& parent);
+    ~FileListBox() override;
 
     // Wildcards joined by ";"; matched case-insensitively.
     void setPattern(const QString& pattern);

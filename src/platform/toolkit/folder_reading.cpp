@@ -3,7 +3,9 @@
 
 #include <QCoreApplication>
 #include <QTimer>
+#include <algorithm>
 #include <memory>
+#include <utility>
 
 #include "platform/system/file_names.h"
 #include "platform/toolkit/handler.h"
@@ -31,12 +33,33 @@ template <class Read> auto waitFor(const QString& directory, Read read) {
     }
 }
 
+// The patterns of the file lists that exist, by list.
+std::vector<std::pair<const void*, std::vector<QByteArray>>>& shownPatterns() {
+    static std::vector<std::pair<const void*, std::vector<QByteArray>>> patterns;
+    return patterns;
+}
+
+// What a reading keeps besides the folders: the names any file list shows,
+// and those of `wanted`.
+std::vector<QByteArray> patternsToKeep(const std::vector<QByteArray>& wanted) {
+    std::vector<QByteArray> keep = wanted;
+    for (const auto& [list, patterns] : shownPatterns()) {
+        for (const QByteArray& p : patterns) {
+            if (std::find(keep.begin(), keep.end(), p) == keep.end())
+                keep.push_back(p);
+        }
+    }
+    return keep;
+}
+
 // What a list takes from a reading of its folder: the one the scope keeps
-// (taken in place when that looks nothing up), or a new one read on the
-// worker and kept for the other lists.
+// when it kept what the list shows (taken in place when that looks nothing
+// up), or a new one read on the worker and kept for the other lists.
 template <class Result, class Take, class LooksUp>
-Result takeFromReading(const QString& directory, Take take, LooksUp looksUp) {
-    if (std::shared_ptr<FolderEntries> shared = SharedFolderReading::find(directory)) {
+Result takeFromReading(const QString& directory, const std::vector<QByteArray>& wanted, Take take,
+                       LooksUp looksUp) {
+    if (std::shared_ptr<FolderEntries> shared = SharedFolderReading::find(directory);
+        shared && shared->keeps(wanted)) {
         if (!looksUp(*shared))
             return take(*shared);
         return waitFor(directory, [shared, take](Progress&) { return take(*shared); });
@@ -45,27 +68,40 @@ Result takeFromReading(const QString& directory, Take take, LooksUp looksUp) {
         std::shared_ptr<FolderEntries> entries;
         Result result;
     };
-    Read read = waitFor(directory, [directory, take](Progress& progress) {
-        Read out;
-        out.entries = readFolderEntries(directory, &progress);
-        out.result = take(*out.entries);
-        return out;
-    });
+    Read read =
+        waitFor(directory, [directory, take, keep = patternsToKeep(wanted)](Progress& progress) {
+            Read out;
+            out.entries = readFolderEntries(directory, &progress, &keep);
+            out.result = take(*out.entries);
+            return out;
+        });
     SharedFolderReading::keep(std::move(read.entries));
     return std::move(read.result);
 }
 
 } // namespace
 
+void showPatterns(const void* list, std::vector<QByteArray> patterns) {
+    forgetPatterns(list);
+    shownPatterns().emplace_back(list, std::move(patterns));
+}
+
+void forgetPatterns(const void* list) {
+    auto& all = shownPatterns();
+    all.erase(
+        std::remove_if(all.begin(), all.end(), [list](const auto& p) { return p.first == list; }),
+        all.end());
+}
+
 Subfolders readSubfoldersWaiting(const QString& directory) {
     return takeFromReading<Subfolders>(
-        directory, [](FolderEntries& entries) { return entries.subfolders(); },
+        directory, {}, [](FolderEntries& entries) { return entries.subfolders(); },
         [](const FolderEntries& entries) { return entries.looksUpFolders(); });
 }
 
 MatchingFiles readFilesWaiting(const QString& directory, const std::vector<QByteArray>& patterns) {
     return takeFromReading<MatchingFiles>(
-        directory, [patterns](FolderEntries& entries) { return entries.files(patterns); },
+        directory, patterns, [patterns](FolderEntries& entries) { return entries.files(patterns); },
         [&patterns](const FolderEntries& entries) { return entries.looksUp(patterns); });
 }
 

@@ -17,6 +17,13 @@ namespace lumiver {
 Subfolders readSubfoldersWaiting(const QString& directory);
 MatchingFiles readFilesWaiting(const QString& directory, const std::vector<QByteArray>& patterns);
 
+// The patterns a file list shows, from when it is made to when it goes: a
+// folder's reading keeps only the names that match one of the file lists'
+// patterns (and whatever may be a folder), so the names no list shows are
+// never kept. showPatterns replaces what the list showed before.
+void showPatterns(const void* list, std::vector<QByteArray> patterns);
+void forgetPatterns(const void* list);
+
 // The one message after a window's load whose start folder did not answer
 // before the user stopped waiting: the lists open empty on that folder.
 void tellStartFolderDidNotAnswer(const QString& directory);

@@ -5,6 +5,7 @@
 #include <QPixmap>
 
 #include "platform/system/file_names.h"
+#include "platform/system/memory.h"
 
 namespace lumiver {
 
@@ -76,6 +77,9 @@ std::vector<ListRow> ListRowModel::replaceRows(std::vector<ListRow> rows) {
     beginResetModel();
     std::swap(rows_, rows);
     endResetModel();
+    // Rows of a large folder, once let go, are given back to the system.
+    if (rows.size() >= std::size_t(kManyRows))
+        giveFreedMemoryBackSoon();
     return rows;
 }
 

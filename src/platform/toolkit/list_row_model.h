@@ -20,6 +20,8 @@ class ListRowModel : public QAbstractListModel {
 public:
     // The folder pictures' size in logical pixels.
     static constexpr int kPictureSize = 16;
+    // Rows enough that their memory matters once let go (some MiB).
+    static constexpr int kManyRows = 4096;
     explicit ListRowModel(QObject* parent, bool folderIcons);
     void setRows(std::vector<ListRow> rows);
     // Sets the rows and hands back the ones shown before.

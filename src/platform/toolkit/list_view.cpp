@@ -4,6 +4,9 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QStyledItemDelegate>
+#include <algorithm>
+
+#include "platform/toolkit/list_row_model.h"
 
 namespace lumiver {
 
@@ -46,6 +49,36 @@ ListView::ListView() {
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setFocusPolicy(Qt::StrongFocus);
     setTextElideMode(Qt::ElideRight);
+}
+
+void ListView::reset() {
+    QListView::reset();
+    // Qt keeps the storage of its layout of every row laid out, some MiB
+    // after a folder of 300,000 entries: a list far shorter than it was gets
+    // a layout made afresh.
+    const int rows = model() ? model()->rowCount() : 0;
+    if (mostRows_ >= ListRowModel::kManyRows && rows < mostRows_ / 4) {
+        freshLayout();
+        mostRows_ = rows;
+    }
+    mostRows_ = std::max(mostRows_, rows);
+}
+
+void ListView::freshLayout() {
+    // Changing the view mode is what makes Qt lay out anew from nothing; it
+    // also sets drag and drop and scrolling to the mode's own, put back here.
+    const bool drags = dragEnabled();
+    const DragDropMode dragDrop = dragDropMode();
+    const bool drops = viewport()->acceptDrops();
+    const bool scrolls = hasAutoScroll();
+    const QSize icons = iconSize();
+    setViewMode(IconMode);
+    setViewMode(ListMode);
+    setDragDropMode(dragDrop);
+    setDragEnabled(drags);
+    viewport()->setAcceptDrops(drops);
+    setAutoScroll(scrolls);
+    setIconSize(icons);
 }
 
 int ListView::selectedRow() const {

@@ -18,6 +18,7 @@ public:
     std::function<void()> onUserSelect;
     std::function<void(int)> onOpen; // double-click or Enter on an entry
     bool openOnEnter = false;
+    void reset() override;
 
 protected:
     void mousePressEvent(QMouseEvent* e) override;
@@ -35,6 +36,10 @@ private:
     // After Qt's own handling of an input: a selection cleared is put back,
     // a selection moved is reported.
     void settle(int before);
+    // A layout made afresh, with no storage kept from a longer list.
+    void freshLayout();
+    // The most rows shown since the layout was last made afresh.
+    int mostRows_ = 0;
 };
 
 } // namespace lumiver
