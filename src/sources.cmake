@@ -59,6 +59,9 @@ if(WIN32)
         src/platform/system/last_folder_windows.cpp
         src/platform/system/launcher_windows.cpp
         src/platform/system/memory_windows.cpp
+        src/platform/system/nt_files.h
+        src/platform/system/nt_files_windows.cpp
+        src/platform/system/recycle_bin.h
         src/platform/system/start_folder_windows.cpp
         src/platform/system/thread_start_windows.cpp
         src/platform/system/trash_windows.cpp

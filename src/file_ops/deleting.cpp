@@ -4,6 +4,7 @@
 #include "platform/system/error.h"
 #include "platform/system/file_error.h"
 #include "platform/system/file_names.h"
+#include "platform/system/trash.h"
 #include "platform/toolkit/services.h"
 #include "windows/folder_truth.h"
 #include "windows/kinds.h"
@@ -56,8 +57,8 @@ void showFailedDeletion(Form1& form, const KindGroup& action, const QString& nam
 // good only when asked to, and stays by default.
 bool deleteForGoodIfAsked(const QString& path, const FolderId& folder, const FileIdentity& identity,
                           const QString& refusal) {
-    const QString question = "The Trash cannot take '" + isolatedName(path) + "': " + refusal +
-                             ".\n\nDelete it for good, or keep it?";
+    const QString question = "The " + trashName() + " cannot take '" + isolatedName(path) +
+                             "': " + refusal + ".\n\nDelete it for good, or keep it?";
     if (!services().question(question, "Delete for good", "Keep"))
         return false;
     services().deleteForGood(path, folder, identity);

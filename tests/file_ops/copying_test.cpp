@@ -1,9 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <QApplication>
+#include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QTest>
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <functional>
 #include <gtest/gtest.h>
 #include <optional>
@@ -15,6 +18,9 @@
 #include "platform/system/file_names.h"
 #include "support/fixtures.h"
 #include "support/printing.h"
+#if !defined(_WIN32)
+#include "support/tmpfs.h"
+#endif
 #include "support/user_input.h"
 #include "windows/form1.h"
 
@@ -73,11 +79,13 @@ Form1& showCopyingToDest() {
 void hover(Form1& form, const CopyRow& r) { test::moveTo(form.*r.action); }
 void click(Form1& form, const CopyRow& r) { test::clickOn(form.*r.action); }
 
+#if !defined(_WIN32)
 struct stat statOf(const QByteArray& path) {
     struct stat st {};
     EXPECT_EQ(::stat(path.constData(), &st), 0) << path.constData() << ": " << std::strerror(errno);
     return st;
 }
+#endif
 
 // The game folder holds one file of each kind, a folder to copy into and a
 // folder that already holds files of the same names with other contents.
@@ -138,7 +146,7 @@ TEST_P(CopyTest, AFileOfTheSameNameInTheDestinationIsKeptIntact) {
     const CopyRow& r = GetParam();
     Form1& form = showCopyMenu();
     test::openEntry(form.Dir2, "full");
-    ASSERT_EQ(form.Text1.text(), decodeName(full) + "/");
+    ASSERT_EQ(form.Text1.text(), test::shownFolder(full));
     selectIn(form, r, decodeName(r.file));
     const auto there = test::folderContents(full);
     const auto source = test::folderContents(folder.nativePath());
@@ -153,14 +161,23 @@ TEST_P(CopyTest, AFileOfTheSameNameInTheDestinationIsKeptIntact) {
 TEST_P(CopyTest, IntoAnEmptyFolderGivesTheSameFileAndChangesNothingInTheWindow) {
     const CopyRow& r = GetParam();
     const QByteArray source = folder.nativePath() + "/" + r.file;
+#if !defined(_WIN32)
     ASSERT_EQ(::chmod(source.constData(), 0640), 0);
     const struct timespec times[2] = {{987654321, 123456789}, {987654000, 987654321}};
     ASSERT_EQ(::utimensat(AT_FDCWD, source.constData(), times, 0), 0);
+#else
+    {
+        QFile file(decodeName(source));
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(QDateTime::fromMSecsSinceEpoch(987654000987),
+                                     QFileDevice::FileModificationTime));
+    }
+#endif
     const QByteArray other = folder.addFolder("other");
 
     Form1& form = showCopyMenu();
     test::openEntry(form.Dir2, "dest");
-    ASSERT_EQ(form.Text1.text(), decodeName(dest) + "/");
+    ASSERT_EQ(form.Text1.text(), test::shownFolder(dest));
     for (const CopyRow& row : kRows)
         selectIn(form, row, decodeName(row.file));
     hover(form, r);
@@ -171,10 +188,14 @@ TEST_P(CopyTest, IntoAnEmptyFolderGivesTheSameFileAndChangesNothingInTheWindow) 
     EXPECT_EQ(recorder.messages, QStringList{copiedMessage(decodeName(r.file))});
     EXPECT_EQ(test::entriesOf(dest), std::vector<QByteArray>{r.file});
     EXPECT_EQ(test::readBytes(dest + "/" + r.file), test::readBytes(source));
+#if !defined(_WIN32)
     const struct stat from = statOf(source), to = statOf(dest + "/" + r.file);
     EXPECT_EQ(to.st_mode, from.st_mode);
     EXPECT_EQ(to.st_mtim.tv_sec, from.st_mtim.tv_sec);
     EXPECT_EQ(to.st_mtim.tv_nsec, from.st_mtim.tv_nsec);
+#else
+    EXPECT_EQ(test::modifiedNs(dest + "/" + r.file), test::modifiedNs(source));
+#endif
     EXPECT_EQ(test::viewOf(form), before);
 
     // The name box keeps the name: the same file can go to another folder,
@@ -185,7 +206,7 @@ TEST_P(CopyTest, IntoAnEmptyFolderGivesTheSameFileAndChangesNothingInTheWindow) 
     // Up to the game folder and down into its other subfolder.
     test::openEntry(form.Dir2, QDir(folder.path()).dirName());
     test::openEntry(form.Dir2, "other");
-    ASSERT_EQ(form.Dir2.path(), decodeName(other));
+    ASSERT_EQ(form.Dir2.path(), test::shownPath(other));
     recorder.messages.clear();
     click(form, r);
     EXPECT_EQ(recorder.messages, QStringList{copiedMessage(decodeName(r.file))});
@@ -202,7 +223,9 @@ INSTANTIATE_TEST_SUITE_P(Rows, CopyTest, ::testing::ValuesIn(kRows),
 struct FailureSetup {
     GameFolder& folder;
     QByteArray dest; // the folder Dir2 is moved to
+#if !defined(_WIN32)
     std::optional<test::TmpfsMount> mount;
+#endif
     std::string skip; // set by `arrange` when the machine cannot do it
 };
 
@@ -226,8 +249,10 @@ const CopyFailure kFailures[] = {
      2,
      "castle.j2l",
      {},
-     [](FailureSetup& s) { ASSERT_EQ(::rmdir(s.dest.constData()), 0); },
+     [](FailureSetup& s) { ASSERT_TRUE(QDir().rmdir(decodeName(s.dest))); },
      std::strerror(ENOENT)},
+#if !defined(_WIN32)
+    // Mode bits, a read-only tmpfs, a FIFO, a small tmpfs: Linux only.
     {"ReadOnlyDestination",
      1,
      "jungle.j2t",
@@ -266,6 +291,7 @@ const CopyFailure kFailures[] = {
      },
      {},
      std::strerror(ENOSPC)},
+#endif
 };
 
 class CopyFailureTest : public ::testing::TestWithParam<CopyFailure> {
@@ -276,12 +302,18 @@ protected:
         test::enterFolder(folder.nativePath());
     }
     void TearDown() override {
+#if !defined(_WIN32)
         // A read-only folder must become removable again.
         ::chmod(setup.dest.constData(), 0755);
+#endif
     }
 
     GameFolder folder;
+#if !defined(_WIN32)
     FailureSetup setup{folder, folder.addFolder("dest"), std::nullopt, {}};
+#else
+    FailureSetup setup{folder, folder.addFolder("dest"), {}};
+#endif
     test::RecordingServices recorder;
 };
 
@@ -297,7 +329,7 @@ TEST_P(CopyFailureTest, OneMessageNothingLeftBehindNothingElseChanged) {
         GTEST_SKIP() << setup.skip;
 
     Form1& form = showCopyingToDest();
-    ASSERT_EQ(form.Text1.text(), decodeName(setup.dest) + "/");
+    ASSERT_EQ(form.Text1.text(), test::shownFolder(setup.dest));
     selectIn(form, r, decodeName(f.file));
     if (f.beforeClick) {
         f.beforeClick(setup);
@@ -340,7 +372,7 @@ TEST(CopyOddNames, EachNameCopiesExactlyItsOwnFile) {
     test::enterFolder(folder.nativePath());
     test::RecordingServices recorder;
     Form1& form = showCopyingToDest();
-    ASSERT_EQ(form.Dir2.path(), decodeName(dest));
+    ASSERT_EQ(form.Dir2.path(), test::shownPath(dest));
     const auto source = test::folderContents(folder.nativePath());
 
     std::vector<QByteArray> copied;

@@ -11,6 +11,9 @@
 #include "file_ops/file_ops_helpers.h"
 #include "platform/system/file_names.h"
 #include "support/fixtures.h"
+#if !defined(_WIN32)
+#include "support/tmpfs.h"
+#endif
 #include "support/user_input.h"
 #include "windows/form1.h"
 
@@ -214,7 +217,9 @@ TEST_P(DeleteTest, FileAlreadyGoneSaysSoAndTheListsShowTheDisk) {
 // The source folder is a medium that refuses every change: a folder without
 // write permission, or for root (whom permissions do not stop) a read-only
 // tmpfs.
-TEST_P(DeleteTest, FileOnAReadOnlyMediumStaysSelectedAndTheUserHearsWhy) {
+#if !defined(_WIN32)
+// A read-only medium is made with a tmpfs mount or the mode bits: Linux only.
+TEST_P(DeleteTest, OnLinuxAFileOnAReadOnlyMediumStaysSelectedAndTheUserHearsWhy) {
     const DeleteKind& k = GetParam();
     const QByteArray medium = folder.addFolder("medium");
     std::optional<test::TmpfsMount> mount;
@@ -263,6 +268,7 @@ TEST_P(DeleteTest, FileOnAReadOnlyMediumStaysSelectedAndTheUserHearsWhy) {
     EXPECT_EQ(after.count, "2");
     EXPECT_EQ(test::viewOf(form), before);
 }
+#endif
 
 INSTANTIATE_TEST_SUITE_P(Kinds, DeleteTest, ::testing::ValuesIn(kKinds),
                          [](const auto& info) { return std::string(info.param.label); });

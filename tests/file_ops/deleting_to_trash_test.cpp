@@ -14,6 +14,7 @@
 #include "platform/system/file_names.h"
 #include "support/fixtures.h"
 #include "support/printing.h"
+#include "support/tmpfs.h"
 #include "windows/form1.h"
 
 namespace lumiver {
@@ -36,18 +37,6 @@ protected:
         return ::lstat((folder + "/" + name).constData(), &st) == 0;
     }
 
-    // Selects a level with a real click and deletes it with a real click on
-    // "Delete Level"; `beforeClick` runs with the pointer on the label.
-    void deleteLevel(Form1& form, const QString& name,
-                     const std::function<void()>& beforeClick = {}) {
-        test::clickEntry(form.Level, name);
-        ASSERT_EQ(form.LevelName.text(), name);
-        test::moveTo(form.Label8);
-        if (beforeClick)
-            beforeClick();
-        test::clickOn(form.Label8);
-    }
-
     test::RecordingServices recorder;
 };
 
@@ -56,7 +45,7 @@ TEST_F(DeletingToTrash, TheDeletedLevelLeavesTheListAndWaitsInTheTrash) {
     Form1& form = show();
     ASSERT_EQ(form.LevelCount.caption(), "2");
 
-    deleteLevel(form, "castle1.j2l");
+    test::deleteLevel(form, "castle1.j2l");
 
     EXPECT_TRUE(recorder.messages.isEmpty()) << recorder.messages.join("|").toStdString();
     EXPECT_EQ(form.Level.listCount(), 1);
@@ -80,11 +69,11 @@ TEST_F(DeletingToTrash, ALevelOfTheSameNameDeletedFromAnotherFolderDoesNotReplac
     test::addFileAt(other, "castle1.j2l", 999);
     const test::FileBytes second = readBytes(other + "/castle1.j2l");
     Form1& form = show();
-    deleteLevel(form, "castle1.j2l");
+    test::deleteLevel(form, "castle1.j2l");
     test::openEntry(form.Dir1, "other");
     ASSERT_EQ(form.LevelCount.caption(), "1");
 
-    deleteLevel(form, "castle1.j2l");
+    test::deleteLevel(form, "castle1.j2l");
 
     EXPECT_TRUE(recorder.messages.isEmpty()) << recorder.messages.join("|").toStdString();
     EXPECT_EQ(form.LevelCount.caption(), "0");
@@ -208,7 +197,7 @@ TEST_P(EachRefusal, AsksAndDeletesForGoodOnlyWhenTold) {
     test::WindowView shown;
     test::QuestionSeen seen;
 
-    deleteLevel(form, "castle1.j2l", [&] {
+    test::deleteLevel(form, "castle1.j2l", [&] {
         shown = test::viewOf(form);
         test::answerNextQuestion(forGood ? test::Answer::Yes : test::Answer::No, &seen);
     });
@@ -251,7 +240,7 @@ TEST_P(BoxWayOut, KeepsTheFile) {
     test::WindowView shown;
     test::QuestionSeen seen;
 
-    deleteLevel(form, "castle1.j2l", [&] {
+    test::deleteLevel(form, "castle1.j2l", [&] {
         shown = test::viewOf(form);
         test::answerNextQuestion(GetParam().answer, &seen);
     });
@@ -273,7 +262,7 @@ TEST_F(RefusedByTheTrash, AFileReplacedWhileTheQuestionIsUpIsNotDeleted) {
     test::FileBytes replacement;
     test::QuestionSeen seen;
 
-    deleteLevel(form, "castle1.j2l", [&] {
+    test::deleteLevel(form, "castle1.j2l", [&] {
         test::answerNextQuestion(test::Answer::Yes, &seen, [&] {
             ::unlink((medium + "/castle1.j2l").constData());
             test::addFileAt(medium, "castle1.j2l", 4000);

@@ -7,29 +7,22 @@
 
 #include <QByteArray>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QString>
 #include <QStringList>
 #include <algorithm>
-#include <cerrno>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <dirent.h>
-#include <fcntl.h>
+#include <functional>
 #include <gtest/gtest.h>
 #include <optional>
 #include <ostream>
 #include <string>
-#include <sys/mount.h>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <vector>
 
 #include "platform/system/file_names.h"
 #include "support/fixtures.h"
 #include "support/raw_files.h"
-#include "support/tmpfs.h"
 #include "support/user_input.h"
 #include "windows/form1.h"
 
@@ -58,9 +51,29 @@ inline QByteArray addFileAt(const QByteArray& folder, const QByteArray& name, qi
     return path;
 }
 
+// A folder as the window shows it (Dir1.path(), Dir2.path()): in the
+// program's own form, on Windows "c:\users\...".
+inline QString shownPath(const QByteArray& folder) {
+    return normalizeDirectory(QDir::toNativeSeparators(decodeName(folder)));
+}
+// The same with the separator the path boxes (Text1, Text4) end in.
+inline QString shownFolder(const QByteArray& folder) { return shownPath(folder) + kSeparator; }
+
 inline bool folderExists(const QByteArray& path) {
-    struct stat st {};
-    return ::lstat(path.constData(), &st) == 0 && S_ISDIR(st.st_mode);
+    const QFileInfo info(decodeName(path));
+    return info.isDir() && !info.isSymLink();
+}
+
+// Selects a level with a real click and deletes it with a real click on
+// "Delete Level"; `beforeClick` runs with the pointer on the label.
+inline void deleteLevel(Form1& form, const QString& name,
+                        const std::function<void()>& beforeClick = {}) {
+    clickEntry(form.Level, name);
+    ASSERT_EQ(form.LevelName.text(), name);
+    moveTo(form.Label8);
+    if (beforeClick)
+        beforeClick();
+    clickOn(form.Label8);
 }
 
 // What one kind shows: its list, count, name box and size label.
@@ -138,6 +151,29 @@ struct OddName {
     QByteArray name;
 };
 
+#if defined(_WIN32)
+// Windows' names: what cmd.exe, a wildcard or a code page would read
+// otherwise ('"', '*', '?', '\\' and controls cannot be in a name there).
+inline const OddName kOddNames[] = {
+    {&Form1::Level, "two  blanks .j2l"},
+    {&Form1::Level, "it's 'quoted'.j2l"},
+    {&Form1::Level, "a;b&c^d.j2l"},
+    {&Form1::Level, "%PATH%.j2l"},
+    {&Form1::Level, "$(touch pwned).j2l"},
+    {&Form1::Level, "-rf.j2l"},
+    {&Form1::Level, "[ab].j2l"},
+    {&Form1::Music, "-- --.it"},
+    {&Form1::Music, "caf\xc3\xa9 ; ls.s3m"},
+    {&Form1::Tileset, "\xc3\xa9t\xc3\xa9.j2t"},
+    {&Form1::Tileset, " leading blank.j2t"},
+};
+
+// What a shell, a wildcard or a code page would reach instead.
+inline const QByteArray kOddNameLookAlikes[] = {
+    "x.j2l",           "rf.j2l",  "a.j2l", "d.j2l", "a.j2l.j2l", "leading blank.j2t",
+    "caf\xc3\xa9.s3m", "ete.j2t",
+};
+#else
 inline const OddName kOddNames[] = {
     {&Form1::Level, "two  blanks .j2l"},
     {&Form1::Level, "it's \"quoted\".j2l"},
@@ -168,6 +204,7 @@ inline const QByteArray kOddNameLookAlikes[] = {
     "leading blank.j2t",
     "caf\xc3\xa9.s3m",
 };
+#endif
 
 // Puts every odd name and every look-alike in `folder`, each of a size of
 // its own.
@@ -193,9 +230,9 @@ protected:
 
     void SetUp() override {
         ASSERT_TRUE(dataHome.isValid());
-        if (const char* value = std::getenv("XDG_DATA_HOME"))
-            saved = value;
-        ::setenv("XDG_DATA_HOME", QFile::encodeName(dataHome.path()).constData(), 1);
+        if (qEnvironmentVariableIsSet("XDG_DATA_HOME"))
+            saved = qgetenv("XDG_DATA_HOME");
+        qputenv("XDG_DATA_HOME", QFile::encodeName(dataHome.path()));
         static int cases = 0;
         caseName = "case" + QByteArray::number(++cases);
         folder = games().addFolder(caseName);
@@ -208,23 +245,23 @@ protected:
             form->discard();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         if (saved)
-            ::setenv("XDG_DATA_HOME", saved->c_str(), 1);
+            qputenv("XDG_DATA_HOME", *saved);
         else
-            ::unsetenv("XDG_DATA_HOME");
+            qunsetenv("XDG_DATA_HOME");
     }
 
     // The window, showing this case's folder.
     Form1& show() {
         Form1& form = showForm1();
         openEntry(form.Dir1, decodeName(caseName));
-        EXPECT_EQ(form.Text4.text(), decodeName(folder) + "/");
+        EXPECT_EQ(form.Text4.text(), shownFolder(folder));
         return form;
     }
 
     QByteArray trash() const { return QFile::encodeName(dataHome.path()) + "/Trash"; }
 
     TempDir dataHome;
-    std::optional<std::string> saved;
+    std::optional<QByteArray> saved;
     QByteArray caseName, folder;
 };
 

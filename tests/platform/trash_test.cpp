@@ -15,6 +15,7 @@
 #include "file_ops/file_ops_helpers.h"
 #include "support/fixtures.h"
 #include "support/printing.h"
+#include "support/tmpfs.h"
 
 #include <cerrno>
 #include <cstdlib>

@@ -55,6 +55,13 @@ bool makeFolder(const QByteArray& path);
 // when it is a link.
 bool entryExists(const QByteArray& path);
 
+// Removes the file (or link, or empty folder on Windows) at `path`; false
+// when it could not.
+bool removeEntry(const QByteArray& path);
+// Renames `from` to `to`, replacing a file there as rename(2) does; false
+// when it could not.
+bool renameEntry(const QByteArray& from, const QByteArray& to);
+
 // A link at `path` to `target` (a symbolic link; on Windows one made without
 // the right to make links fails). Empty when it worked, else why not.
 std::string makeLink(const QByteArray& target, const QByteArray& path);

@@ -2,6 +2,7 @@
 #include "support/raw_files.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
@@ -80,6 +81,12 @@ bool makeFolder(const QByteArray& path) { return ::mkdir(path.constData(), 0755)
 bool entryExists(const QByteArray& path) {
     struct stat st {};
     return ::lstat(path.constData(), &st) == 0;
+}
+
+bool removeEntry(const QByteArray& path) { return ::unlink(path.constData()) == 0; }
+
+bool renameEntry(const QByteArray& from, const QByteArray& to) {
+    return ::rename(from.constData(), to.constData()) == 0;
 }
 
 std::string makeLink(const QByteArray& target, const QByteArray& path) {

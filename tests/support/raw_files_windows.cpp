@@ -112,6 +112,18 @@ bool entryExists(const QByteArray& path) {
     return GetFileAttributesW(widePath(path).c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
+bool removeEntry(const QByteArray& path) {
+    const std::wstring wide = widePath(path);
+    const DWORD attributes = GetFileAttributesW(wide.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
+        return RemoveDirectoryW(wide.c_str());
+    return DeleteFileW(wide.c_str());
+}
+
+bool renameEntry(const QByteArray& from, const QByteArray& to) {
+    return MoveFileExW(widePath(from).c_str(), widePath(to).c_str(), MOVEFILE_REPLACE_EXISTING);
+}
+
 std::string makeLink(const QByteArray& target, const QByteArray& path) {
     const std::wstring to = widePath(target);
     const DWORD attributes = GetFileAttributesW(to.c_str());

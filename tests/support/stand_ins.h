@@ -43,6 +43,10 @@ std::vector<std::string> describe(const std::vector<ProgramRun>& runs);
 bool writeStandIn(const QByteArray& path, const QByteArray& name, const QByteArray& records,
                   const QByteArray& afterRecord = {});
 
+// The file name of a program called `base` ("JCS"): itself on POSIX,
+// "JCS.exe" on Windows.
+QByteArray programFile(const QByteArray& base);
+
 // Writes `content` to `path` with exactly `mode` (a program file, a level a
 // stand-in is started on); false when it could not.
 bool writeFile(const QByteArray& path, const QByteArray& content, mode_t mode);

@@ -33,6 +33,8 @@ bool writeStandIn(const QByteArray& path, const QByteArray& name, const QByteArr
     return ::chmod(path.constData(), 0755) == 0;
 }
 
+QByteArray programFile(const QByteArray& base) { return base; }
+
 bool writeFile(const QByteArray& path, const QByteArray& content, mode_t mode) {
     const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC, mode);
     if (fd < 0)

@@ -44,6 +44,8 @@ bool writeStandIn(const QByteArray& path, const QByteArray& name, const QByteArr
     return writeFileBytes(path, copy, 0755).empty();
 }
 
+QByteArray programFile(const QByteArray& base) { return base + ".exe"; }
+
 bool writeFile(const QByteArray& path, const QByteArray& content, mode_t mode) {
     return writeFileBytes(path, content.toStdString(), mode).empty();
 }

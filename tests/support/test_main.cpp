@@ -8,6 +8,7 @@
 #include "platform/toolkit/application.h"
 #include "platform/toolkit/startup_prefetch.h"
 #include "support/fixtures.h"
+#include "support/recycle_bin.h"
 #include "support/test_environment.h"
 #include "support/unprivileged.h"
 
@@ -19,11 +20,12 @@ int main(int argc, char** argv) {
         return 1;
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    // Deleting moves files to the desktop's trash: the tests' trash is a
-    // folder of their own, on the file system of their temporary folders,
-    // never the user's.
+    // Deleting moves files to the desktop's trash (on Windows the Recycle
+    // Bin): the tests' trash is a folder of their own, on the file system of
+    // their temporary folders, never the user's.
     lumiver::test::TempDir dataHome;
     qputenv("XDG_DATA_HOME", QFile::encodeName(dataHome.path()));
+    lumiver::test::useTestRecycleBin(dataHome.path() + "/RecycleBin");
     QApplication app(argc, argv);
 #if defined(__SANITIZE_THREAD__)
     // Qt's raster painting hands large fills to the global thread pool and

@@ -16,6 +16,7 @@
 #include "support/fixtures.h"
 #include "support/printing.h"
 #include "support/progress_dialog.h"
+#include "support/tmpfs.h"
 #include "support/user_input.h"
 #include "windows/form1.h"
 

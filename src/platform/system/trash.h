@@ -15,6 +15,10 @@ struct TrashResult {
     QString refusal;
 };
 
+// What the desktop calls the place deleted files go, for a sentence:
+// "Trash" on Linux desktops, "Recycle Bin" on Windows.
+QString trashName();
+
 } // namespace lumiver
 
 namespace lumiver::trash {

@@ -410,3 +410,9 @@ TrashResult moveToTrash(const QByteArray& path) {
 }
 
 } // namespace lumiver::trash
+
+namespace lumiver {
+
+QString trashName() { return QStringLiteral("Trash"); }
+
+} // namespace lumiver
