@@ -25,6 +25,8 @@ int startSystemThread(void* (*routine)(void*), void* argument) {
     return result;
 }
 
+bool threadsMayEnd() { return true; }
+
 void nameThisThread(const char* name) { pthread_setname_np(pthread_self(), name); }
 
 // Weak: the test support library puts a version in its place that can

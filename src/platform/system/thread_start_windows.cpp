@@ -22,6 +22,8 @@ int startSystemThread(void* (*routine)(void*), void* argument) {
 }
 
 // SetThreadDescription came with Windows 10 1607: looked up, not linked.
+bool threadsMayEnd() { return false; }
+
 void nameThisThread(const char* name) {
     using Describe = HRESULT(WINAPI*)(HANDLE, PCWSTR);
     static const auto describe = reinterpret_cast<Describe>(reinterpret_cast<void*>(

@@ -8,6 +8,8 @@
 #include <future>
 #include <system_error>
 
+#include "platform/system/thread_start.h"
+
 namespace lumiver {
 
 namespace {
@@ -42,11 +44,15 @@ public:
         path_ = path;
         released_ = false;
         try {
-            reading_ = std::async(std::launch::async, readPicture, path, shownSize());
+            if (threadsMayEnd()) {
+                reading_ = std::async(std::launch::async, readPicture, path, shownSize());
+                return;
+            }
         } catch (const std::system_error&) {
-            // No thread to be had: read when the picture is needed.
-            reading_ = std::async(std::launch::deferred, readPicture, path, shownSize());
         }
+        // No thread to be had (or none that may end): read when the picture
+        // is needed.
+        reading_ = std::async(std::launch::deferred, readPicture, path, shownSize());
     }
 
     // A picture given directly is kept as it is.
