@@ -4,9 +4,7 @@
 #include <QTest>
 #include <QWidget>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 #include <tuple>
-#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -15,6 +13,7 @@
 #include "support/fixtures.h"
 #include "support/printing.h"
 #include "support/processes.h"
+#include "support/raw_files.h"
 #include "support/stand_ins.h"
 #include "support/user_input.h"
 #include "support/waiting.h"
@@ -144,7 +143,8 @@ TEST_F(AccessibilityTest, ListsBoxesAndPanelsHaveNames) {
         QAccessibleInterface* face = QAccessible::queryAccessibleInterface(drive->widget());
         EXPECT_EQ(face->role(), QAccessible::ComboBox);
         EXPECT_EQ(face->text(QAccessible::Name), name);
-        EXPECT_EQ(face->text(QAccessible::Value), "/");
+        EXPECT_FALSE(drive->drive().isEmpty());
+        EXPECT_EQ(face->text(QAccessible::Value), drive->drive());
     }
 }
 
@@ -287,7 +287,7 @@ protected:
         test::addFileAt(folder, "castle1.j2l", 2500);
         test::addFileAt(folder, "tiles.j2t", 700);
         records = folder + "/.records";
-        ASSERT_EQ(::mkdir(records.constData(), 0755), 0);
+        ASSERT_TRUE(test::makeFolder(records));
         ASSERT_TRUE(test::writeStandIn(folder + "/JCS", "JCS", records));
     }
 
@@ -323,7 +323,7 @@ TEST_P(LabelActionTest, DoesWhatTheClickDoes) {
     if (row == "DeleteLevel") {
         EXPECT_TRUE(recorder.messages.isEmpty()) << recorder.messages.join("|").toStdString();
         EXPECT_FALSE(games().exists(caseName + "/castle1.j2l"));
-        EXPECT_TRUE(QFile::exists(decodeName(trash() + "/files/castle1.j2l")));
+        EXPECT_TRUE(QFile::exists(decodeName(trashed("castle1.j2l"))));
         EXPECT_EQ(form.LevelCount.caption(), "0");
         EXPECT_EQ(form.LevelName.text(), "");
     } else if (row == "CopyTileset") {
@@ -332,7 +332,7 @@ TEST_P(LabelActionTest, DoesWhatTheClickDoes) {
             << recorder.messages[0].toStdString();
         EXPECT_EQ(test::readBytes(destination() + "/tiles.j2t"),
                   test::readBytes(folder + "/tiles.j2t"));
-        ::unlink((destination() + "/tiles.j2t").constData());
+        test::removeEntry(destination() + "/tiles.j2t");
     } else if (row == "LaunchLevelInJcs") {
         std::vector<test::ProgramRun> runs;
         test::waitUntil([&] {

@@ -47,10 +47,20 @@ QString firstLocalPath(const QMimeData* mime) {
         if (!url.isValid() || url.scheme() != QLatin1String("file") ||
             !(url.host().isEmpty() || url.host() == QLatin1String("localhost")))
             continue;
-        const QByteArray bytes =
-            QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1());
-        if (bytes.startsWith('/') && !bytes.contains('\0'))
+        QByteArray bytes = QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1());
+        if (bytes.contains('\0'))
+            continue;
+#ifdef _WIN32
+        // Explorer's "file:///c:/dir" names "c:/dir".
+        if (bytes.size() >= 3 && bytes[0] == '/' && bytes[2] == ':')
+            bytes.remove(0, 1);
+        const QString path = decodeName(bytes).replace(u'/', kSeparator);
+        if (isAbsolutePath(path))
+            return path;
+#else
+        if (bytes.startsWith('/'))
             return decodeName(bytes);
+#endif
     }
     return {};
 }
