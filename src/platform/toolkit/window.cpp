@@ -49,8 +49,8 @@ QString firstLocalPath(const QMimeData* mime) {
             continue;
         const QByteArray bytes =
             QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1());
-        if (bytes.startsWith('/') && !bytes.contains('\0'))
-            return decodeName(bytes);
+        if (const QString path = pathOfFileUrl(bytes); !path.isEmpty())
+            return path;
     }
     return {};
 }
