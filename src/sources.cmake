@@ -39,6 +39,7 @@ set(lumiver_system_sources
     src/platform/system/start_spans.h
     src/platform/system/thread_start.h
     src/platform/system/trash.h
+    src/platform/system/utf8_sequence.h
     src/platform/system/volumes.cpp
     src/platform/system/volumes.h
     src/platform/system/wake.h

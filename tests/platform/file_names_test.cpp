@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <string>
 
+#include "platform/system/utf8_sequence.h"
 #include "support/fixtures.h"
 #include "support/look_alike_names.h"
 #include "support/printing.h"
@@ -24,7 +25,18 @@ class DisplayName : public ::testing::TestWithParam<LookAlikeName> {};
 // and never holds a backslash, its separator.
 bool possibleHere(const LookAlikeName& c) {
 #ifdef _WIN32
-    return !c.bytes.contains('\\') && QString::fromUtf8(c.bytes).toUtf8() == c.bytes;
+    if (c.bytes.contains('\\'))
+        return false;
+    const auto* bytes = reinterpret_cast<const unsigned char*>(c.bytes.constData());
+    for (qsizetype i = 0; i < c.bytes.size();) {
+        char32_t codePoint = 0;
+        const int length =
+            utf8SequenceLength(bytes, c.bytes.size(), i, codePoint, Surrogates::Invalid);
+        if (length == 0)
+            return false;
+        i += length;
+    }
+    return true;
 #else
     (void)c;
     return true;

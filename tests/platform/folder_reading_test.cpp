@@ -76,6 +76,20 @@ TEST_P(Paths, AreNormalizedInThePlatformsOwnForm) {
 INSTANTIATE_TEST_SUITE_P(Cases, Paths, ::testing::ValuesIn(kPathCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A dropped file's address names a path in the platform's form, or none.
+TEST(FileUrls, NameALocalPathOrNone) {
+#ifdef _WIN32
+    EXPECT_EQ(pathOfFileUrl("/C:/Games/JJ2/castle1.j2l"), "c:\\Games\\JJ2\\castle1.j2l");
+    EXPECT_EQ(pathOfFileUrl("/d:/"), "d:\\");
+    EXPECT_EQ(pathOfFileUrl("/Games/castle1.j2l"), "");
+#else
+    EXPECT_EQ(pathOfFileUrl("/home/ana/castle1.j2l"), "/home/ana/castle1.j2l");
+    EXPECT_EQ(pathOfFileUrl("/bad \xFF.j2l"), decodeName("/bad \xFF.j2l"));
+    EXPECT_EQ(pathOfFileUrl("home/ana"), "");
+#endif
+    EXPECT_EQ(pathOfFileUrl(QByteArray("/x\0y", 4)), "");
+}
+
 // A drive's text and which drive a path lies on.
 TEST(Volumes, TextAndTheVolumeAPathLiesOn) {
 #ifdef _WIN32
@@ -208,11 +222,9 @@ TEST_F(FolderReading, FilesMatchTheirPatternsAndFoldersComeSortedWithoutCase) {
 }
 
 TEST_F(FolderReading, ALinkToAFolderIsAFolderAndADanglingOneIsNot) {
-#ifdef _WIN32
     // Wine makes the link, then neither lists nor follows it.
-    if (::GetProcAddress(::GetModuleHandleW(L"ntdll.dll"), "wine_get_version"))
+    if (test::underWine())
         GTEST_SKIP() << "Wine does not list the links it makes";
-#endif
     root.addFolder("real");
     const std::string made = test::makeLink(pathOf("real"), pathOf("linked"));
     if (!made.empty())

@@ -3,15 +3,18 @@
 #include <QDir>
 #include <QListView>
 #include <QTest>
-#include <fcntl.h>
 #include <gtest/gtest.h>
+
+#ifndef _WIN32
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include "platform/system/file_names.h"
 #include "support/awkward_names.h"
 #include "support/fixtures.h"
 #include "support/printing.h"
+#include "support/raw_files.h"
 #include "support/unprivileged.h"
 #include "support/user_input.h"
 #include "windows/form1.h"
@@ -24,6 +27,9 @@ using test::GameFolder;
 using test::openEntry;
 
 void chooseNextDrive(DriveListBox& drive) { test::pressKey(drive, Qt::Key_Down); }
+
+// The directory text: the folder and the separator after it.
+QString directoryText(const QString& folder) { return folder + kSeparator; }
 
 // Two drives over temporary folders: the one the program starts on, and a
 // labelled one that can be made not ready.
@@ -58,7 +64,7 @@ TEST_F(DriveChangeTest, NotReadyDriveThatBecomesReadyBeforeOkIsEntered) {
     chooseNextDrive(form.Drive1);
     EXPECT_EQ(seen, "Make sure your '" + removableText() + "' isn't empty, smart one.");
     EXPECT_EQ(form.Dir1.path(), removable.path());
-    EXPECT_EQ(form.Text4.text(), removable.path() + "/");
+    EXPECT_EQ(form.Text4.text(), directoryText(removable.path()));
     EXPECT_EQ(form.LevelCount.caption(), "2");
     EXPECT_EQ(form.MusicCount.caption(), "1");
     EXPECT_EQ(form.LevelName.text(), "");
@@ -87,21 +93,37 @@ TEST_F(DriveChangeTest, DriveStillNotReadyAfterTheRetryLeavesEverythingAsItWas) 
     EXPECT_EQ(recorder.messages, QStringList({message, message}));
     EXPECT_EQ(form.Dir1.path(), home.path());
     EXPECT_EQ(form.Drive1.drive(), home.path());
-    EXPECT_EQ(form.Text4.text(), home.path() + "/");
+    EXPECT_EQ(form.Text4.text(), directoryText(home.path()));
     EXPECT_EQ(form.LevelCount.caption(), "1");
     EXPECT_EQ(form.LevelName.text(), "home.j2l");
 }
 
 TEST_F(DriveChangeTest, DriveWhoseRootCannotBeListedCountsAsNotReady) {
-    table.entries.push_back(Volume{home.path() + "/gone", "GONE", true});
+    const QString gone = joinPath(home.path(), "gone");
+    table.entries.push_back(Volume{gone, "GONE", true});
     test::RecordingServices recorder;
     Form1& form = test::showForm1();
     form.Drive1.refresh();
-    test::pickDrive(form.Drive1, home.path() + "/gone [GONE]");
+    test::pickDrive(form.Drive1, gone + " [GONE]");
     ASSERT_EQ(recorder.messages.size(), 2);
-    EXPECT_EQ(recorder.messages[0],
-              "Make sure your '" + home.path() + "/gone [GONE]' isn't empty, smart one.");
+    EXPECT_EQ(recorder.messages[0], "Make sure your '" + gone + " [GONE]' isn't empty, smart one.");
     EXPECT_EQ(form.Dir1.path(), home.path());
+}
+
+// Whether a name can be one here: on Windows a name is UTF-16, holds none of
+// <>:"/\|?* nor a control character, and ends in neither a blank nor a dot.
+bool namePossibleHere(const QByteArray& name) {
+#ifdef _WIN32
+    if (QString::fromUtf8(name).toUtf8() != name || name.endsWith(' ') || name.endsWith('.'))
+        return false;
+    for (const char c : name) {
+        if ((unsigned char)c < 0x20 || QByteArray("<>:\"/\\|?*").contains(c))
+            return false;
+    }
+#else
+    (void)name;
+#endif
+    return true;
 }
 
 class BadFolderTest : public ::testing::Test {
@@ -115,16 +137,19 @@ TEST_F(BadFolderTest, FolderRemovedWhileShownGivesAMessageAndChangesNothing) {
     folder.addFolder("doomed");
     folder.addFile("stay.j2l", 3);
     Form1& form = test::showForm1();
-    ASSERT_EQ(::rmdir((folder.nativePath() + "/doomed").constData()), 0);
+    ASSERT_TRUE(QDir(folder.path()).rmdir("doomed"));
     openEntry(form.Dir1, "doomed");
     ASSERT_EQ(recorder.messages.size(), 1);
     EXPECT_TRUE(recorder.messages[0].contains("doomed")) << recorder.messages[0].toStdString();
     EXPECT_EQ(form.Dir1.path(), folder.path());
     EXPECT_EQ(form.LevelCount.caption(), "1");
-    EXPECT_EQ(form.Text4.text(), folder.path() + "/");
+    EXPECT_EQ(form.Text4.text(), directoryText(folder.path()));
 }
 
 TEST_F(BadFolderTest, UnreadableFolderGivesAMessage) {
+#ifdef _WIN32
+    GTEST_SKIP() << "made unreadable by POSIX mode bits";
+#else
     LUMIVER_RUN_UNPRIVILEGED();
     const QByteArray locked = folder.addFolder("locked");
     ::chmod(locked.constData(), 0);
@@ -133,34 +158,43 @@ TEST_F(BadFolderTest, UnreadableFolderGivesAMessage) {
     ::chmod(locked.constData(), 0755);
     ASSERT_EQ(recorder.messages.size(), 1);
     EXPECT_EQ(form.Dir1.path(), folder.path());
+#endif
 }
 
 TEST_F(BadFolderTest, SymlinkLoopOpensOneStepAtATime) {
-    ASSERT_EQ(::symlink(".", (folder.nativePath() + "/loop").constData()), 0);
+#ifdef _WIN32
+    GTEST_SKIP() << "a POSIX symbolic link to its own folder";
+#endif
+    ASSERT_EQ(test::makeLink(".", folder.nativePath() + "/loop"), "");
     folder.addFile("x.j2l", 1);
     Form1& form = test::showForm1();
     openEntry(form.Dir1, "loop");
-    EXPECT_EQ(form.Dir1.path(), folder.path() + "/loop");
+    EXPECT_EQ(form.Dir1.path(), joinPath(folder.path(), "loop"));
     EXPECT_EQ(form.LevelCount.caption(), "1");
     openEntry(form.Dir1, "loop");
-    EXPECT_EQ(form.Dir1.path(), folder.path() + "/loop/loop");
+    EXPECT_EQ(form.Dir1.path(), folder.path() + test::platformPath("/loop/loop"));
     EXPECT_TRUE(recorder.messages.isEmpty());
 }
 
 TEST_F(BadFolderTest, AwkwardNamesAreListedAsTheExactFiles) {
     // The extension in capitals belongs with them: the pattern ignores case.
     QList<QByteArray> expected{"UPPER.J2L"};
-    for (const test::AwkwardName& n : test::awkwardNames())
-        expected << n.stem + ".j2l";
+    for (const test::AwkwardName& n : test::awkwardNames()) {
+        if (namePossibleHere(n.stem))
+            expected << n.stem + ".j2l";
+    }
     for (const QByteArray& n : expected)
         folder.addFile(n, 1);
-    ASSERT_EQ(::symlink("nowhere", (folder.nativePath() + "/dangling.j2l").constData()), 0);
+#ifndef _WIN32
+    // A link to nothing is a file; Wine lists no link it makes.
+    ASSERT_EQ(test::makeLink("nowhere", folder.nativePath() + "/dangling.j2l"), "");
+    expected << "dangling.j2l";
+#endif
     folder.addFolder("folder.j2l");
     Form1& form = test::showForm1();
     QList<QByteArray> listed;
     for (int i = 0; i < form.Level.listCount(); ++i)
         listed << encodeName(form.Level.list(i));
-    expected << "dangling.j2l";
     std::sort(listed.begin(), listed.end());
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(listed, expected);
@@ -168,12 +202,15 @@ TEST_F(BadFolderTest, AwkwardNamesAreListedAsTheExactFiles) {
 }
 
 TEST_F(BadFolderTest, FolderNamedLikeAWildcardIsAFolder) {
+#ifdef _WIN32
+    GTEST_SKIP() << "no Windows name holds a * or a ?";
+#endif
     const QByteArray odd = folder.addFolder("we*ird?");
-    ::close(::open((odd + "/inside.j2l").constData(), O_CREAT | O_WRONLY, 0644));
+    ASSERT_EQ(test::writeFileBytes(odd + "/inside.j2l", {}), "");
     folder.addFile("outside.j2l", 1);
     Form1& form = test::showForm1();
     openEntry(form.Dir1, "we*ird?");
-    EXPECT_EQ(form.Level.path(), folder.path() + "/we*ird?");
+    EXPECT_EQ(form.Level.path(), joinPath(folder.path(), "we*ird?"));
     EXPECT_EQ(form.Level.list(0), "inside.j2l");
     EXPECT_EQ(form.Level.pattern(), "*.j2l");
     EXPECT_EQ(form.LevelCount.caption(), "1");
@@ -188,6 +225,8 @@ protected:
 };
 
 TEST_F(LargeFolders, FillTheLists) {
+    if (test::underWine())
+        GTEST_SKIP() << "Wine takes minutes to make 40 000 entries";
     const QByteArray big = folder.addFolder("big");
     for (int i = 0; i < 30000; ++i) {
         const char* ext = i % 30 == 0   ? ".j2l"
@@ -195,11 +234,11 @@ TEST_F(LargeFolders, FillTheLists) {
                           : i % 30 == 2 ? ".j2t"
                                         : ".dat";
         const QByteArray path = big + "/f" + QByteArray::number(i) + ext;
-        ::close(::open(path.constData(), O_CREAT | O_WRONLY, 0644));
+        ASSERT_EQ(test::writeFileBytes(path, {}), "");
     }
     const QByteArray many = folder.addFolder("many");
     for (int i = 0; i < 10000; ++i)
-        ::mkdir((many + "/d" + QByteArray::number(i)).constData(), 0755);
+        ASSERT_TRUE(test::makeFolder(many + "/d" + QByteArray::number(i)));
     Form1& form = test::showForm1();
     openEntry(form.Dir1, "big");
     EXPECT_EQ(form.LevelCount.caption(), "1000");
@@ -207,9 +246,9 @@ TEST_F(LargeFolders, FillTheLists) {
     EXPECT_EQ(form.TileCount.caption(), "1000");
     openEntry(form.Dir1, QDir(folder.path()).dirName());
     openEntry(form.Dir1, "many");
-    ASSERT_EQ(form.Dir1.path(), folder.path() + "/many");
+    ASSERT_EQ(form.Dir1.path(), joinPath(folder.path(), "many"));
     EXPECT_EQ(static_cast<QListView*>(form.Dir1.widget())->model()->rowCount(),
-              10000 + 1 + int(folder.path().count('/')) + 1);
+              10000 + 1 + int(folder.path().count(kSeparator)) + 1);
 }
 
 // Each kind's files land in its own list, counted by the label under that
@@ -243,7 +282,7 @@ TEST_P(KindColumnTest, OpeningAFolderFillsOnlyThatKindsListAndCount) {
     const KindCase& c = GetParam();
     Form1& form = test::showForm1();
     openEntry(form.Dir1, "sub");
-    ASSERT_EQ(form.Dir1.path(), folder.path() + "/sub");
+    ASSERT_EQ(form.Dir1.path(), joinPath(folder.path(), "sub"));
 
     FileListBox& list = form.*c.list;
     const Label& count = form.*c.count;

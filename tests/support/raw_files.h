@@ -84,4 +84,8 @@ std::vector<QByteArray> entriesOf(const QByteArray& folder);
 // Every entry of a folder with its bytes: a whole folder compared at once.
 std::vector<std::pair<QByteArray, FileBytes>> folderContents(const QByteArray& folder);
 
+// Whether the test runs under Wine, which cannot show some of Windows' ways
+// and is slow to make thousands of files.
+bool underWine();
+
 } // namespace lumiver::test

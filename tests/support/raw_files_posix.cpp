@@ -138,4 +138,6 @@ std::vector<std::pair<QByteArray, FileBytes>> folderContents(const QByteArray& f
     return out;
 }
 
+bool underWine() { return false; }
+
 } // namespace lumiver::test

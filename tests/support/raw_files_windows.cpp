@@ -188,4 +188,8 @@ std::vector<std::pair<QByteArray, FileBytes>> folderContents(const QByteArray& f
     return out;
 }
 
+bool underWine() {
+    return GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
+}
+
 } // namespace lumiver::test

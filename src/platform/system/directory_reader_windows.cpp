@@ -86,6 +86,7 @@ bool reachesFolder(const std::wstring& path) {
 class FolderPass : public FolderEntries {
 public:
     FolderPass(const QString& directory, Progress* progress) : directory_(directory) {
+        const NoDiskBoxes quiet;
         const std::wstring path = widePath(directory);
         const HeldFolder held = holdFolder(path);
         if (held.error)
@@ -184,6 +185,7 @@ QString workingFolderProblem(const QString& listed) {
     // Just listed: it answered.
     if (!listed.isEmpty() && normalizeDirectory(folder) == listed)
         return QString();
+    const NoDiskBoxes quiet;
     const HeldFolder probe = holdFolder(widePath(folder));
     if (probe.error)
         return "The folder the program was started in, '" + displayName(folder) +

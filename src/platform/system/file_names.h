@@ -82,6 +82,11 @@ QString rootOf(const QString& path);
 // Whether the (normalised) path is a root, which alone ends in a separator.
 bool isRootDirectory(const QString& path);
 
+// The local path a file URL's path names, its percent-encoding undone:
+// "/home/ana/x" on Linux, "/C:/Games/x" is "c:\Games\x" on Windows; empty
+// when it names none (a null byte, no root).
+QString pathOfFileUrl(const QByteArray& urlPath);
+
 // A folder's path and a name in it: "/" + "x" is "/x", "/a" + "x" is "/a/x".
 QString joinPath(const QString& folder, const QString& name);
 

@@ -2,48 +2,9 @@
 // File names on POSIX: bytes, decoded losslessly; "/" the one separator.
 #include "platform/system/file_names.h"
 
+#include "platform/system/utf8_sequence.h"
+
 namespace lumiver {
-
-namespace {
-
-// Length of the valid UTF-8 sequence starting at s[i] and the code point it
-// encodes, or 0 when invalid.
-int validSequenceLength(const unsigned char* s, int n, int i, char32_t& codePoint) {
-    const unsigned char c = s[i];
-    codePoint = c;
-    if (c < 0x80)
-        return 1;
-    int len = 0;
-    unsigned int cp = 0;
-    if (c >= 0xC2 && c <= 0xDF) {
-        len = 2;
-        cp = c & 0x1F;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-        len = 3;
-        cp = c & 0x0F;
-    } else if (c >= 0xF0 && c <= 0xF4) {
-        len = 4;
-        cp = c & 0x07;
-    } else {
-        return 0;
-    }
-    if (i + len > n)
-        return 0;
-    for (int k = 1; k < len; ++k) {
-        const unsigned char cc = s[i + k];
-        if ((cc & 0xC0) != 0x80)
-            return 0;
-        cp = (cp << 6) | (cc & 0x3F);
-    }
-    // Overlong forms, surrogates and values past U+10FFFF are not valid UTF-8.
-    if ((len == 3 && cp < 0x800) || (len == 4 && cp < 0x10000) || cp > 0x10FFFF ||
-        (cp >= 0xD800 && cp <= 0xDFFF))
-        return 0;
-    codePoint = cp;
-    return len;
-}
-
-} // namespace
 
 QString decodeName(const QByteArray& bytes) {
     const auto* s = reinterpret_cast<const unsigned char*>(bytes.constData());
@@ -53,7 +14,7 @@ QString decodeName(const QByteArray& bytes) {
     int i = 0;
     while (i < n) {
         char32_t codePoint = 0;
-        const int len = validSequenceLength(s, n, i, codePoint);
+        const int len = utf8SequenceLength(s, n, i, codePoint, Surrogates::Invalid);
         if (len == 1) {
             out.append(QChar(char16_t(s[i])));
             ++i;
@@ -125,5 +86,9 @@ QString normalizeDirectory(const QString& path) {
 bool isAbsolutePath(const QString& path) { return path.startsWith(u'/'); }
 
 QString rootOf(const QString&) { return QStringLiteral("/"); }
+
+QString pathOfFileUrl(const QByteArray& urlPath) {
+    return urlPath.startsWith('/') && !urlPath.contains('\0') ? decodeName(urlPath) : QString();
+}
 
 } // namespace lumiver

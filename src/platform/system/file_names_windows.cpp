@@ -3,6 +3,8 @@
 // "/" read as one.
 #include "platform/system/file_names.h"
 
+#include "platform/system/utf8_sequence.h"
+
 namespace lumiver {
 
 namespace {
@@ -25,41 +27,6 @@ void appendUtf8(QByteArray& out, char32_t c) {
     }
 }
 
-// Length of the sequence at s[i] and the code point (or unpaired surrogate)
-// it encodes, or 0 when it is not one.
-int sequenceLength(const unsigned char* s, qsizetype n, qsizetype i, char32_t& codePoint) {
-    const unsigned char c = s[i];
-    codePoint = c;
-    if (c < 0x80)
-        return 1;
-    int len = 0;
-    char32_t cp = 0;
-    if (c >= 0xC2 && c <= 0xDF) {
-        len = 2;
-        cp = c & 0x1F;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-        len = 3;
-        cp = c & 0x0F;
-    } else if (c >= 0xF0 && c <= 0xF4) {
-        len = 4;
-        cp = c & 0x07;
-    } else {
-        return 0;
-    }
-    if (i + len > n)
-        return 0;
-    for (int k = 1; k < len; ++k) {
-        const unsigned char cc = s[i + k];
-        if ((cc & 0xC0) != 0x80)
-            return 0;
-        cp = (cp << 6) | (cc & 0x3F);
-    }
-    if ((len == 3 && cp < 0x800) || (len == 4 && cp < 0x10000) || cp > 0x10FFFF)
-        return 0;
-    codePoint = cp;
-    return len;
-}
-
 bool isDriveLetter(QChar c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); }
 
 bool isSeparator(QChar c) { return c == u'\\' || c == u'/'; }
@@ -77,7 +44,7 @@ QString decodeName(const QByteArray& bytes) {
     out.reserve(n);
     for (qsizetype i = 0; i < n;) {
         char32_t c = 0;
-        const int len = sequenceLength(s, n, i, c);
+        const int len = utf8SequenceLength(s, n, i, c, Surrogates::Allowed);
         if (len == 0) {
             // Not from encodeName(): no name of the system has these bytes.
             out.append(QChar(QChar::ReplacementCharacter));
@@ -163,6 +130,16 @@ QString rootOf(const QString& path) {
         return (share < 0 ? normal : normal.left(share)) + u'\\';
     }
     return QStringLiteral("c:\\");
+}
+
+QString pathOfFileUrl(const QByteArray& urlPath) {
+    // "/C:/Games/x": the drive follows the URL's own leading slash.
+    if (urlPath.contains('\0') || !urlPath.startsWith('/'))
+        return QString();
+    const QString path = decodeName(urlPath.mid(1));
+    if (!isAbsolutePath(path) || !startsWithDrive(path))
+        return QString();
+    return normalizeDirectory(path);
 }
 
 } // namespace lumiver

@@ -10,6 +10,7 @@ namespace lumiver {
 FolderId folderIdOf(const QString& path) {
     if (path.isEmpty() || path.contains(QChar(0)))
         return {};
+    const NoDiskBoxes quiet;
     const Handle handle = openForQuestions(widePath(path));
     BY_HANDLE_FILE_INFORMATION info{};
     if (!handle.valid() || !::GetFileInformationByHandle(handle.get(), &info) ||

@@ -47,20 +47,10 @@ QString firstLocalPath(const QMimeData* mime) {
         if (!url.isValid() || url.scheme() != QLatin1String("file") ||
             !(url.host().isEmpty() || url.host() == QLatin1String("localhost")))
             continue;
-        QByteArray bytes = QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1());
-        if (bytes.contains('\0'))
-            continue;
-#ifdef _WIN32
-        // Explorer's "file:///c:/dir" names "c:/dir".
-        if (bytes.size() >= 3 && bytes[0] == '/' && bytes[2] == ':')
-            bytes.remove(0, 1);
-        const QString path = decodeName(bytes).replace(u'/', kSeparator);
-        if (isAbsolutePath(path))
+        const QByteArray bytes =
+            QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1());
+        if (const QString path = pathOfFileUrl(bytes); !path.isEmpty())
             return path;
-#else
-        if (bytes.startsWith('/'))
-            return decodeName(bytes);
-#endif
     }
     return {};
 }
