@@ -242,8 +242,6 @@ protected:
         static int cases = 0;
         caseName = "case" + QByteArray::number(++cases);
         folder = games().addFolder(caseName);
-        // On Windows the tests' Recycle Bin is this case's trash as well.
-        useTestRecycleBin(decodeName(trash()));
         // The working folder goes back after each case.
         enterFolder(games().nativePath());
     }
@@ -272,15 +270,6 @@ protected:
     }
 
     QByteArray trash() const { return QFile::encodeName(dataHome.path()) + "/Trash"; }
-    // Where a file of `name` deleted in this case lies: in the Trash's files/;
-    // on Windows in the tests' Recycle Bin.
-    QByteArray trashed(const QByteArray& name) const {
-#ifdef _WIN32
-        return trash() + "/" + name;
-#else
-        return trash() + "/files/" + name;
-#endif
-    }
 
     TempDir dataHome;
     std::optional<QByteArray> saved;

@@ -323,7 +323,7 @@ TEST_P(LabelActionTest, DoesWhatTheClickDoes) {
     if (row == "DeleteLevel") {
         EXPECT_TRUE(recorder.messages.isEmpty()) << recorder.messages.join("|").toStdString();
         EXPECT_FALSE(games().exists(caseName + "/castle1.j2l"));
-        EXPECT_TRUE(QFile::exists(decodeName(trashed("castle1.j2l"))));
+        EXPECT_TRUE(QFile::exists(decodeName(trash() + "/files/castle1.j2l")));
         EXPECT_EQ(form.LevelCount.caption(), "0");
         EXPECT_EQ(form.LevelName.text(), "");
     } else if (row == "CopyTileset") {

@@ -52,7 +52,9 @@ protected:
     }
 
     bool inFolder(const char* name) const { return games().exists(caseName + "/" + name); }
-    bool inTrash(const char* name) const { return QFile::exists(decodeName(trashed(name))); }
+    bool inTrash(const char* name) const {
+        return QFile::exists(decodeName(trash() + "/files/" + name));
+    }
 
     test::RecordingServices recorder;
 };
