@@ -22,6 +22,7 @@
 #include "support/printing.h"
 #include "support/raw_files.h"
 #include "support/user_input.h"
+#include "support/waiting.h"
 #include "windows/form1.h"
 #include "windows/kinds.h"
 
@@ -134,6 +135,13 @@ struct KindMenu {
 
 QMenu* openMenu() { return qobject_cast<QMenu*>(QApplication::activePopupWidget()); }
 
+// The menu a key asked for, once it is up: a key pressed just after long
+// work ended may reach the window a moment later on a loaded machine.
+QMenu* awaitedMenu() {
+    test::waitUntil([] { return openMenu() != nullptr; });
+    return openMenu();
+}
+
 QStringList captionsOf(const QMenu& menu) {
     QStringList captions;
     for (const QAction* action : menu.actions())
@@ -183,7 +191,7 @@ TEST_F(KeysTest, TheMenusDeleteAndCopyDoWhatTheirLabelsDo) {
     test::pressKey(form.Level, Qt::Key_Down);
     ASSERT_EQ(form.LevelName.text(), "castle1.j2l");
     test::pressKey(form.Level, Qt::Key_Menu);
-    ASSERT_NE(openMenu(), nullptr);
+    ASSERT_NE(awaitedMenu(), nullptr);
     for (int i = 0; i < 4; ++i)
         QTest::keyClick(openMenu(), Qt::Key_Down);
     QTest::keyClick(openMenu(), Qt::Key_Return);
@@ -196,7 +204,7 @@ TEST_F(KeysTest, TheMenusDeleteAndCopyDoWhatTheirLabelsDo) {
     test::pressKey(form.Music, Qt::Key_Down);
     ASSERT_EQ(form.MusicName.text(), "song.xm");
     test::pressKey(form.Music, Qt::Key_F10, Qt::ShiftModifier);
-    ASSERT_NE(openMenu(), nullptr);
+    ASSERT_NE(awaitedMenu(), nullptr);
     QTest::keyClick(openMenu(), Qt::Key_Down);
     QTest::keyClick(openMenu(), Qt::Key_Down);
     QTest::keyClick(openMenu(), Qt::Key_Return);
