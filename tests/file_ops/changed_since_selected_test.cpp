@@ -11,14 +11,15 @@
 #include <tuple>
 #include <vector>
 
-#include <fcntl.h>
+#if !defined(_WIN32)
 #include <sys/stat.h>
-#include <unistd.h>
+#endif
 
 #include "file_ops/file_ops_helpers.h"
 #include "platform/system/file_names.h"
 #include "support/fixtures.h"
 #include "support/printing.h"
+#include "support/raw_files.h"
 #include "support/user_input.h"
 #include "windows/form1.h"
 
@@ -34,19 +35,25 @@ struct Change {
     const char* name;
     void (*make)(const QByteArray& folder);
     bool nameRemains; // castle1.j2l is still listed once the lists are read again
+    bool makesALink = false;
 };
+
+#if defined(_WIN32)
+// A link made under Wine (a Windows symbolic link over the Unix one) is not
+// listed as a level, so the cases about links have nothing to select there.
+constexpr const char* kLinksUnlisted =
+    "a symbolic link made under Wine is not listed as a file; to be seen on Windows itself";
+#endif
 
 void replaceWith(const QByteArray& path, std::size_t size) {
     const QByteArray fresh = path + ".new";
     ASSERT_EQ(test::writeFileBytes(fresh, std::string(size, 'n')), "");
-    ASSERT_EQ(::rename(fresh.constData(), path.constData()), 0);
+    ASSERT_TRUE(test::renameEntry(fresh, path));
 }
 
 const Change kChanges[] = {
     {"Removed",
-     [](const QByteArray& folder) {
-         ASSERT_EQ(::unlink((folder + "/castle1.j2l").constData()), 0);
-     },
+     [](const QByteArray& folder) { ASSERT_TRUE(test::removeEntry(folder + "/castle1.j2l")); },
      false},
     // A new version saved as programs save: written beside it, renamed over.
     {"ReplacedByAnotherFile",
@@ -54,21 +61,16 @@ const Change kChanges[] = {
     // The same file, written again in place: its size and time tell.
     {"RewrittenInPlace",
      [](const QByteArray& folder) {
-         const int fd = ::open((folder + "/castle1.j2l").constData(), O_WRONLY | O_APPEND);
-         ASSERT_GE(fd, 0);
-         ASSERT_EQ(::write(fd, "more", 4), 4);
-         ::close(fd);
+         ASSERT_EQ(test::appendFileBytes(folder + "/castle1.j2l", "more"), "");
      },
      true},
     // A link to a file the user never selected, in the selected file's place.
     {"SwappedForALink",
      [](const QByteArray& folder) {
-         ASSERT_EQ(
-             ::rename((folder + "/castle1.j2l").constData(), (folder + "/.moved-away").constData()),
-             0);
-         ASSERT_EQ(::symlink("../secret.txt", (folder + "/castle1.j2l").constData()), 0);
+         ASSERT_TRUE(test::renameEntry(folder + "/castle1.j2l", folder + "/.moved-away"));
+         ASSERT_EQ(test::makeLink("../secret.txt", folder + "/castle1.j2l"), "");
      },
-     true},
+     true, true},
 };
 
 enum class Action { Delete, Copy };
@@ -85,13 +87,13 @@ protected:
         test::addFileAt(folder, "castle1.j2l", 1000);
         test::addFileAt(folder, "castle2.j2l", 2000);
         test::addFileAt(folder, "boss.mod", 700);
-        ASSERT_EQ(::mkdir((folder + "/dest").constData(), 0755), 0);
+        ASSERT_TRUE(test::makeFolder(folder + "/dest"));
         // What the link leads to: beside the case folder, never to be copied.
         secret = folder.left(folder.lastIndexOf('/')) + "/secret.txt";
         test::addFileAt(secret.left(secret.lastIndexOf('/')), "secret.txt", 1000);
     }
     void TearDown() override {
-        ::unlink(secret.constData());
+        test::removeEntry(secret);
         CaseFolderWithTrash::TearDown();
     }
 
@@ -103,7 +105,7 @@ protected:
             test::chooseMenu(form, "Copy Menu");
             test::openEntry(form.Dir2, decodeName(caseName));
             test::openEntry(form.Dir2, "dest");
-            EXPECT_EQ(form.Text1.text(), decodeName(folder) + "/dest/");
+            EXPECT_EQ(form.Text1.text(), test::shownFolder(folder + "/dest"));
         }
         return form;
     }
@@ -118,6 +120,10 @@ protected:
 
 TEST_P(ChangedSinceSelected, NothingIsDoneTheUserHearsWhyAndTheListsAreReadAgain) {
     const auto& [change, action] = GetParam();
+#if defined(_WIN32)
+    if (change.makesALink)
+        GTEST_SKIP() << kLinksUnlisted;
+#endif
     Form1& form = showFor(action);
     test::clickEntry(form.Music, "boss.mod");
     test::clickEntry(form.Level, "castle1.j2l");
@@ -162,7 +168,10 @@ INSTANTIATE_TEST_SUITE_P(Changes, ChangedSinceSelected,
 class SelectedLink : public ChangedSinceSelected {};
 
 TEST_F(SelectedLink, IsActedOnAsSelected) {
-    ASSERT_EQ(::symlink("castle2.j2l", (folder + "/linked.j2l").constData()), 0);
+#if defined(_WIN32)
+    GTEST_SKIP() << kLinksUnlisted;
+#endif
+    ASSERT_EQ(test::makeLink("castle2.j2l", folder + "/linked.j2l"), "");
     const test::FileBytes target = readBytes(folder + "/castle2.j2l");
     Form1& form = showFor(Action::Copy);
     test::clickEntry(form.Level, "linked.j2l");
@@ -181,9 +190,11 @@ TEST_F(SelectedLink, IsActedOnAsSelected) {
     test::clickOn(form.Label8);
 
     EXPECT_EQ(recorder.messages.size(), 1) << recorder.messages.join("|").toStdString();
+#if !defined(_WIN32)
     struct stat st {};
     ASSERT_EQ(::lstat((trash() + "/files/linked.j2l").constData(), &st), 0);
     EXPECT_TRUE(S_ISLNK(st.st_mode));
+#endif
     EXPECT_EQ(readBytes(folder + "/castle2.j2l"), target);
     EXPECT_EQ(form.LevelCount.caption(), "2");
 }

@@ -18,7 +18,11 @@ namespace lumiver {
 namespace {
 
 using test::GameFolder;
+using test::platformPath;
 using test::showCopyMenu;
+
+// A directory text: the folder's path and the platform's separator.
+QString textOf(const QString& path) { return path + kSeparator; }
 
 QString driveMessage(const QString& drive) {
     return "Make sure your '" + drive + "' isn't empty, smart one.";
@@ -54,7 +58,9 @@ protected:
 
 TEST_F(DestinationTest, TextFollowsEveryMoveOfTheDirectoryList) {
     Form1& form = showCopyMenu();
-    ASSERT_EQ(form.Text1.text(), home.path() + "/");
+    ASSERT_EQ(form.Text1.text(), textOf(home.path()));
+    // The drive's root, shown by its own name at the top of the chain.
+    const QString root = normalizeDirectory(rootOf(home.path()));
     struct Move {
         const char* how;
         std::function<void()> move;
@@ -62,14 +68,15 @@ TEST_F(DestinationTest, TextFollowsEveryMoveOfTheDirectoryList) {
     };
     const Move moves[] = {
         {"double-click a subfolder", [&] { test::openEntry(form.Dir2, "dest"); },
-         home.path() + "/dest", home.path() + "/dest/"},
-        {"double-click the root", [&] { test::openEntry(form.Dir2, "/"); }, "/", "//"},
+         home.path() + platformPath("/dest"), home.path() + platformPath("/dest/")},
+        {"double-click the root", [&] { test::openEntry(form.Dir2, root); }, root, textOf(root)},
         // Far from "/" by double-clicks: the path is given as the drive
         // change gives one, here with a doubled and a trailing separator.
-        {"open a folder two levels down", [&] { form.Dir2.openFolder(home.path() + "//deep/er/"); },
-         home.path() + "/deep/er", home.path() + "/deep/er/"},
+        {"open a folder two levels down",
+         [&] { form.Dir2.openFolder(home.path() + platformPath("//deep/er/")); },
+         home.path() + platformPath("/deep/er"), home.path() + platformPath("/deep/er/")},
         {"double-click a folder of the chain", [&] { test::openEntry(form.Dir2, "deep"); },
-         home.path() + "/deep", home.path() + "/deep/"},
+         home.path() + platformPath("/deep"), home.path() + platformPath("/deep/")},
     };
     const test::WindowView start = test::viewOf(form);
     for (const Move& m : moves) {
@@ -94,8 +101,8 @@ TEST_F(DestinationTest, FocusOnTheDirectoryListRewritesTheText) {
     view->scrollTo(view->model()->index(0, 0));
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
                       view->visualRect(view->model()->index(0, 0)).center());
-    EXPECT_EQ(form.Dir2.path(), home.path() + "/dest");
-    EXPECT_EQ(form.Text1.text(), home.path() + "/dest/");
+    EXPECT_EQ(form.Dir2.path(), home.path() + platformPath("/dest"));
+    EXPECT_EQ(form.Text1.text(), home.path() + platformPath("/dest/"));
 }
 
 TEST_F(DestinationTest, PanelKeepsItsStateWhileHidden) {
@@ -106,7 +113,7 @@ TEST_F(DestinationTest, PanelKeepsItsStateWhileHidden) {
     test::chooseMenu(form, "Quick Menu");
     ASSERT_FALSE(form.Picture1.visible());
     test::openEntry(form.Dir1, "deep");
-    ASSERT_EQ(form.Text4.text(), home.path() + "/deep/");
+    ASSERT_EQ(form.Text4.text(), home.path() + platformPath("/deep/"));
     test::chooseMenu(form, "Copy Menu");
 
     EXPECT_EQ(form.Dir2.path(), shown.dir2);
@@ -210,7 +217,7 @@ TEST_P(DestinationDriveTest, DirectoryAndTextFollowOrStayAndNothingElseMoves) {
     if (c.moves) {
         // The program's folder is not on that drive: Dir2 goes to its root.
         expected.dir2 = disk.path();
-        expected.text1 = disk.path() + "/";
+        expected.text1 = textOf(disk.path());
         expected.drive2 = diskText();
     }
     EXPECT_EQ(test::viewOf(form), expected);

@@ -23,6 +23,7 @@
 #include "platform/system/file_names.h"
 #include "support/fixtures.h"
 #include "support/raw_files.h"
+#include "support/recycle_bin.h"
 #include "support/user_input.h"
 #include "windows/form1.h"
 
@@ -233,6 +234,11 @@ protected:
         if (qEnvironmentVariableIsSet("XDG_DATA_HOME"))
             saved = qgetenv("XDG_DATA_HOME");
         qputenv("XDG_DATA_HOME", QFile::encodeName(dataHome.path()));
+#if defined(_WIN32)
+        // The tests' Recycle Bin takes what is deleted to where the trash
+        // keeps it, so trash() + "/files" holds it on either system.
+        useTestRecycleBin(dataHome.path() + "/Trash/files");
+#endif
         static int cases = 0;
         caseName = "case" + QByteArray::number(++cases);
         folder = games().addFolder(caseName);
@@ -248,6 +254,11 @@ protected:
             qputenv("XDG_DATA_HOME", *saved);
         else
             qunsetenv("XDG_DATA_HOME");
+#if defined(_WIN32)
+        // Back to the test program's own Bin (support/test_main.cpp).
+        if (saved)
+            useTestRecycleBin(QFile::decodeName(*saved) + "/RecycleBin");
+#endif
     }
 
     // The window, showing this case's folder.

@@ -10,8 +10,6 @@
 #include <gtest/gtest.h>
 #include <optional>
 #include <string>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <vector>
 
 #include "file_ops/file_ops_helpers.h"
@@ -19,6 +17,7 @@
 #include "support/fixtures.h"
 #include "support/look_alike_names.h"
 #include "support/printing.h"
+#include "support/raw_files.h"
 #include "support/user_input.h"
 #include "windows/form1.h"
 
@@ -30,8 +29,36 @@ using test::readBytes;
 
 using test::LookAlikeName;
 
-// Level names that look alike when shown plainly, in one folder together.
-const std::vector<LookAlikeName>& kLookAlikes = test::lookAlikeLevelFiles();
+#if defined(_WIN32)
+// Whether Windows can hold the name: UTF-8 (names are UTF-16 there), with no
+// control character and none of the characters it reserves.
+bool windowsCanHold(const QByteArray& name) {
+    if (QString::fromUtf8(name).toUtf8() != name)
+        return false;
+    return std::none_of(name.begin(), name.end(), [](char c) {
+        return (c >= 0 && c < 0x20) || std::strchr("\\/:*?\"<>|", c) != nullptr;
+    });
+}
+#endif
+
+// Level names that look alike when shown plainly, in one folder together
+// (on Windows those it can hold).
+const std::vector<LookAlikeName>& levelFiles() {
+#if defined(_WIN32)
+    static const std::vector<LookAlikeName> held = [] {
+        std::vector<LookAlikeName> out;
+        for (const LookAlikeName& l : test::lookAlikeLevelFiles()) {
+            if (windowsCanHold(l.bytes))
+                out.push_back(l);
+        }
+        return out;
+    }();
+    return held;
+#else
+    return test::lookAlikeLevelFiles();
+#endif
+}
+const std::vector<LookAlikeName>& kLookAlikes = levelFiles();
 const int kCount = int(kLookAlikes.size());
 
 // Names in messages are tried with the one that would turn the text around.
@@ -104,12 +131,12 @@ const QChar kIsolate(0x2068), kPop(0x2069);
 // A name in a message stands in place: it cannot turn the sentence around it.
 TEST_F(LookAlikeFolder, TheCopiedMessageShowsTheNameInPlace) {
     const LookAlikeName& l = turning();
-    ASSERT_EQ(::mkdir((folder + "/dest").constData(), 0755), 0);
+    ASSERT_TRUE(test::makeFolder(folder + "/dest"));
     Form1& form = show();
     test::chooseMenu(form, "Copy Menu");
     test::openEntry(form.Dir2, decodeName(caseName));
     test::openEntry(form.Dir2, "dest");
-    ASSERT_EQ(form.Text1.text(), decodeName(folder) + "/dest/");
+    ASSERT_EQ(form.Text1.text(), test::shownFolder(folder + "/dest"));
     test::clickEntry(form.Level, decodeName(l.bytes));
     QString seen;
     test::answerNextMessageBox(&seen);
@@ -128,7 +155,7 @@ TEST_F(LookAlikeFolder, AFailedDeletionNamesTheFileIsolatedAndAsShown) {
     const LookAlikeName& l = turning();
     Form1& form = show();
     test::clickEntry(form.Level, decodeName(l.bytes));
-    ASSERT_EQ(::unlink((folder + "/" + l.bytes).constData()), 0);
+    ASSERT_TRUE(test::removeEntry(folder + "/" + l.bytes));
     QString seen;
     test::answerNextMessageBox(&seen);
 

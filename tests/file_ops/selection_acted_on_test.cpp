@@ -61,7 +61,7 @@ struct Disk {
     // A stand-in in the game folder (support/stand_ins.h) whose records stay
     // outside it.
     void standIn(const char* name) {
-        ASSERT_TRUE(test::writeStandIn(game() + "/" + name, name, records()));
+        ASSERT_TRUE(test::writeStandIn(game() + "/" + test::programFile(name), name, records()));
     }
 
     GameFolder root, other;
@@ -75,7 +75,9 @@ std::unique_ptr<Disk>& diskOfCase() {
 }
 Disk& disk() { return *diskOfCase(); }
 
-QString gamePath() { return decodeName(disk().game()); }
+// A folder of the disk in the program's own form, as the lists show it.
+QString shown(const QByteArray& folder) { return normalizeDirectory(decodeName(folder)); }
+QString gamePath() { return shown(disk().game()); }
 
 using test::waitUntil;
 
@@ -102,7 +104,7 @@ protected:
         test::chooseMenu(*form, "Copy Menu");
         test::openEntry(form->Dir2, disk().rootName());
         test::openEntry(form->Dir2, "dest");
-        ASSERT_EQ(form->Text1.text(), decodeName(disk().dest()) + "/");
+        ASSERT_EQ(form->Text1.text(), shown(disk().dest()) + kSeparator);
         test::chooseMenu(*form, "Quick Menu");
     }
 
@@ -304,14 +306,14 @@ TEST_P(DrivePickTest, OnlyAnotherDriveMovesThePane) {
     if (c.moves && c.pane == Pane::Source) {
         expected.drive1 = other + " [OTHER]";
         expected.dir1 = other;
-        expected.text4 = other + "/";
+        expected.text4 = other + kSeparator;
         expected.level = {{"far.j2l"}, "", "1", "", ""};
         expected.music = {{}, "", "0", "", ""};
         expected.tileset = {{}, "", "0", "", ""};
     } else if (c.moves) {
         expected.drive2 = other + " [OTHER]";
         expected.dir2 = other;
-        expected.text1 = other + "/";
+        expected.text1 = other + kSeparator;
     }
     test::WindowView now = test::viewOf(*form);
     // The pointer over the drive list may write the information line.

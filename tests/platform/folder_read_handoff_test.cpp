@@ -8,7 +8,10 @@
 #include <gtest/gtest.h>
 
 #include "support/fixtures.h"
+#if !defined(_WIN32)
+// The folder's openings are counted by inotify: on Linux only.
 #include "support/folder_opens.h"
+#endif
 #include "support/list_contents.h"
 #include "support/user_input.h"
 #include "windows/form1.h"
@@ -49,10 +52,14 @@ TEST_F(FolderReadHandOffTest, EveryEntryIsShownOnceFromOnePass) {
     }
     Form1& form = test::showForm1();
 
+#if !defined(_WIN32)
     test::FolderOpens opens(game);
+#endif
     test::openEntry(form.Dir1, "game");
-    ASSERT_EQ(form.Dir1.path(), root.path() + "/game");
+    ASSERT_EQ(form.Dir1.path(), root.path() + test::platformPath("/game"));
+#if !defined(_WIN32)
     EXPECT_EQ(opens.take(), 1);
+#endif
     EXPECT_EQ(test::listedNames(form.Level), levels);
     EXPECT_EQ(test::listedNames(form.Music), music);
     EXPECT_EQ(test::listedNames(form.Tileset), tilesets);
@@ -64,7 +71,7 @@ TEST_F(FolderReadHandOffTest, EveryEntryIsShownOnceFromOnePass) {
 
     // The read of a subfolder goes the same way.
     test::openEntry(form.Dir1, folders.back());
-    EXPECT_EQ(form.Dir1.path(), root.path() + "/game/" + folders.back());
+    EXPECT_EQ(form.Dir1.path(), root.path() + test::platformPath("/game/") + folders.back());
     EXPECT_EQ(form.Level.listCount(), 0);
 }
 

@@ -4,11 +4,14 @@
 // among them (their code units); characters that are not letters stand where
 // their codes put them; names that are not UTF-8 sort by their escaped bytes.
 // The folder and file lists order alike.
+#include <algorithm>
 #include <gtest/gtest.h>
+#include <vector>
 
 #include "platform/system/file_names.h"
 #include "support/fixtures.h"
 #include "support/list_contents.h"
+#include "support/raw_files.h"
 #include "support/user_input.h"
 #include "windows/form1.h"
 
@@ -36,15 +39,40 @@ protected:
     test::RecordingServices recorder;
 };
 
+#if defined(_WIN32)
+// Whether every name is one Windows can hold: its names are UTF-16.
+bool allUtf16(const OrderCase& c) {
+    return std::all_of(c.shown.begin(), c.shown.end(), [](const QByteArray& name) {
+        return QString::fromUtf8(name).toUtf8() == name;
+    });
+}
+#endif
+
 TEST_P(ListOrderTest, FolderAndFileListsShowTheSameOrder) {
     const OrderCase& c = GetParam();
+    std::vector<QByteArray> shown;
+#if defined(_WIN32)
+    if (!allUtf16(c))
+        GTEST_SKIP() << "Windows holds no name that is not UTF-16";
+    // Made in another order than shown: the order is the lists' own. Windows
+    // compares names without case, so a name that one made before stands for
+    // is left out, and the rest keep their order.
+    for (auto it = c.shown.rbegin(); it != c.shown.rend(); ++it) {
+        if (!test::makeFolder(root.nativePath() + "/game/folders/" + *it))
+            continue;
+        root.addFile("game/" + *it + ".j2l");
+        shown.insert(shown.begin(), *it);
+    }
+#else
+    shown = c.shown;
     // Made in another order than shown: the order is the lists' own.
     for (auto it = c.shown.rbegin(); it != c.shown.rend(); ++it) {
         root.addFile("game/" + *it + ".j2l");
         root.addFolder("game/folders/" + *it);
     }
+#endif
     QStringList files, folders;
-    for (const QByteArray& name : c.shown) {
+    for (const QByteArray& name : shown) {
         files << decodeName(name + ".j2l");
         folders << displayName(decodeName(name));
     }

@@ -1,17 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <QApplication>
+#include <QFile>
 #include <QListView>
 #include <QLocale>
 #include <QTest>
-#include <fcntl.h>
 #include <functional>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include "platform/system/file_names.h"
 #include "platform/toolkit/application.h"
 #include "source_pane/selection_details.h"
 #include "support/fixtures.h"
+#include "support/raw_files.h"
 #include "support/user_input.h"
 #include "windows/form1.h"
 
@@ -25,10 +25,8 @@ QListView* viewOf(Control& list) { return static_cast<QListView*>(list.widget())
 // A file of `size` bytes that takes no room on disk.
 void addSparseFile(GameFolder& folder, const QByteArray& name, qint64 size) {
     const QByteArray path = folder.addFile(name, 0);
-    const int fd = ::open(path.constData(), O_WRONLY);
-    ASSERT_GE(fd, 0);
-    ASSERT_EQ(::ftruncate(fd, off_t(size)), 0);
-    ::close(fd);
+    QFile file(decodeName(path));
+    ASSERT_TRUE(file.resize(size)) << file.errorString().toStdString();
 }
 
 // Name box and size label of one kind.
@@ -128,22 +126,22 @@ TEST_F(SelectionDetailsTest, SizeUsesTheUsersDecimalSeparator) {
 // Removes a file made outside a temporary folder, whatever the test's outcome.
 struct RemoveOnExit {
     QByteArray path;
-    ~RemoveOnExit() { ::unlink(path.constData()); }
+    ~RemoveOnExit() { test::removeEntry(path); }
 };
 
 TEST_F(SelectionDetailsTest, FileInTheRootIsFoundThroughTheDoubledSeparator) {
-    const QByteArray name = "lumiver-selection-" + QByteArray::number(::getpid()) + ".j2l";
-    const QByteArray path = "/" + name;
-    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL, 0644);
-    if (fd < 0)
-        GTEST_SKIP() << "cannot write into /; the doubled separator is covered below";
+    const QByteArray name =
+        "lumiver-selection-" + QByteArray::number(QCoreApplication::applicationPid()) + ".j2l";
+    // The root of the drive the temporary folders are on: "/", or "c:\".
+    const QString root = normalizeDirectory(rootOf(folder.path()));
+    const QByteArray path = encodeName(root) + name;
+    if (!test::writeFileBytes(path, std::string(4321, 'x'), 0644, true).empty())
+        GTEST_SKIP() << "cannot write into the root; the doubled separator is covered below";
     RemoveOnExit cleanup{path};
-    ASSERT_EQ(::write(fd, QByteArray(4321, 'x').constData(), 4321), 4321);
-    ::close(fd);
     enter();
     Form1& form = test::showForm1();
-    test::openEntry(form.Dir1, "/");
-    ASSERT_EQ(form.Text4.text(), "//");
+    test::openEntry(form.Dir1, root);
+    ASSERT_EQ(form.Text4.text(), root + kSeparator);
     test::selectFile(form.Level, QString::fromLatin1(name));
     EXPECT_EQ(levelDetails(form), (Details{QString::fromLatin1(name), "4.321 KB"}));
 }
@@ -263,6 +261,9 @@ TEST_F(SelectionDetailsTest, ArrowKeysUpdateAtEveryStep) {
 // A name that is not UTF-8, or that holds a newline, must find its own file
 // and not the one its shown form names.
 TEST_F(SelectionDetailsTest, AwkwardNamesNameTheirOwnFile) {
+#if defined(_WIN32)
+    GTEST_SKIP() << "Windows holds no name that is not UTF-16 or that holds a newline";
+#endif
     const struct {
         QByteArray name;
         qint64 size;
@@ -300,12 +301,9 @@ TEST_F(SelectionDetailsTest, FileThatWentAwayShowsNoSizeAndNoMessage) {
         const char* name;
         std::function<void()> takeAway;
     } cases[] = {
-        {"gone.j2l", [&] { ASSERT_EQ(::unlink((dir + "gone.j2l").constData()), 0); }},
+        {"gone.j2l", [&] { ASSERT_TRUE(test::removeEntry(dir + "gone.j2l")); }},
         {"moved.j2l",
-         [&] {
-             ASSERT_EQ(::rename((dir + "moved.j2l").constData(), (dir + "moved2.j2l").constData()),
-                       0);
-         }},
+         [&] { ASSERT_TRUE(test::renameEntry(dir + "moved.j2l", dir + "moved2.j2l")); }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

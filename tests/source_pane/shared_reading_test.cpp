@@ -2,14 +2,19 @@
 // Opening a folder in Dir1 points the three file lists at it together: they
 // read it in one pass between them, and each shows exactly the entries its
 // own pattern takes. Re-pointing at the folder shown reads nothing.
+#include <QDir>
 #include <QTest>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
+#include "platform/system/file_names.h"
 #include "support/fixtures.h"
+#if !defined(_WIN32)
+// The folder's openings are counted by inotify: on Linux only.
 #include "support/folder_opens.h"
+#endif
 #include "support/list_contents.h"
 #include "support/printing.h"
+#include "support/raw_files.h"
 #include "support/user_input.h"
 #include "windows/form1.h"
 
@@ -37,11 +42,11 @@ protected:
     Form1& openGame() {
         Form1& form = test::showForm1();
         test::openEntry(form.Dir1, "game");
-        EXPECT_EQ(form.Dir1.path(), root.path() + "/game");
+        EXPECT_EQ(form.Dir1.path(), root.path() + test::platformPath("/game"));
         return form;
     }
     // The starting folder's entry in Dir1's chain of open folders.
-    QString rootName() const { return root.path().section('/', -1); }
+    QString rootName() const { return root.path().section(kSeparator, -1); }
     test::GameFolder root;
     QByteArray game;
     test::RecordingServices recorder;
@@ -49,18 +54,27 @@ protected:
 
 TEST_P(SharedReadingTest, OneReadingGivesEachListItsOwnEntries) {
     const FolderCase& c = GetParam();
+#if defined(_WIN32)
+    if (!c.links.empty())
+        GTEST_SKIP() << "a symbolic link made under Wine is not listed as a file; to be seen on "
+                        "Windows itself";
+#endif
     for (const char* f : c.files)
         root.addFile(QByteArray("game/") + f, 10);
     for (const char* d : c.folders)
         root.addFolder(QByteArray("game/") + d);
     for (const auto& [name, target] : c.links)
-        ASSERT_EQ(::symlink(target, (game + "/" + name).constData()), 0);
+        ASSERT_EQ(test::makeLink(target, game + "/" + name), "");
 
+#if !defined(_WIN32)
     test::FolderOpens opens(game);
+#endif
     Form1& form = openGame();
+#if !defined(_WIN32)
     // One pass of the new folder gives Dir1 its subfolders and the three
     // lists their files.
     EXPECT_EQ(opens.take(), 1);
+#endif
     EXPECT_EQ(test::listedNames(form.Level), c.levels);
     EXPECT_EQ(test::listedNames(form.Music), c.music);
     EXPECT_EQ(test::listedNames(form.Tileset), c.tilesets);
@@ -133,7 +147,9 @@ TEST_F(SharedReadingFixture, RepointingAtTheFolderShownReadsNothing) {
     root.addFile("game/boss.j2b");
     Form1& form = openGame();
     test::selectFile(form.Level, "castle.j2l");
+#if !defined(_WIN32)
     test::FolderOpens opens(game);
+#endif
     // A file that appears now is not listed: nothing is read again.
     root.addFile("game/later.j2l");
     for (int i = 0; i < 20; ++i) {
@@ -142,7 +158,9 @@ TEST_F(SharedReadingFixture, RepointingAtTheFolderShownReadsNothing) {
     }
     test::pressKey(form.Dir1, Qt::Key_Down);
     test::focusOn(form.Level);
+#if !defined(_WIN32)
     EXPECT_EQ(opens.take(), 0);
+#endif
     EXPECT_EQ(test::listedNames(form.Level), QStringList{"castle.j2l"});
     EXPECT_EQ(form.Level.fileName(), "castle.j2l");
     EXPECT_EQ(form.LevelName.text(), "castle.j2l");
@@ -154,8 +172,8 @@ TEST_F(SharedReadingFixture, TheFolderGoneItsParentOpensWithItsOwnFiles) {
     ASSERT_EQ(form.Level.listCount(), 1);
     // Gone while shown: the parent opens, and the lists show the parent's
     // files, not anything kept from the folder that went.
-    ASSERT_EQ(::unlink((game + "/castle.j2l").constData()), 0);
-    ASSERT_EQ(::rmdir(game.constData()), 0);
+    ASSERT_TRUE(test::removeEntry(game + "/castle.j2l"));
+    ASSERT_TRUE(QDir().rmdir(decodeName(game)));
     test::openEntry(form.Dir1, rootName());
     EXPECT_EQ(form.Dir1.path(), root.path());
     EXPECT_EQ(test::listedNames(form.Level), QStringList{"start.j2l"});

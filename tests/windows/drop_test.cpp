@@ -10,12 +10,12 @@
 #include <QWindow>
 #include <gtest/gtest.h>
 #include <string>
-#include <sys/stat.h>
 
 #include "file_ops/file_ops_helpers.h"
 #include "platform/system/file_names.h"
 #include "source_pane/selection_details.h"
 #include "support/fixtures.h"
+#include "support/raw_files.h"
 #include "windows/form1.h"
 #include "windows/kinds.h"
 
@@ -47,10 +47,19 @@ Qt::DropAction dropOn(Form1& form, const Control& over, const QByteArray& uriLis
     return drop.isAccepted() ? drop.dropAction() : Qt::IgnoreAction;
 }
 
-// The file:// address of a path given as bytes, as a file manager writes it.
-QByteArray fileUrl(const QByteArray& path) {
-    return "file://" + path.toPercentEncoding("/") + "\r\n";
+// A path given as bytes as it stands in a file:// address: percent-encoded,
+// and from "/" (on Windows before the drive, "/c:/...").
+QByteArray urlPath(const QByteArray& path) {
+    const QByteArray encoded = path.toPercentEncoding("/:");
+    return encoded.startsWith('/') ? encoded : "/" + encoded;
 }
+
+// The file:// address of a path given as bytes, as a file manager writes it.
+QByteArray fileUrl(const QByteArray& path) { return "file://" + urlPath(path) + "\r\n"; }
+
+// A folder as the directory list holds it, and as its text box shows it.
+QString listed(const QByteArray& folder) { return normalizeDirectory(decodeName(folder)); }
+QString shown(const QByteArray& folder) { return listed(folder) + kSeparator; }
 
 // Runs the event loop until the window's handler for the drop has run.
 void settle(const std::function<bool()>& done) { EXPECT_TRUE(QTest::qWaitFor(done, 10000)); }
@@ -60,7 +69,7 @@ protected:
     void SetUp() override {
         CaseFolderWithTrash::SetUp();
         episode = folder + "/Episode 1";
-        ASSERT_EQ(::mkdir(episode.constData(), 0755), 0);
+        ASSERT_TRUE(test::makeFolder(episode));
         test::addFileAt(episode, "castle1.j2l", 4321);
         test::addFileAt(episode, "castle2.j2l", 10);
         test::addFileAt(episode, "boss.it", 55);
@@ -74,8 +83,8 @@ protected:
 TEST_F(DropTest, AFolderOpensAsADoubleClickInDir1Would) {
     Form1& form = show();
     EXPECT_EQ(dropOn(form, form.Level, fileUrl(episode)), Qt::CopyAction);
-    settle([&] { return form.Dir1.path() == decodeName(episode); });
-    EXPECT_EQ(form.Text4.text(), decodeName(episode) + "/");
+    settle([&] { return form.Dir1.path() == listed(episode); });
+    EXPECT_EQ(form.Text4.text(), shown(episode));
     EXPECT_EQ(form.LevelCount.caption(), "2");
     EXPECT_EQ(form.MusicCount.caption(), "1");
     EXPECT_EQ(form.LevelName.text(), "");
@@ -102,7 +111,7 @@ TEST_P(DroppedFileTest, OpensItsFolderWithTheFileSelected) {
     EXPECT_EQ(dropOn(form, form.Dir2, fileUrl(episode + "/" + d.name)), Qt::CopyAction);
     const KindGroup& group = kindGroup(d.kind);
     settle([&] { return (form.*group.name).text() == d.name; });
-    EXPECT_EQ(form.Dir1.path(), decodeName(episode));
+    EXPECT_EQ(form.Dir1.path(), listed(episode));
     EXPECT_EQ((form.*group.list).fileName(), d.name);
     EXPECT_EQ((form.*group.size).caption(), sizeText(d.size));
     EXPECT_TRUE(recorder.messages.isEmpty()) << recorder.messages.join("|").toStdString();
@@ -116,7 +125,7 @@ INSTANTIATE_TEST_SUITE_P(Kinds, DroppedFileTest,
 TEST_F(DropTest, AnotherFileOpensItsFolderWithNothingSelected) {
     Form1& form = show();
     EXPECT_EQ(dropOn(form, form.Text2, fileUrl(episode + "/readme.txt")), Qt::CopyAction);
-    settle([&] { return form.Dir1.path() == decodeName(episode); });
+    settle([&] { return form.Dir1.path() == listed(episode); });
     for (const KindGroup& group : kKinds)
         EXPECT_EQ((form.*group.name).text(), "");
     EXPECT_TRUE(recorder.messages.isEmpty()) << recorder.messages.join("|").toStdString();
@@ -125,16 +134,19 @@ TEST_F(DropTest, AnotherFileOpensItsFolderWithNothingSelected) {
 // The address's bytes name the folder, not a decoded copy of them: of two
 // folders whose names decode alike, the one dropped opens.
 TEST_F(DropTest, ANameThatIsNotUtf8OpensThatVeryFolder) {
+#ifdef _WIN32
+    GTEST_SKIP() << "a name of bytes that are not UTF-8 exists on POSIX file systems alone";
+#endif
     const QByteArray latin1 = folder + "/caf\xe9";
     const QByteArray utf8 = folder + "/caf\xc3\xa9";
     for (const QByteArray& dir : {latin1, utf8})
-        ASSERT_EQ(::mkdir(dir.constData(), 0755), 0);
+        ASSERT_TRUE(test::makeFolder(dir));
     test::addFileAt(latin1, "one.j2l", 1);
     for (const char* level : {"two.j2l", "three.j2l", "four.j2l"})
         test::addFileAt(utf8, level, 1);
     Form1& form = show();
     EXPECT_EQ(dropOn(form, form.Level, fileUrl(latin1)), Qt::CopyAction);
-    settle([&] { return form.Dir1.path() == decodeName(latin1); });
+    settle([&] { return form.Dir1.path() == listed(latin1); });
     EXPECT_EQ(form.LevelCount.caption(), "1");
     EXPECT_EQ(form.Level.list(0), "one.j2l");
 }
@@ -155,11 +167,10 @@ class RefusedDropTest : public DropTest, public ::testing::WithParamInterface<Re
 TEST_P(RefusedDropTest, IsRefusedAndChangesNothing) {
     const RefusedDrop& r = GetParam();
     Form1& form = show();
-    const QByteArray list =
-        QByteArray(r.uriList).replace("EPISODE", episode.toPercentEncoding("/"));
+    const QByteArray list = QByteArray(r.uriList).replace("EPISODE", urlPath(episode));
     EXPECT_EQ(dropOn(form, form.Level, list, r.offered), Qt::IgnoreAction);
     QTest::qWait(0);
-    EXPECT_EQ(form.Dir1.path(), decodeName(folder));
+    EXPECT_EQ(form.Dir1.path(), listed(folder));
     EXPECT_TRUE(recorder.messages.isEmpty()) << recorder.messages.join("|").toStdString();
 }
 
@@ -179,7 +190,7 @@ TEST_F(DropTest, TheFirstLocalFileOfSeveralCounts) {
     const QByteArray list =
         "https://www.jazz2online.com/\r\n" + fileUrl(episode) + fileUrl(folder + "/elsewhere");
     EXPECT_EQ(dropOn(form, form.Level, list), Qt::CopyAction);
-    settle([&] { return form.Dir1.path() == decodeName(episode); });
+    settle([&] { return form.Dir1.path() == listed(episode); });
 }
 
 // A folder that cannot be opened is told, as a double-click on it tells it,
@@ -191,7 +202,7 @@ TEST_F(DropTest, AFolderThatIsGoneIsToldAndNothingChanges) {
     ASSERT_EQ(recorder.messages.size(), 1);
     EXPECT_TRUE(recorder.messages[0].contains("No such file or directory"))
         << recorder.messages[0].toStdString();
-    EXPECT_EQ(form.Dir1.path(), decodeName(folder));
+    EXPECT_EQ(form.Dir1.path(), listed(folder));
 }
 
 } // namespace

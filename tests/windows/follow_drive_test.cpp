@@ -12,27 +12,23 @@
 #include <gtest/gtest.h>
 #include <optional>
 
+#include "platform/system/file_names.h"
 #include "support/fixtures.h"
 #include "support/list_contents.h"
 #include "support/printing.h"
-#include "support/tmpfs.h"
 #include "support/user_input.h"
 #include "windows/form1.h"
+
+#ifndef _WIN32
+#include "support/tmpfs.h"
+#endif
 
 namespace lumiver {
 namespace {
 
 using test::GameFolder;
 
-QString driveMessage(const QString& drive) {
-    return "Make sure your '" + drive + "' isn't empty, smart one.";
-}
-
 QString nameOf(const QString& path) { return QDir(path).dirName(); }
-
-bool listsDrive(DriveListBox& drive, const QString& text) {
-    return static_cast<QComboBox*>(drive.widget())->findText(text, Qt::MatchExactly) >= 0;
-}
 
 // One panel's drive list, directory list and directory text.
 struct Pane {
@@ -66,8 +62,8 @@ protected:
         table.entries = {Volume{disk.path(), {}, true}, Volume{stick(), "STICK", true}};
         test::enterFolder(disk.nativePath() + "/game");
     }
-    QString stick() const { return disk.path() + "/mnt/stick"; }
-    QString game() const { return disk.path() + "/game"; }
+    QString stick() const { return test::platformPath(disk.path() + "/mnt/stick"); }
+    QString game() const { return test::platformPath(disk.path() + "/game"); }
 
     Form1& show() {
         Form1& form = test::showForm1();
@@ -107,7 +103,7 @@ TEST_P(NestedDrivesTest, OpeningAMountPointMovesTheDriveListAndEveryDriveCanBePi
     EXPECT_EQ(dir.path(), stick());
     EXPECT_EQ(drive.drive(), stickText);
     EXPECT_EQ(test::shownRows(dir), QStringList({"stick", "songs"}));
-    EXPECT_EQ((form.*pane.text).text(), stick() + "/");
+    EXPECT_EQ((form.*pane.text).text(), stick() + kSeparator);
     if (!pane.onCopyMenu) {
         EXPECT_EQ(form.LevelCount.caption(), "1");
         EXPECT_EQ(form.MusicCount.caption(), "1");
@@ -119,7 +115,7 @@ TEST_P(NestedDrivesTest, OpeningAMountPointMovesTheDriveListAndEveryDriveCanBePi
     EXPECT_EQ(dir.path(), game());
     EXPECT_EQ(drive.drive(), disk.path());
     EXPECT_EQ(test::shownRows(dir).front(), nameOf(disk.path()));
-    EXPECT_EQ((form.*pane.text).text(), game() + "/");
+    EXPECT_EQ((form.*pane.text).text(), game() + kSeparator);
 
     test::pickDrive(drive, stickText);
     EXPECT_EQ(dir.path(), stick());
@@ -154,6 +150,9 @@ TEST(DriveReads, OnceForTheWindowAndOnceForEachCheckAndRefresh) {
     EXPECT_EQ(recorder.messages.size(), 2);
     EXPECT_EQ(table.reads, 5) << "the look, the refresh and the look of the one retry";
 }
+
+// strace and tmpfs mounts are Linux's: the cases below run there alone.
+#ifndef _WIN32
 
 // The real program's drives come from one read of the system's mount table,
 // however many volumes and lists there are. Counted with strace.
@@ -190,6 +189,14 @@ TEST(PosixDriveReads, TheRealProgramReadsTheMountTableOnceForItsWindow) {
 }
 
 // ---- Real volumes (a tmpfs, mounted as root; Linux) ---------------------------
+
+QString driveMessage(const QString& drive) {
+    return "Make sure your '" + drive + "' isn't empty, smart one.";
+}
+
+bool listsDrive(DriveListBox& drive, const QString& text) {
+    return static_cast<QComboBox*>(drive.widget())->findText(text, Qt::MatchExactly) >= 0;
+}
 
 // A game folder with a fixed mount point in it, as /mnt/stick, and a tmpfs
 // that can be mounted there and taken away again, leaving the folder.
@@ -324,6 +331,8 @@ TEST_F(PosixRealVolumeTest, FolderLeftByAnUnmountedVolumeIsAFolderOfItsParentDri
     EXPECT_EQ(form.LevelCount.caption(), "0");
     EXPECT_TRUE(recorder.messages.isEmpty());
 }
+
+#endif // _WIN32
 
 } // namespace
 } // namespace lumiver

@@ -13,16 +13,16 @@
 #include <QTest>
 #include <gtest/gtest.h>
 #include <string>
-#include <sys/stat.h>
 #include <tuple>
-#include <unistd.h>
 
 #include "file_ops/file_ops_helpers.h"
 #include "platform/toolkit/application.h"
 #include "source_pane/selection_details.h"
 #include "support/fixtures.h"
 #include "support/printing.h"
+#include "support/raw_files.h"
 #include "support/user_input.h"
+#include "support/waiting.h"
 #include "windows/form1.h"
 #include "windows/kinds.h"
 
@@ -135,6 +135,13 @@ struct KindMenu {
 
 QMenu* openMenu() { return qobject_cast<QMenu*>(QApplication::activePopupWidget()); }
 
+// The menu a key asked for, once it is up: a key pressed just after long
+// work ended may reach the window a moment later on a loaded machine.
+QMenu* awaitedMenu() {
+    test::waitUntil([] { return openMenu() != nullptr; });
+    return openMenu();
+}
+
 QStringList captionsOf(const QMenu& menu) {
     QStringList captions;
     for (const QAction* action : menu.actions())
@@ -184,7 +191,7 @@ TEST_F(KeysTest, TheMenusDeleteAndCopyDoWhatTheirLabelsDo) {
     test::pressKey(form.Level, Qt::Key_Down);
     ASSERT_EQ(form.LevelName.text(), "castle1.j2l");
     test::pressKey(form.Level, Qt::Key_Menu);
-    ASSERT_NE(openMenu(), nullptr);
+    ASSERT_NE(awaitedMenu(), nullptr);
     for (int i = 0; i < 4; ++i)
         QTest::keyClick(openMenu(), Qt::Key_Down);
     QTest::keyClick(openMenu(), Qt::Key_Return);
@@ -197,7 +204,7 @@ TEST_F(KeysTest, TheMenusDeleteAndCopyDoWhatTheirLabelsDo) {
     test::pressKey(form.Music, Qt::Key_Down);
     ASSERT_EQ(form.MusicName.text(), "song.xm");
     test::pressKey(form.Music, Qt::Key_F10, Qt::ShiftModifier);
-    ASSERT_NE(openMenu(), nullptr);
+    ASSERT_NE(awaitedMenu(), nullptr);
     QTest::keyClick(openMenu(), Qt::Key_Down);
     QTest::keyClick(openMenu(), Qt::Key_Down);
     QTest::keyClick(openMenu(), Qt::Key_Return);
@@ -206,7 +213,7 @@ TEST_F(KeysTest, TheMenusDeleteAndCopyDoWhatTheirLabelsDo) {
     EXPECT_TRUE(recorder.messages[0].contains("was copied successfully"))
         << recorder.messages[0].toStdString();
     EXPECT_EQ(test::readBytes(copy), test::readBytes(folder + "/song.xm"));
-    ::unlink(copy.constData());
+    test::removeEntry(copy);
 }
 
 // ---------------------------------------------------------------------------
@@ -246,13 +253,13 @@ TEST_F(KeysTest, F5ReadsTheListsAndCountsAgainKeepingWhatIsStillThere) {
     ASSERT_EQ(form.Label15.caption(), sizeText(2500));
     // Another program changes the folders meanwhile.
     test::addFileAt(folder, "castle1.j2l.new", 1);
-    ASSERT_EQ(::unlink((folder + "/castle1.j2l").constData()), 0);
+    ASSERT_TRUE(test::removeEntry(folder + "/castle1.j2l"));
     test::addFileAt(folder, "castle1.j2l", 9000);
-    ASSERT_EQ(::unlink((folder + "/song.xm").constData()), 0);
+    ASSERT_TRUE(test::removeEntry(folder + "/song.xm"));
     test::addFileAt(folder, "carrot1.j2l", 10);
-    ASSERT_EQ(::mkdir((folder + "/Episode").constData(), 0755), 0);
+    ASSERT_TRUE(test::makeFolder(folder + "/Episode"));
     const QByteArray target = games().nativePath() + "/Copies-" + caseName;
-    ASSERT_EQ(::mkdir(target.constData(), 0755), 0);
+    ASSERT_TRUE(test::makeFolder(target));
     EXPECT_EQ(form.LevelCount.caption(), "2");
 
     test::pressKey(form.Tileset, Qt::Key_F5);
@@ -272,8 +279,8 @@ TEST_F(KeysTest, F5ReadsTheListsAndCountsAgainKeepingWhatIsStillThere) {
     showPanel(form, Panel::Copy);
     test::clickEntry(form.Dir1, "Episode");
     test::clickEntry(form.Dir2, decodeName("Copies-" + caseName));
-    EXPECT_EQ(form.Dir1.path(), decodeName(folder));
-    ::rmdir(target.constData());
+    EXPECT_EQ(form.Dir1.path(), normalizeDirectory(decodeName(folder)));
+    test::removeEntry(target);
 }
 
 // ---------------------------------------------------------------------------

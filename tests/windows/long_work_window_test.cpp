@@ -16,10 +16,14 @@
 #include "support/fixtures.h"
 #include "support/printing.h"
 #include "support/progress_dialog.h"
-#include "support/tmpfs.h"
+#include "support/raw_files.h"
 #include "support/user_input.h"
 #include "support/waiting.h"
 #include "windows/form1.h"
+
+#ifndef _WIN32
+#include "support/tmpfs.h"
+#endif
 
 namespace lumiver {
 namespace {
@@ -71,7 +75,7 @@ protected:
         EXPECT_TRUE(test::waitUntil([] { return workersIdle(); }));
         // Copies a case made must not meet the next case.
         for (const QByteArray& name : test::entriesOf(destination()))
-            ::unlink((destination() + "/" + name).constData());
+            test::removeEntry(destination() + "/" + name);
     }
 
     Form1& showCopyMenu() {
@@ -81,7 +85,7 @@ protected:
         if (!form.Picture1.visible())
             test::chooseMenu(form, "Copy Menu");
         test::openEntry(form.Dir2, "dest");
-        EXPECT_EQ(form.Text1.text(), decodeName(destination()) + "/");
+        EXPECT_EQ(form.Text1.text(), normalizeDirectory(decodeName(destination())) + kSeparator);
         return form;
     }
 
@@ -148,9 +152,12 @@ TEST_P(LongCopyTest, ACopyLeftToRunEndsWithTheFileCopied) {
 // Between file systems the copy reads and writes in small steps; Cancel
 // stops it there as well, and the unfinished file goes with it.
 TEST_F(LongWorkWindowTest, CancelOfACopyToAnotherFileSystemLeavesNothingThere) {
+#ifdef _WIN32
+    GTEST_SKIP() << "the other file system is a tmpfs mounted for the case, which only Linux has";
+#else
     const QByteArray other = gameFolder().nativePath() + "/other";
     if (!test::folderExists(other)) {
-        ASSERT_EQ(::mkdir(other.constData(), 0755), 0);
+        ASSERT_TRUE(test::makeFolder(other));
     }
     test::TmpfsMount mount(other, "size=16m");
     if (!mount.ok())
@@ -183,6 +190,7 @@ TEST_F(LongWorkWindowTest, CancelOfACopyToAnotherFileSystemLeavesNothingThere) {
     EXPECT_LT(firstChunk->load(), kFileSize) << "the copy went in one step";
     EXPECT_EQ(test::entriesOf(other), std::vector<QByteArray>{});
     form.Dir2.openFolder(decodeName(destination()));
+#endif
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, LongCopyTest, ::testing::ValuesIn(kCopyRows), test::RowName());

@@ -3,18 +3,22 @@
 // nothing reads the game folder before it, and what the folder holds at the
 // hand-over is what the window lists, with or without the building ahead.
 #include <QApplication>
+#include <QDir>
 #include <QMainWindow>
 #include <QTest>
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
+#include "platform/system/file_names.h"
 #include "platform/toolkit/application.h"
 #include "support/fixtures.h"
-#include "support/folder_opens.h"
 #include "support/printing.h"
+#include "support/raw_files.h"
 #include "windows/form1.h"
 #include "windows/frm_splash.h"
+
+#ifndef _WIN32
+#include "support/folder_opens.h"
+#endif
 
 namespace lumiver {
 namespace {
@@ -27,6 +31,31 @@ QWidget* builtMainWindow() {
     }
     return nullptr;
 }
+
+// How often a folder is read, as inotify counts it; Windows has no such
+// count, and there the checks of it are left out.
+class FolderReadings {
+public:
+#ifdef _WIN32
+    explicit FolderReadings(const QByteArray&) {}
+#else
+    explicit FolderReadings(const QByteArray& folder) : opens_(folder) {}
+#endif
+    // That the folder was read `times` since the last look.
+    void expect(int times, const char* why = "") {
+#ifdef _WIN32
+        (void)times;
+        (void)why;
+#else
+        EXPECT_EQ(opens_.take(), times) << why;
+#endif
+    }
+
+private:
+#ifndef _WIN32
+    test::FolderOpens opens_;
+#endif
+};
 
 class PrebuildTest : public ::testing::Test {
 protected:
@@ -59,7 +88,7 @@ protected:
 };
 
 TEST_F(PrebuildTest, BuiltWhileTheSplashWaitsAndReadingOnlyAtTheHandOver) {
-    test::FolderOpens opens(folder.nativePath());
+    FolderReadings readings(folder.nativePath());
     frmSplash& splash = open();
     tick(splash, 10, true);
     QWidget* built = builtMainWindow();
@@ -74,7 +103,7 @@ TEST_F(PrebuildTest, BuiltWhileTheSplashWaitsAndReadingOnlyAtTheHandOver) {
     folder.addFile("added.j2t", 10);
     tick(splash, 35, true);
     ASSERT_EQ(splash.HScroll1.value(), 45);
-    EXPECT_EQ(opens.take(), 0) << "the game folder was read before the hand-over";
+    readings.expect(0, "the game folder was read before the hand-over");
 
     tick(splash, 1, false);
     Form1* form = Form1::existing();
@@ -90,10 +119,10 @@ TEST_F(PrebuildTest, BuiltWhileTheSplashWaitsAndReadingOnlyAtTheHandOver) {
     EXPECT_EQ(form->MusicCount.caption(), "1");
     EXPECT_EQ(form->TileCount.caption(), "1");
     EXPECT_EQ(form->Dir1.path(), folder.path());
-    EXPECT_EQ(form->Text4.text(), folder.path() + "/");
+    EXPECT_EQ(form->Text4.text(), folder.path() + kSeparator);
     // One reading of the folder serves the two directory lists and the
     // three file lists, and shows that the start folder can be read.
-    EXPECT_EQ(opens.take(), 1);
+    readings.expect(1);
     EXPECT_TRUE(recorder.messages.isEmpty());
 }
 
@@ -108,7 +137,7 @@ class PrebuildKeyTest : public PrebuildTest, public ::testing::WithParamInterfac
 
 TEST_P(PrebuildKeyTest, AKeyEndsTheProgramWithoutEverCreatingTheMainWindow) {
     const KeyCase& c = GetParam();
-    test::FolderOpens opens(folder.nativePath());
+    FolderReadings readings(folder.nativePath());
     frmSplash& splash = open();
     tick(splash, c.ticksBefore, true);
     ASSERT_EQ(builtMainWindow() != nullptr, c.builtBefore);
@@ -121,7 +150,7 @@ TEST_P(PrebuildKeyTest, AKeyEndsTheProgramWithoutEverCreatingTheMainWindow) {
     if (QWidget* built = builtMainWindow()) {
         EXPECT_FALSE(built->isVisible());
     }
-    EXPECT_EQ(opens.take(), 0);
+    readings.expect(0);
     EXPECT_TRUE(recorder.messages.isEmpty());
 }
 
@@ -143,8 +172,8 @@ struct HandOverCase {
     int messages;
 };
 void removeTheFolder(test::GameFolder& folder) {
-    ASSERT_EQ(::unlink((folder.nativePath() + "/castle.j2l").constData()), 0);
-    ASSERT_EQ(::rmdir(folder.nativePath().constData()), 0);
+    ASSERT_TRUE(test::removeEntry(folder.nativePath() + "/castle.j2l"));
+    ASSERT_TRUE(QDir().rmdir(folder.path()));
 }
 
 // A hundred thousand files, one in ten a level, one in ten a music file.
@@ -152,9 +181,7 @@ void fillTheFolder(test::GameFolder& folder) {
     for (int i = 0; i < 100000; ++i) {
         const char* ext = i % 10 == 0 ? ".j2l" : i % 10 == 1 ? ".xm" : ".txt";
         const QByteArray name = folder.nativePath() + "/f" + QByteArray::number(i) + ext;
-        const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
-        ASSERT_GE(fd, 0);
-        ::close(fd);
+        ASSERT_EQ(test::writeFileBytes(name, {}), "") << name.constData();
     }
 }
 
@@ -163,6 +190,12 @@ class PrebuildHandOverTest : public PrebuildTest,
 
 TEST_P(PrebuildHandOverTest, TheWindowShowsTheFolderAsItIsAtTheHandOver) {
     const HandOverCase& c = GetParam();
+#ifdef _WIN32
+    if (c.meanwhile == removeTheFolder)
+        GTEST_SKIP() << "Windows keeps a process's working folder from being removed";
+    if (c.meanwhile == fillTheFolder)
+        GTEST_SKIP() << "a hundred thousand files made and read under Wine outlast the case's time";
+#endif
     const QString path = folder.path();
     frmSplash& splash = open();
     tick(splash, 10, c.buildAhead);
@@ -177,8 +210,8 @@ TEST_P(PrebuildHandOverTest, TheWindowShowsTheFolderAsItIsAtTheHandOver) {
     EXPECT_EQ(form->Level.listCount(), c.levels);
     EXPECT_EQ(form->LevelCount.caption(), QString::number(c.levels));
     EXPECT_EQ(form->MusicCount.caption(), QString::number(c.music));
-    EXPECT_EQ(form->Text4.text(), path + "/");
-    EXPECT_EQ(form->Text1.text(), path + "/");
+    EXPECT_EQ(form->Text4.text(), path + kSeparator);
+    EXPECT_EQ(form->Text1.text(), path + kSeparator);
     QTest::qWait(50);
     EXPECT_FALSE(Application::hasEnded());
     EXPECT_LE(recorder.messages.size(), c.messages) << recorder.messages.join("|").toStdString();
