@@ -3,6 +3,7 @@
 
 #include <deque>
 #include <map>
+#include <thread>
 #include <utility>
 
 #include "platform/system/thread_start.h"
@@ -57,6 +58,10 @@ bool Job::waitFor(std::chrono::nanoseconds wait) const {
     while (std::chrono::steady_clock::now() < spinUntil) {
         if (endedFlag_.load(std::memory_order_acquire))
             return true;
+        // A worker started just now runs first on this thread's processor:
+        // looking without giving way would hold its start back for the
+        // whole look.
+        std::this_thread::yield();
     }
     std::unique_lock lock(mutex_);
     return ended_.wait_for(lock, wait, [this] { return finished_; });
@@ -117,6 +122,8 @@ void* workerMain(void* argument) {
         const auto spinUntil = std::chrono::steady_clock::now() + kSpin;
         while (worker.queued.load(std::memory_order_acquire) == 0 &&
                std::chrono::steady_clock::now() < spinUntil) {
+            // The thread just woken for the result may share this processor.
+            std::this_thread::yield();
         }
         lock.lock();
         worker.busy = false;

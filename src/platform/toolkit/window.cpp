@@ -219,7 +219,7 @@ void Window::prepareAhead() {
     if (!(top_->windowFlags() & Qt::FramelessWindowHint)) {
         if (titleAndBorderOnly_)
             askForTitleAndBorderOnly(top_);
-        requestFrameExtents(top_);
+        noFrameAnswer_ = !requestFrameExtents(top_);
         frameAnswerBy_ = QDeadlineTimer(kFrameAnswerWithinMs);
     }
 }
@@ -358,7 +358,9 @@ QMargins Window::frame() const {
         if (titleAndBorderOnly_)
             askForTitleAndBorderOnly(top_);
         frameAsked_ =
-            askFrameExtents(top_, frameAnswerBy_.value_or(QDeadlineTimer(kFrameAnswerWithinMs)))
+            (noFrameAnswer_ ? knownFrameExtents(top_)
+                            : askFrameExtents(top_, frameAnswerBy_.value_or(
+                                                        QDeadlineTimer(kFrameAnswerWithinMs))))
                 .value_or(QMargins());
     }
     return *frameAsked_;

@@ -138,6 +138,8 @@ private:
     mutable std::optional<QMargins> frameAsked_;
     // When the answer is due, once the question was asked ahead.
     std::optional<QDeadlineTimer> frameAnswerBy_;
+    // Asked ahead, no window manager would answer: none is asked again.
+    bool noFrameAnswer_ = false;
 };
 
 } // namespace lumiver

@@ -17,8 +17,12 @@ namespace lumiver {
 // answers or the window system has no such question (offscreen).
 std::optional<QMargins> askFrameExtents(QWidget* topLevel, QDeadlineTimer answerBy);
 // Asks the question ahead and returns at once, so that the answer is there
-// when askFrameExtents() wants it.
-void requestFrameExtents(QWidget* topLevel);
+// when askFrameExtents() wants it. False when no window manager running now
+// answers it: then knownFrameExtents() says all there is to know.
+bool requestFrameExtents(QWidget* topLevel);
+// The frame as the window system knows it now, asking no one: nothing where
+// no window manager has said it.
+std::optional<QMargins> knownFrameExtents(QWidget* topLevel);
 
 // How long a window manager that says it answers may take; past this the
 // window is placed by its client area, as where none answers.

@@ -72,13 +72,23 @@ void sendRequest(xcb_connection_t* c, xcb_window_t root, xcb_window_t window) {
 
 } // namespace
 
-void requestFrameExtents(QWidget* topLevel) {
+bool requestFrameExtents(QWidget* topLevel) {
     xcb_connection_t* c = x11::connection();
     if (!c)
-        return;
+        return false;
     const xcb_window_t window = x11::windowOf(topLevel);
-    if (const xcb_window_t root = rootAnswering(c, window); root != XCB_WINDOW_NONE)
-        sendRequest(c, root, window);
+    const xcb_window_t root = rootAnswering(c, window);
+    if (root == XCB_WINDOW_NONE)
+        return false;
+    sendRequest(c, root, window);
+    return true;
+}
+
+std::optional<QMargins> knownFrameExtents(QWidget* topLevel) {
+    xcb_connection_t* c = x11::connection();
+    if (!c)
+        return std::nullopt;
+    return frameExtents(c, x11::windowOf(topLevel));
 }
 
 std::optional<QMargins> askFrameExtents(QWidget* topLevel, QDeadlineTimer answerBy) {

@@ -7,7 +7,7 @@ namespace lumiver {
 
 // Windows draws the frame itself and Qt knows its size once the native
 // window exists: nothing to ask for ahead.
-void requestFrameExtents(QWidget*) {}
+bool requestFrameExtents(QWidget*) { return false; }
 
 std::optional<QMargins> askFrameExtents(QWidget* topLevel, QDeadlineTimer) {
     if (!topLevel->testAttribute(Qt::WA_WState_Created))
@@ -16,6 +16,10 @@ std::optional<QMargins> askFrameExtents(QWidget* topLevel, QDeadlineTimer) {
     const QRect inner = topLevel->geometry();
     return QMargins(inner.left() - outer.left(), inner.top() - outer.top(),
                     outer.right() - inner.right(), outer.bottom() - inner.bottom());
+}
+
+std::optional<QMargins> knownFrameExtents(QWidget* topLevel) {
+    return askFrameExtents(topLevel, QDeadlineTimer());
 }
 
 } // namespace lumiver
