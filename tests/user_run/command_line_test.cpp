@@ -306,11 +306,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, CommandLineEndsAtOnce, ::testing::ValuesIn(kEnds
 class ProgramOnDisplay : public ProgramFolders {
 protected:
     void SetUp() override {
-#ifdef _WIN32
-        GTEST_SKIP() << "lumiver.exe under Wine ends at random at its start, as one of its "
-                        "threads ends: an access violation in Qt6Core's "
-                        "pcre2_jit_stack_free_16 (the thread-local JIT stack's destructor)";
-#else
+#ifndef _WIN32
         const QString missing = test::VirtualDisplay::missingTools();
         if (!missing.isEmpty())
             GTEST_SKIP() << missing.toStdString();
