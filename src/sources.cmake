@@ -16,6 +16,7 @@ set(lumiver_system_sources
     src/platform/system/error.h
     src/platform/system/error_output.cpp
     src/platform/system/error_output.h
+    src/platform/system/failed_step.h
     src/platform/system/fd.h
     src/platform/system/file_error.h
     src/platform/system/file_identity.h
