@@ -35,6 +35,7 @@ set(lumiver_system_sources
     src/platform/system/launcher.h
     src/platform/system/memory.h
     src/platform/system/not_available.h
+    src/platform/system/open_results.h
     src/platform/system/progress.h
     src/platform/system/start_folder.h
     src/platform/system/start_spans.h
