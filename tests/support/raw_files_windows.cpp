@@ -165,20 +165,6 @@ std::set<std::string> allEntries(const QByteArray& folder) {
     return out;
 }
 
-std::vector<QByteArray> entriesOf(const QByteArray& folder) {
-    std::vector<QByteArray> out;
-    for (const std::string& name : allEntries(folder))
-        out.push_back(QByteArray::fromStdString(name));
-    return out;
-}
-
-std::vector<std::pair<QByteArray, FileBytes>> folderContents(const QByteArray& folder) {
-    std::vector<std::pair<QByteArray, FileBytes>> out;
-    for (const QByteArray& name : entriesOf(folder))
-        out.emplace_back(name, readBytes(folder + "/" + name));
-    return out;
-}
-
 bool underWine() {
     return GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
 }
