@@ -38,10 +38,10 @@ std::intptr_t refusedBeforeLookUp(const char* operation, const char* file) {
 // A document goes to the desktop's opener (on Windows, the shell's open). It
 // is not waited for: a started open counts as success; when it finds no
 // program for the item, or fails otherwise, or there is no opener at all,
-// the user is told. owner and showCommand have no
-// meaning here (the program opened gets a normal window); parameters apply
-// only to programs, which this call does not start; directory, when given,
-// is the folder a relative file is taken from.
+// the user is told. owner and showCommand have no meaning here (the program
+// opened gets a normal window); parameters apply only to programs, which
+// this call does not start; directory, when given, is the folder a relative
+// file is taken from.
 std::intptr_t shellExecute(void* /*owner*/, const char* operation, const char* file,
                            const char* /*parameters*/, const char* directory, int /*showCommand*/,
                            const FolderId& folderId) {
