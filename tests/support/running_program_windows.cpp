@@ -1,16 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "support/running_program.h"
 
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#ifndef UNICODE
-#define UNICODE
-#endif
-#include <windows.h>
+#include "platform/system/win32.h"
 
 #include <winternl.h>
 
@@ -22,20 +13,9 @@ namespace lumiver::test {
 
 namespace {
 
-class ProcessHandle {
-public:
-    ProcessHandle(qint64 pid, DWORD access) : h_(OpenProcess(access, FALSE, DWORD(pid))) {}
-    ~ProcessHandle() {
-        if (h_)
-            CloseHandle(h_);
-    }
-    ProcessHandle(const ProcessHandle&) = delete;
-    ProcessHandle& operator=(const ProcessHandle&) = delete;
-    HANDLE get() const { return h_; }
-
-private:
-    HANDLE h_;
-};
+Handle openProcess(qint64 pid, DWORD access) {
+    return Handle(OpenProcess(access, FALSE, DWORD(pid)));
+}
 
 // The start of the process parameters up to the current folder, as the
 // 64-bit system lays them out (winternl.h keeps these fields reserved).
@@ -61,8 +41,8 @@ QByteArray workingFolderOf(qint64 pid) {
     using Query = NTSTATUS(NTAPI*)(HANDLE, PROCESSINFOCLASS, PVOID, ULONG, PULONG);
     const auto query = reinterpret_cast<Query>(reinterpret_cast<void*>(
         GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "NtQueryInformationProcess")));
-    const ProcessHandle process(pid, PROCESS_QUERY_INFORMATION | PROCESS_VM_READ);
-    if (!query || !process.get())
+    const Handle process = openProcess(pid, PROCESS_QUERY_INFORMATION | PROCESS_VM_READ);
+    if (!query || !process.valid())
         return {};
     PROCESS_BASIC_INFORMATION basic{};
     if (query(process.get(), ProcessBasicInformation, &basic, sizeof basic, nullptr) != 0)
@@ -83,8 +63,8 @@ QByteArray workingFolderOf(qint64 pid) {
 }
 
 bool waitUntilTakingInput(qint64 pid, int boundMs) {
-    const ProcessHandle process(pid, PROCESS_QUERY_INFORMATION | SYNCHRONIZE);
-    return process.get() && WaitForInputIdle(process.get(), DWORD(boundMs)) == 0;
+    const Handle process = openProcess(pid, PROCESS_QUERY_INFORMATION | SYNCHRONIZE);
+    return process.valid() && WaitForInputIdle(process.get(), DWORD(boundMs)) == 0;
 }
 
 } // namespace lumiver::test

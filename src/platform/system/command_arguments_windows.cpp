@@ -3,11 +3,10 @@
 
 #include <QString>
 
-#include <windows.h>
+#include "platform/system/file_names.h"
+#include "platform/system/win32.h"
 
 #include <shellapi.h>
-
-#include "platform/system/file_names.h"
 
 namespace lumiver {
 
