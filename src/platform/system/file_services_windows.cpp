@@ -432,11 +432,12 @@ bool deviceName(const std::wstring& name) {
 }
 
 // A name the shell would read as another (a trailing dot or blank, which
-// Win32 drops, or a device's name) or a path too long for it cannot go
-// through the shell exactly: the Bin is not asked to take it.
+// Win32 drops, or a device's name) or a path too long for it (the folder's
+// or the whole one, MAX_PATH counting the closing NUL) cannot go through the
+// shell exactly: the Bin is not asked to take it.
 bool shellCanName(const std::wstring& path, const std::wstring& name) {
-    return !path.empty() && !path.starts_with(LR"(\\?\)") && !name.ends_with(L'.') &&
-           !name.ends_with(L' ') && !deviceName(name);
+    return !path.empty() && !path.starts_with(LR"(\\?\)") && path.size() + name.size() < MAX_PATH &&
+           !name.ends_with(L'.') && !name.ends_with(L' ') && !deviceName(name);
 }
 
 } // namespace

@@ -179,6 +179,7 @@ std::atomic<qint64> nextOpen{qint64(1) << 32};
 struct OpenJob {
     QString item;
     bool isFile = false;
+    bool isMusic = false;
     qint64 task = 0;
     Handle folder; // a document's folder, held until the open is done
 };
@@ -228,8 +229,7 @@ void runOpen(OpenJob& job) {
     const bool noProgram = error == ERROR_NO_ASSOCIATION ||
                            reinterpret_cast<std::intptr_t>(info.hInstApp) == SE_ERR_NOASSOC;
     if (noProgram)
-        notices().tell(nothingSetUp(
-            job.item, programNeededFor(job.item, job.isFile, job.isFile && isMusic(job.item))));
+        notices().tell(nothingSetUp(job.item, programNeededFor(job.item, job.isFile, job.isMusic)));
     else
         notices().tell("Cannot open " + quotedName(job.item) + ": " + reasonFor(error) + ".");
 }
@@ -247,6 +247,10 @@ qint64 open(const QString& item, bool isFile, Handle folder) {
     auto job = std::make_unique<OpenJob>();
     job->item = item;
     job->isFile = isFile;
+    // Told here, on the application's thread: the type database matches
+    // names with patterns that keep state per thread, and freeing it as the
+    // short-lived open thread ended brought the program down under Wine.
+    job->isMusic = isFile && isMusic(item);
     job->task = nextOpen++;
     job->folder = std::move(folder);
     const qint64 task = job->task;
