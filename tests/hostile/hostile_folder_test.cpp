@@ -15,6 +15,12 @@
 //   the action, when one does not return within a generous bound. Nothing
 //   here measures speed.
 //
+// On Windows the folder holds what Windows names can hold instead of what
+// only Linux names can (newlines, bytes that are not UTF-8, FIFOs, sockets,
+// links, modes): device names, trailing dots and blanks, paths past MAX_PATH,
+// names that differ only in case, lone surrogates where the file system
+// keeps them; the manifest's permissions are the file attributes there.
+//
 // Message boxes are recorded, never shown. The stand-ins for JCS, Jazz2 and
 // the desktop's opener record how they were started in a folder outside the
 // game folder, so the manifest changes only where an action names.
