@@ -16,6 +16,7 @@ set(lumiver_system_sources
     src/platform/system/error.h
     src/platform/system/error_output.cpp
     src/platform/system/error_output.h
+    src/platform/system/failed_step.h
     src/platform/system/fd.h
     src/platform/system/file_error.h
     src/platform/system/file_identity.h
@@ -34,6 +35,7 @@ set(lumiver_system_sources
     src/platform/system/launcher.h
     src/platform/system/memory.h
     src/platform/system/not_available.h
+    src/platform/system/open_results.h
     src/platform/system/progress.h
     src/platform/system/start_folder.h
     src/platform/system/start_spans.h

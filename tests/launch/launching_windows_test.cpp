@@ -73,14 +73,7 @@ protected:
     }
 
     std::vector<test::ProgramRun> runsWithin(int boundMs) {
-        std::vector<test::ProgramRun> runs;
-        (void)QTest::qWaitFor(
-            [&] {
-                for (test::ProgramRun& run : test::takeRuns(encodeName(records_)))
-                    runs.push_back(std::move(run));
-                return !runs.empty();
-            },
-            boundMs);
+        std::vector<test::ProgramRun> runs = test::firstRuns(encodeName(records_), boundMs);
         QTest::qWait(200); // a second start would have recorded by now
         for (test::ProgramRun& run : test::takeRuns(encodeName(records_)))
             runs.push_back(std::move(run));

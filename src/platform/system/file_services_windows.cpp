@@ -2,6 +2,7 @@
 #include "platform/system/file_services.h"
 
 #include "platform/system/error.h"
+#include "platform/system/failed_step.h"
 #include "platform/system/file_error.h"
 #include "platform/system/file_names.h"
 #include "platform/system/nt_files.h"
@@ -32,35 +33,8 @@ constexpr ULONG kOpenReparsePoint = 0x00200000;
 // the one selected fails with the code the POSIX twin gives.
 constexpr int kStale = 116;
 
-// A step that failed: the errno value a POSIX twin would have met, what
-// kind of failure it is to the caller, and the reason: the C library's
-// words for the system's error, as on Linux, or words of our own.
-struct Failure {
-    int code;
-    std::string reason;
-    FileFailure kind;
-    FileSide side;
-};
-
-FileFailure kindOf(int code) {
-    if (code == EEXIST)
-        return FileFailure::Exists;
-    if (code == EACCES || code == EPERM || code == EROFS)
-        return FileFailure::Refused;
-    return FileFailure::Other;
-}
-
-// A failure in our own words.
-[[noreturn]] void fail(int code, std::string reason) {
-    throw Failure{code, std::move(reason), kindOf(code), FileSide::Source};
-}
-
 // A failure the system reported.
 [[noreturn]] void failSystem(DWORD error) { fail(errnoOf(error), reasonOf(error)); }
-
-[[noreturn]] void failFolder(int code, FileFailure kind, FileSide side, std::string reason) {
-    throw Failure{code, std::move(reason), kind, side};
-}
 
 [[noreturn]] void failChanged() {
     throw Failure{kStale, "It is not the file that was selected", FileFailure::FileChanged,
