@@ -2353,13 +2353,14 @@ protected:
 #endif
     }
 
-    // Music of a kind no player is set up for (on Windows .j2b, see
-    // ShellOpener): the click says so, naming the file, and starts nothing.
-    static bool playerless(const QByteArray& name) {
+    // Music that does not play: of a kind no player is set up for (on
+    // Windows .j2b, see ShellOpener), or a file the shell cannot name. The
+    // click says so, naming the file, and starts nothing.
+    static bool unplayable(const QByteArray& path) {
 #ifdef _WIN32
-        return !shellReadsUserClasses() || endsWithFolded(name, ".j2b");
+        return !shellReadsUserClasses() || endsWithFolded(path, ".j2b") || shellCannotName(path);
 #else
-        (void)name;
+        (void)path;
         return false;
 #endif
     }
@@ -2370,15 +2371,12 @@ protected:
         const QString opening = "Cannot open '" + isolatedName(programForm(path)) + "': ";
         const QStringList messages = takeMessages(recorder);
         ASSERT_EQ(messages.size(), 1) << shown(messages.join(u'|'));
-        if (shellCannotName(path)) {
-            // The shell is handed the short form, in which a device's name
-            // or a path past MAX_PATH names no file: the reason given
-            // ("No such file or directory") is not yet the true one.
-            EXPECT_TRUE(messages[0].startsWith(opening)) << shown(messages[0]);
-        } else {
-            EXPECT_EQ(messages[0], opening + "no player for this music file is set up on this "
-                                             "desktop.");
-        }
+        // The shell opens by the short form, in which a device's name or a
+        // path past MAX_PATH would name another file or none.
+        EXPECT_EQ(messages[0],
+                  opening + (shellCannotName(path)
+                                 ? "Windows programs cannot open its name or path."
+                                 : "no player for this music file is set up on this desktop."));
         EXPECT_TRUE(takeStarts().empty());
         disk.check(what);
     }
@@ -2415,7 +2413,7 @@ TEST_F(Launching, StartsEachLevelInBothProgramsAndPlaysEachMusicFile) {
         const QByteArray name = encodeName(form.Music.list(row));
         clickAndCheck(form, kMusic, row);
         const std::string what = "playing '" + shown(name) + "'";
-        if (playerless(name)) {
+        if (unplayable(tree.game + "/" + name)) {
             playRefused(form, tree.game + "/" + name, what);
             continue;
         }
@@ -2454,7 +2452,7 @@ TEST_F(Launching, StartsEachLevelInBothProgramsAndPlaysEachMusicFile) {
     launchRefused(form.Label1, "JCS", "launching from a folder without JCS");
     launchRefused(form.Label4, "Jazz2", "launching from a folder without Jazz2");
     clickAndCheck(form, kMusic, 0);
-    if (playerless(oddMusic()))
+    if (unplayable(tree.oddFolder + "/" + oddMusic()))
         playRefused(form, tree.oddFolder + "/" + oddMusic(),
                     "playing a music file in the odd folder");
     else

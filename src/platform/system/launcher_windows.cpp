@@ -427,8 +427,16 @@ std::shared_ptr<Prepared> prepareOpen(const char* operation, const char* file,
         holdFolderOf(folderOf(path), folderId, "Cannot open " + quotedName(path), error);
     const NoDiskBoxes quiet;
     if (!prepared->folder.valid() ||
-        GetFileAttributesW(widePath(path).c_str()) == INVALID_FILE_ATTRIBUTES)
+        GetFileAttributesW(widePath(path).c_str()) == INVALID_FILE_ATTRIBUTES) {
         prepared->notFound = kFileNotFound;
+        return prepared;
+    }
+    // The shell opens by the short form, in which the name would be another
+    // file's or none.
+    const qsizetype cut = path.lastIndexOf(u'\\') + 1;
+    if (!shellCanName(wideText(path.left(cut)), wideText(path.mid(cut))))
+        fail("Cannot open " + quotedName(path) + ": Windows programs cannot open its name or path.",
+             EINVAL);
     return prepared;
 }
 
