@@ -374,8 +374,11 @@ std::optional<Node> nodeOf(const QByteArray& path, bool follow) {
     n.links = info.nNumberOfLinks;
     n.dev = info.dwVolumeSerialNumber;
     n.ino = (quint64(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
-    n.mtimeNs = qint64((quint64(info.ftLastWriteTime.dwHighDateTime) << 32) |
-                       info.ftLastWriteTime.dwLowDateTime) *
+    // 100 ns steps since 1601, as nanoseconds since 1970.
+    constexpr qint64 k1970 = 116444736000000000;
+    n.mtimeNs = (qint64((quint64(info.ftLastWriteTime.dwHighDateTime) << 32) |
+                        info.ftLastWriteTime.dwLowDateTime) -
+                 k1970) *
                 100;
     if (n.type == 'f') {
         const DigestKey key{n.dev, n.ino, n.size, n.mtimeNs};
