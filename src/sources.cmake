@@ -7,6 +7,7 @@
 # reading, names, workers. They build on QtCore alone (lumiver_system).
 set(lumiver_system_sources
     src/platform/system/child_processes.h
+    src/platform/system/command_arguments.h
     src/platform/system/command_line.cpp
     src/platform/system/command_line.h
     src/platform/system/directory_reader.cpp
@@ -52,6 +53,7 @@ if(WIN32)
     list(APPEND lumiver_system_sources
         src/platform/system/child_processes_windows.cpp
         src/platform/system/child_processes_windows.h
+        src/platform/system/command_arguments_windows.cpp
         src/platform/system/directory_reader_windows.cpp
         src/platform/system/ending_signals_windows.cpp
         src/platform/system/file_names_windows.cpp
@@ -78,6 +80,7 @@ else()
     # drives are letters, so these have no Windows twin.
     list(APPEND lumiver_system_sources
         src/platform/system/child_processes_posix.cpp
+        src/platform/system/command_arguments_posix.cpp
         src/platform/system/directory_reader_posix.cpp
         src/platform/system/ending_signals_posix.cpp
         src/platform/system/file_names_posix.cpp
