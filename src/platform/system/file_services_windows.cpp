@@ -390,29 +390,6 @@ Handle folderToRemoveFrom(const QString& path, const FolderId& folder, const Fil
     return dir;
 }
 
-// Whether Win32 reads the name as a device ("con.j2l", "LPT1 .xm"): its
-// stem, blanks dropped, is one of the reserved names.
-bool deviceName(const std::wstring& name) {
-    std::wstring stem = name.substr(0, name.find(L'.'));
-    while (!stem.empty() && stem.back() == L' ')
-        stem.pop_back();
-    for (wchar_t& c : stem)
-        c = wchar_t(::towupper(c));
-    static const std::wstring kDevices[] = {L"CON", L"PRN", L"AUX", L"NUL", L"CONIN$", L"CONOUT$"};
-    if (std::find(std::begin(kDevices), std::end(kDevices), stem) != std::end(kDevices))
-        return true;
-    return stem.size() == 4 && (stem.starts_with(L"COM") || stem.starts_with(L"LPT")) &&
-           stem[3] >= L'1' && stem[3] <= L'9';
-}
-
-// A name the shell would read as another (a trailing dot or blank, which
-// Win32 drops, or a device's name) or a path too long for it cannot go
-// through the shell exactly: the Bin is not asked to take it.
-bool shellCanName(const std::wstring& path, const std::wstring& name) {
-    return !path.empty() && !path.starts_with(LR"(\\?\)") && !name.ends_with(L'.') &&
-           !name.ends_with(L' ') && !deviceName(name);
-}
-
 } // namespace
 
 FileDetails fileDetails(const QString& path, const FolderId& folder) {
@@ -467,6 +444,8 @@ TrashResult moveToTrash(const QString& path, const FolderId& folder, const FileI
         if (!where.empty() && where.back() != L'\\')
             where += L'\\';
         const std::wstring full = where + name;
+        // What the shell would read as another entry, or cannot reach, is
+        // not handed to the Bin.
         if (!shellCanName(where, name))
             return {false, QString("Windows programs cannot open its name or path")};
         stopIfCancelled(progress);

@@ -176,6 +176,7 @@ std::atomic<qint64> nextOpen{qint64(1) << 32};
 struct OpenJob {
     QString item;
     bool isFile = false;
+    bool isMusic = false;
     qint64 task = 0;
     Handle folder; // a document's folder, held until the open is done
 };
@@ -225,8 +226,7 @@ void runOpen(OpenJob& job) {
     const bool noProgram = error == ERROR_NO_ASSOCIATION ||
                            reinterpret_cast<std::intptr_t>(info.hInstApp) == SE_ERR_NOASSOC;
     if (noProgram)
-        notices().tell(nothingSetUp(
-            job.item, programNeededFor(job.item, job.isFile, job.isFile && isMusic(job.item))));
+        notices().tell(nothingSetUp(job.item, programNeededFor(job.item, job.isFile, job.isMusic)));
     else
         notices().tell("Cannot open " + quotedName(job.item) + ": " + reasonFor(error) + ".");
 }
@@ -244,6 +244,10 @@ qint64 open(const QString& item, bool isFile, Handle folder) {
     auto job = std::make_unique<OpenJob>();
     job->item = item;
     job->isFile = isFile;
+    // Told here, on the application's thread: the type database matches
+    // names with patterns that keep state per thread, and freeing it as the
+    // short-lived open thread ended brought the program down under Wine.
+    job->isMusic = isFile && isMusic(item);
     job->task = nextOpen++;
     job->folder = std::move(folder);
     const qint64 task = job->task;
@@ -423,8 +427,16 @@ std::shared_ptr<Prepared> prepareOpen(const char* operation, const char* file,
         holdFolderOf(folderOf(path), folderId, "Cannot open " + quotedName(path), error);
     const NoDiskBoxes quiet;
     if (!prepared->folder.valid() ||
-        GetFileAttributesW(widePath(path).c_str()) == INVALID_FILE_ATTRIBUTES)
+        GetFileAttributesW(widePath(path).c_str()) == INVALID_FILE_ATTRIBUTES) {
         prepared->notFound = kFileNotFound;
+        return prepared;
+    }
+    // The shell opens by the short form, in which the name would be another
+    // file's or none.
+    const qsizetype cut = path.lastIndexOf(u'\\') + 1;
+    if (!shellCanName(wideText(path.left(cut)), wideText(path.mid(cut))))
+        fail("Cannot open " + quotedName(path) + ": Windows programs cannot open its name or path.",
+             EINVAL);
     return prepared;
 }
 
