@@ -5,8 +5,10 @@
 // folder is in the registry, which this program's cases take in turn. The
 // folder a run starts in is read from outside, as the process's working
 // folder once its first window shows: on Linux on a virtual display (Xvfb,
-// xdotool, xprop); on Windows, where under Wine there is no desktop to look
-// into, on the offscreen platform once the program waits for input.
+// xdotool, xprop); on Windows on the offscreen platform once the program
+// waits for input. How a run ends and what it keeps is driven on a display
+// on both: on Linux through X11 and POSIX signals, on Windows through the
+// windows of Qt's windows platform on Wine's desktop (Win32 messages).
 
 #include <QCoreApplication>
 #include <QFile>
@@ -512,7 +514,7 @@ INSTANTIATE_TEST_SUITE_P(
 // How a user ends the program on the Windows desktop: the main window's
 // close button (the close request quits as "Quit Program" does), the end of
 // the session, and a key or a close request while only the splash shows.
-enum class WindowsEnding { CloseRequest, SessionEnd, KeyOnTheSplash, CloseRequestToTheSplash };
+enum class WindowsEnding{CloseRequest, SessionEnd, KeyOnTheSplash, CloseRequestToTheSplash};
 
 struct WindowsEndCase {
     const char* name;
@@ -573,7 +575,8 @@ TEST_P(KeptFolderOnWindows, IsTheSourceFolderShownWhenTheProgramLastEndedNormall
     case WindowsEnding::SessionEnd:
         ASSERT_NE(test::waitForShownWindow(pid, kMainCaption, 60000), 0u)
             << "the main window never came";
-        EXPECT_TRUE(test::endSession(pid, 30000)) << "the session's end was refused or not answered";
+        EXPECT_TRUE(test::endSession(pid, 30000))
+            << "the session's end was refused or not answered";
         EXPECT_TRUE(app_.waitForFinished(20000));
         break;
     }
@@ -590,8 +593,8 @@ INSTANTIATE_TEST_SUITE_P(
         WindowsEndCase{"SessionEndBeyondAscii", WindowsEnding::SessionEnd, true, true},
         // No main window showed a folder: the kept one stays.
         WindowsEndCase{"KeyOnTheSplash", WindowsEnding::KeyOnTheSplash, false, false},
-        WindowsEndCase{
-            "CloseRequestToTheSplash", WindowsEnding::CloseRequestToTheSplash, false, false}),
+        WindowsEndCase{"CloseRequestToTheSplash", WindowsEnding::CloseRequestToTheSplash, false,
+                       false}),
     test::RowName());
 
 // Windows' own platform needs no display server: with no platform chosen
@@ -624,8 +627,8 @@ INSTANTIATE_TEST_SUITE_P(
     test::RowName());
 
 // How a run ends is driven here on the X display (Quit Program, a key on
-// the splash) and by POSIX signals: Linux only. Windows' end of the session
-// has platform/ending_requests_windows_test.
+// the splash) and by POSIX signals: Linux only; Windows' own ways have
+// KeptFolderOnWindows above.
 
 // How a run ends, and whether it keeps the folder its main window showed.
 enum class Ending{QuitProgram, KeyOnTheSplash, Signal};
