@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QtGlobal>
+#include <optional>
 
 namespace lumiver::test {
 
@@ -24,9 +25,9 @@ bool waitUntilTakingInput(qint64 pid, int boundMs);
 using WindowId = quintptr;
 
 // Waits, for at most `boundMs`, until the process shows a top-level window
-// whose caption is `caption` (any caption when it is null); 0 on time-out
-// or when the process has ended.
-WindowId waitForShownWindow(qint64 pid, const QString& caption, int boundMs);
+// whose caption is `caption`, or any when there is none; 0 on time-out or
+// when the process has ended.
+WindowId waitForShownWindow(qint64 pid, const std::optional<QString>& caption, int boundMs);
 
 // What a user does to a window: its close button or Alt+F4 (WM_CLOSE), and
 // a key typed into it.

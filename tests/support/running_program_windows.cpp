@@ -93,12 +93,12 @@ QByteArray workingFolderOf(qint64 pid) {
     return narrowPath(folder);
 }
 
-WindowId waitForShownWindow(qint64 pid, const QString& caption, int boundMs) {
+WindowId waitForShownWindow(qint64 pid, const std::optional<QString>& caption, int boundMs) {
     const Handle process = openProcess(pid, SYNCHRONIZE);
     const QDeadlineTimer deadline(boundMs);
     while (process.valid() && running(process.get()) && !deadline.hasExpired()) {
         for (HWND window : topLevelWindowsOf(pid)) {
-            if (IsWindowVisible(window) && (caption.isNull() || captionOf(window) == caption))
+            if (IsWindowVisible(window) && (!caption || captionOf(window) == *caption))
                 return reinterpret_cast<WindowId>(window);
         }
         QThread::msleep(50);

@@ -558,7 +558,8 @@ TEST_P(KeptFolderOnWindows, IsTheSourceFolderShownWhenTheProgramLastEndedNormall
     switch (c.ending) {
     case WindowsEnding::KeyOnTheSplash:
     case WindowsEnding::CloseRequestToTheSplash: {
-        const test::WindowId splash = test::waitForShownWindow(pid, QString(), 60000);
+        // The first window to show.
+        const test::WindowId splash = test::waitForShownWindow(pid, std::nullopt, 60000);
         ASSERT_NE(splash, 0u) << "no splash came up";
         ASSERT_TRUE(c.ending == WindowsEnding::KeyOnTheSplash ? test::typeKey(splash, 'a')
                                                               : test::askToClose(splash));
