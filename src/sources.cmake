@@ -7,6 +7,7 @@
 # reading, names, workers. They build on QtCore alone (lumiver_system).
 set(lumiver_system_sources
     src/platform/system/child_processes.h
+    src/platform/system/command_arguments.h
     src/platform/system/command_line.cpp
     src/platform/system/command_line.h
     src/platform/system/directory_reader.cpp
@@ -16,6 +17,7 @@ set(lumiver_system_sources
     src/platform/system/error.h
     src/platform/system/error_output.cpp
     src/platform/system/error_output.h
+    src/platform/system/failed_step.h
     src/platform/system/fd.h
     src/platform/system/file_error.h
     src/platform/system/file_identity.h
@@ -34,6 +36,7 @@ set(lumiver_system_sources
     src/platform/system/launcher.h
     src/platform/system/memory.h
     src/platform/system/not_available.h
+    src/platform/system/open_results.h
     src/platform/system/progress.h
     src/platform/system/start_folder.h
     src/platform/system/start_spans.h
@@ -50,6 +53,7 @@ if(WIN32)
     list(APPEND lumiver_system_sources
         src/platform/system/child_processes_windows.cpp
         src/platform/system/child_processes_windows.h
+        src/platform/system/command_arguments_windows.cpp
         src/platform/system/directory_reader_windows.cpp
         src/platform/system/ending_signals_windows.cpp
         src/platform/system/file_names_windows.cpp
@@ -76,6 +80,7 @@ else()
     # drives are letters, so these have no Windows twin.
     list(APPEND lumiver_system_sources
         src/platform/system/child_processes_posix.cpp
+        src/platform/system/command_arguments_posix.cpp
         src/platform/system/directory_reader_posix.cpp
         src/platform/system/ending_signals_posix.cpp
         src/platform/system/file_names_posix.cpp

@@ -13,7 +13,6 @@
 #include <QWidget>
 #include <cstdio>
 #include <string>
-#include <unistd.h>
 #include <variant>
 
 #include "app/compose.h"
@@ -129,7 +128,8 @@ int main(int argc, char** argv) {
     const QString game = (at.isEmpty() ? demo.path() : QDir(at).absolutePath()) + "/Games/Jazz2";
     QDir().mkpath(game);
     makeDemoFolder(game);
-    if (::chdir(QFile::encodeName(game).constData()) != 0)
+    const QString started = QDir::currentPath();
+    if (!QDir::setCurrent(game))
         return 1;
 
     const QString suffix = ratio == "1" ? "" : "@" + ratio + "x";
@@ -144,5 +144,8 @@ int main(int argc, char** argv) {
     splash.Timer1.setEnabled(false);
     splash.setVisible(true);
     ok = save(splash.topLevel(), scale, out + "/splash" + suffix + ".png") && ok;
+    // Out of the demo folder, which Windows would not remove while it is
+    // the working folder.
+    QDir::setCurrent(started);
     return ok ? 0 : 1;
 }

@@ -15,6 +15,12 @@
 //   the action, when one does not return within a generous bound. Nothing
 //   here measures speed.
 //
+// On Windows the folder holds what Windows names can hold instead of what
+// only Linux names can (newlines, bytes that are not UTF-8, FIFOs, sockets,
+// links, modes): device names, trailing dots and blanks, paths past MAX_PATH,
+// names that differ only in case, lone surrogates where the file system
+// keeps them; the manifest's permissions are the file attributes there.
+//
 // Message boxes are recorded, never shown. The stand-ins for JCS, Jazz2 and
 // the desktop's opener record how they were started in a folder outside the
 // game folder, so the manifest changes only where an action names.
@@ -23,6 +29,7 @@
 #include <QByteArray>
 #include <QComboBox>
 #include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
 #include <QListView>
 #include <QLocale>
@@ -53,6 +60,9 @@
 #include <utility>
 #include <vector>
 
+#ifdef _WIN32
+#include "platform/system/win32.h"
+#else
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/mount.h>
@@ -60,6 +70,7 @@
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
+#endif
 
 #include "platform/system/file_names.h"
 #include "platform/toolkit/list_row_model.h"
@@ -69,7 +80,9 @@
 #include "support/processes.h"
 #include "support/raw_files.h"
 #include "support/stand_ins.h"
+#ifndef _WIN32
 #include "support/tmpfs.h"
+#endif
 #include "support/user_input.h"
 #include "support/waiting.h"
 #include "windows/form1.h"
@@ -98,13 +111,69 @@ std::string shown(const QByteArray& bytes) {
 std::string shown(const QString& name) { return shown(encodeName(name)); }
 
 using test::chooseMenu;
+#ifndef _WIN32
 using test::runningAsRoot;
+#endif
 
 // Facts of this run that change what a step shows (root reads everything).
 void note(const std::string& text) {
     std::cout << "[ NOTE     ] " << text << std::endl;
     ::testing::Test::RecordProperty("note", text);
 }
+
+// The test's paths are bytes with "/" between the names, on Windows too
+// ("c:/users/..."), where a name never holds one. The program's own form of
+// a path, and a path the program shows in the test's form:
+QString programForm(const QByteArray& path) { return test::platformPath(decodeName(path)); }
+QByteArray testForm(const QString& path) {
+    QByteArray bytes = encodeName(path);
+    if (kSeparator != u'/')
+        bytes.replace(char(kSeparator), '/');
+    return bytes;
+}
+
+#ifdef _WIN32
+// The path as the system takes it, exactly, in the program's own long form:
+// names with a trailing dot or blank, device names and long paths included.
+std::wstring systemPath(const QByteArray& path) { return widePath(decodeName(path)); }
+
+// The names in a folder, "." and ".." left out.
+std::vector<QByteArray> namesIn(const QByteArray& folder) {
+    std::vector<QByteArray> out;
+    WIN32_FIND_DATAW found{};
+    const HANDLE find = FindFirstFileExW(systemPath(folder + "/*").c_str(), FindExInfoBasic, &found,
+                                         FindExSearchNameMatch, nullptr, 0);
+    if (find == INVALID_HANDLE_VALUE)
+        return out;
+    do {
+        const QString name = fromWide(found.cFileName, qsizetype(wcslen(found.cFileName)));
+        if (name != u"." && name != u"..")
+            out.push_back(encodeName(name));
+    } while (FindNextFileW(find, &found));
+    FindClose(find);
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+// Removes a folder and everything in it, read-only entries too.
+void removeTree(const QByteArray& path) {
+    const std::wstring wide = systemPath(path);
+    const DWORD attributes = GetFileAttributesW(wide.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES)
+        return;
+    SetFileAttributesW(wide.c_str(), FILE_ATTRIBUTE_NORMAL);
+    if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        DeleteFileW(wide.c_str());
+        return;
+    }
+    if (!(attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+        for (const QByteArray& name : namesIn(path))
+            removeTree(path + "/" + name);
+    }
+    RemoveDirectoryW(wide.c_str());
+}
+#else
+std::vector<QByteArray> namesIn(const QByteArray& folder) { return test::entriesOf(folder); }
 
 // Removes a folder and everything in it by its bytes: Qt's own removal skips
 // names that are not UTF-8 and folders closed to it.
@@ -117,10 +186,11 @@ void removeTree(const QByteArray& path) {
         return;
     }
     ::chmod(path.constData(), 0700);
-    for (const QByteArray& name : test::entriesOf(path))
+    for (const QByteArray& name : namesIn(path))
         removeTree(path + "/" + name);
     ::rmdir(path.constData());
 }
+#endif
 
 // What a test leaves on the machine while it runs: its folder and its mounts.
 // A hang ends the process without destructors, so the watchdog removes them.
@@ -148,8 +218,10 @@ public:
     }
     void clear() {
         std::lock_guard lock(mutex_);
+#ifndef _WIN32
         for (const QByteArray& m : mounts_)
             ::umount2(m.constData(), MNT_DETACH);
+#endif
         for (const QByteArray& f : folders_)
             removeTree(f);
     }
@@ -240,15 +312,107 @@ void within(const std::string& what, Action&& action, int seconds = kActionBound
 
 struct Node {
     char type = '?'; // f regular, d folder, l link, p FIFO, s socket, c/b device
-    mode_t perm = 0;
+    // The mode's permission bits; on Windows the read-only, hidden and
+    // system attributes.
+    unsigned perm = 0;
     qint64 size = 0;
-    nlink_t links = 0;
-    dev_t dev = 0;
-    ino_t ino = 0;
+    qint64 links = 0;
+    quint64 dev = 0; // with ino the entry's identity (the volume and file index on Windows)
+    quint64 ino = 0;
     qint64 mtimeNs = 0;
     QByteArray target; // of a link
     QByteArray digest; // of a regular file's contents; "unreadable" when closed to us
 };
+
+using Manifest = std::map<QByteArray, Node>; // paths relative to the root
+
+#ifdef _WIN32
+struct DigestKey {
+    quint64 dev, ino;
+    qint64 size, mtime;
+    auto operator<=>(const DigestKey&) const = default;
+};
+
+// Digests of files whose identity, size and time are unchanged are kept:
+// the manifest is taken after every step.
+std::map<DigestKey, QByteArray>& digestCache() {
+    static std::map<DigestKey, QByteArray> cache;
+    return cache;
+}
+
+constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+QByteArray digestOf(const QByteArray& path, qint64 size) {
+    const Handle file(CreateFileW(systemPath(path).c_str(), GENERIC_READ, kShareAll, nullptr,
+                                  OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+    if (!file.valid())
+        return "unreadable";
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    std::vector<char> buffer(64 * 1024);
+    DWORD got = 0;
+    while (ReadFile(file.get(), buffer.data(), DWORD(buffer.size()), &got, nullptr) && got > 0)
+        hash.addData(QByteArrayView(buffer.data(), got));
+    hash.addData(QByteArrayView(reinterpret_cast<const char*>(&size), sizeof size));
+    return hash.result().toHex().left(16);
+}
+
+// The entry at a path; `follow` reads what a link points to.
+std::optional<Node> nodeOf(const QByteArray& path, bool follow) {
+    const Handle entry(CreateFileW(
+        systemPath(path).c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr, OPEN_EXISTING,
+        FILE_FLAG_BACKUP_SEMANTICS | (follow ? 0 : FILE_FLAG_OPEN_REPARSE_POINT), nullptr));
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!entry.valid() || !GetFileInformationByHandle(entry.get(), &info))
+        return std::nullopt;
+    Node n;
+    const DWORD a = info.dwFileAttributes;
+    n.type = (a & FILE_ATTRIBUTE_REPARSE_POINT) && !follow ? 'l'
+             : (a & FILE_ATTRIBUTE_DIRECTORY)              ? 'd'
+                                                           : 'f';
+    n.perm = a & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM);
+    n.size = qint64((quint64(info.nFileSizeHigh) << 32) | info.nFileSizeLow);
+    n.links = info.nNumberOfLinks;
+    n.dev = info.dwVolumeSerialNumber;
+    n.ino = (quint64(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+    // 100 ns steps since 1601, as nanoseconds since 1970.
+    constexpr qint64 k1970 = 116444736000000000;
+    n.mtimeNs = (qint64((quint64(info.ftLastWriteTime.dwHighDateTime) << 32) |
+                        info.ftLastWriteTime.dwLowDateTime) -
+                 k1970) *
+                100;
+    if (n.type == 'f') {
+        const DigestKey key{n.dev, n.ino, n.size, n.mtimeNs};
+        auto cached = digestCache().find(key);
+        if (cached != digestCache().end()) {
+            n.digest = cached->second;
+        } else {
+            n.digest = digestOf(path, n.size);
+            digestCache()[key] = n.digest;
+        }
+    }
+    return n;
+}
+
+void walk(const QByteArray& root, const QByteArray& rel, const std::set<QByteArray>& skip,
+          Manifest& out) {
+    const QByteArray dirPath = rel.isEmpty() ? root : root + "/" + rel;
+    const QByteArray prefix = rel.isEmpty() ? QByteArray() : rel + "/";
+    std::vector<QByteArray> folders;
+    for (const QByteArray& name : namesIn(dirPath)) {
+        QByteArray childRel = prefix + name;
+        if (skip.count(childRel))
+            continue;
+        std::optional<Node> node = nodeOf(root + "/" + childRel, false);
+        if (!node)
+            continue; // gone while we looked
+        if (node->type == 'd')
+            folders.push_back(childRel);
+        out.emplace(std::move(childRel), std::move(*node));
+    }
+    for (const QByteArray& folder : folders)
+        walk(root, folder, skip, out);
+}
+#else
 
 char typeOf(mode_t mode) {
     static constexpr std::pair<mode_t, char> kTypes[] = {
@@ -360,8 +524,6 @@ std::optional<Node> nodeOf(const QByteArray& path, bool follow) {
     return nodeAt(AT_FDCWD, path.constData(), follow);
 }
 
-using Manifest = std::map<QByteArray, Node>; // paths relative to the root
-
 void walk(const QByteArray& root, const QByteArray& rel, const std::set<QByteArray>& skip,
           Manifest& out) {
     const QByteArray dirPath = rel.isEmpty() ? root : root + "/" + rel;
@@ -410,6 +572,7 @@ void walk(const QByteArray& root, const QByteArray& rel, const std::set<QByteArr
     for (const QByteArray& folder : folders)
         walk(root, folder, skip, out);
 }
+#endif
 
 std::string describe(const Node& n) {
     char perm[8];
@@ -585,19 +748,45 @@ bool endsWithFolded(const QByteArray& name, const QByteArray& suffix) {
     return true;
 }
 
+#ifdef _WIN32
+bool isFolder(const QByteArray& path) {
+    const DWORD attributes = GetFileAttributesW(systemPath(path).c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+std::optional<qint64> lengthOf(const QByteArray& path) {
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    if (!GetFileAttributesExW(systemPath(path).c_str(), GetFileExInfoStandard, &data))
+        return std::nullopt;
+    return qint64((quint64(data.nFileSizeHigh) << 32) | data.nFileSizeLow);
+}
+#else
+// Links followed.
+bool isFolder(const QByteArray& path) {
+    struct stat st {};
+    return ::stat(path.constData(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+std::optional<qint64> lengthOf(const QByteArray& path) {
+    struct stat st {};
+    if (::stat(path.constData(), &st) != 0)
+        return std::nullopt;
+    return qint64(st.st_size);
+}
+#endif
+
 // The game files of a kind in a folder, read here without the program's
 // reader: visible names with the kind's extension in any case that are not
 // folders (a link counts by what it points to; a dangling one is a file).
 std::vector<QByteArray> gameFilesOnDisk(const QByteArray& folder, const Kind& kind) {
     std::vector<QByteArray> out; // sorted, as the names come
-    for (const QByteArray& name : test::entriesOf(folder)) {
+    for (const QByteArray& name : namesIn(folder)) {
         if (name.startsWith('.'))
             continue;
         if (std::none_of(kind.extensions.begin(), kind.extensions.end(),
                          [&](const QByteArray& ext) { return endsWithFolded(name, ext); }))
             continue;
-        struct stat st {};
-        if (::stat((folder + "/" + name).constData(), &st) == 0 && S_ISDIR(st.st_mode))
+        if (isFolder(folder + "/" + name))
             continue;
         out.push_back(name);
     }
@@ -635,20 +824,18 @@ QString sizeTextOf(qint64 length) {
 // What the size label shows for a file: its length, or nothing when its
 // length cannot be read (gone, a dangling link, a loop of links).
 QString expectedSize(const QByteArray& path) {
-    struct stat st {};
-    if (::stat(path.constData(), &st) != 0)
-        return QString();
-    return sizeTextOf(st.st_size);
+    const std::optional<qint64> length = lengthOf(path);
+    return length ? sizeTextOf(*length) : QString();
 }
 
-QByteArray folderOf(Form1& form) { return encodeName(form.Dir1.path()); }
+QByteArray folderOf(Form1& form) { return testForm(form.Dir1.path()); }
 
 // The window shows the folder on disk: the source directory text, each
 // list's folder, entries and count.
 void expectListsMatchDisk(Form1& form, const std::string& step) {
     SCOPED_TRACE(step);
     const QByteArray folder = folderOf(form);
-    EXPECT_EQ(form.Text4.text(), form.Dir1.path() + "/");
+    EXPECT_EQ(form.Text4.text(), form.Dir1.path() + kSeparator);
     for (const Kind& kind : kKinds) {
         const FileListBox& list = form.*kind.list;
         EXPECT_EQ(list.path(), form.Dir1.path()) << kind.name;
@@ -792,7 +979,7 @@ void openRow(DirListBox& dir, int row, By by) {
 void goTo(DirListBox& dir, const QByteArray& target, By by = By::DoubleClick) {
     const QList<QByteArray> want = partsOf(target);
     for (;;) {
-        const QList<QByteArray> here = partsOf(encodeName(dir.path()));
+        const QList<QByteArray> here = partsOf(testForm(dir.path()));
         qsizetype common = 0;
         while (common < here.size() && common < want.size() && here[common] == want[common])
             ++common;
@@ -820,7 +1007,7 @@ void goTo(DirListBox& dir, const QByteArray& target, By by = By::DoubleClick) {
             }
             openRow(dir, row, by);
         }
-        if (partsOf(encodeName(dir.path())) == here) {
+        if (partsOf(testForm(dir.path())) == here) {
             ADD_FAILURE() << "the directory list did not move from '" << shown(dir.path())
                           << "' towards '" << shown(target) << "'";
             return;
@@ -839,31 +1026,141 @@ void chooseDrive(DriveListBox& drive, Qt::Key key) {
 
 constexpr qint64 kHugeSize = qint64(3) << 30;
 
+// The file primitives the tree is made and changed with, by the path's
+// exact bytes (on Windows through the long form, which reaches every name
+// Windows can hold). Empty when it worked, else why not.
+#ifdef _WIN32
+std::string lastError() { return reasonOf(GetLastError()); }
+
+std::string writeNew(const QByteArray& path, const std::string& data) {
+    const Handle file(CreateFileW(systemPath(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file.valid())
+        return lastError();
+    for (std::size_t at = 0; at < data.size();) {
+        DWORD wrote = 0;
+        const DWORD chunk = DWORD(std::min<std::size_t>(data.size() - at, 1 << 20));
+        if (!WriteFile(file.get(), data.data() + at, chunk, &wrote, nullptr) || wrote == 0)
+            return lastError();
+        at += wrote;
+    }
+    return {};
+}
+
+std::string newFolder(const QByteArray& path) {
+    return CreateDirectoryW(systemPath(path).c_str(), nullptr) ? std::string() : lastError();
+}
+
+std::string removeFile(const QByteArray& path) {
+    return DeleteFileW(systemPath(path).c_str()) ? std::string() : lastError();
+}
+
+std::string removeFolder(const QByteArray& path) {
+    return RemoveDirectoryW(systemPath(path).c_str()) ? std::string() : lastError();
+}
+
+std::string moveEntry(const QByteArray& from, const QByteArray& to) {
+    return MoveFileExW(systemPath(from).c_str(), systemPath(to).c_str(), 0) ? std::string()
+                                                                            : lastError();
+}
+
+std::string hardLink(const QByteArray& existing, const QByteArray& path) {
+    return CreateHardLinkW(systemPath(path).c_str(), systemPath(existing).c_str(), nullptr)
+               ? std::string()
+               : lastError();
+}
+#else
+std::string writeNew(const QByteArray& path, const std::string& data) {
+    return test::writeFileBytes(path, data, 0644, true);
+}
+
+std::string reason(bool ok) { return ok ? std::string() : std::strerror(errno); }
+
+std::string newFolder(const QByteArray& path) {
+    return reason(::mkdir(path.constData(), 0755) == 0);
+}
+std::string removeFile(const QByteArray& path) { return reason(::unlink(path.constData()) == 0); }
+std::string removeFolder(const QByteArray& path) { return reason(::rmdir(path.constData()) == 0); }
+std::string moveEntry(const QByteArray& from, const QByteArray& to) {
+    return reason(::rename(from.constData(), to.constData()) == 0);
+}
+std::string hardLink(const QByteArray& existing, const QByteArray& path) {
+    return reason(::link(existing.constData(), path.constData()) == 0);
+}
+
+void makeLink(const QByteArray& target, const QByteArray& path) {
+    EXPECT_EQ(::symlink(target.constData(), path.constData()), 0) << shown(path);
+}
+#endif
+
 // Creates a file of patterned bytes (never zeros), returning its path.
 QByteArray makeFile(const QByteArray& folder, const QByteArray& name, qint64 size) {
     const QByteArray path = folder + "/" + name;
     std::string data(std::size_t(size), '\0');
     for (qint64 i = 0; i < size; ++i)
         data[std::size_t(i)] = char('A' + (i * 7 + name.size() * 13 + uchar(name.at(0))) % 26);
-    EXPECT_EQ(test::writeFileBytes(path, data, 0644, true), "") << shown(path);
+    EXPECT_EQ(writeNew(path, data), "") << shown(path);
     return path;
 }
 
-void makeFolder(const QByteArray& path, mode_t mode = 0755) {
-    EXPECT_EQ(::mkdir(path.constData(), mode), 0) << shown(path) << ": " << std::strerror(errno);
-}
+void makeFolder(const QByteArray& path) { EXPECT_EQ(newFolder(path), "") << shown(path); }
 
-void makeLink(const QByteArray& target, const QByteArray& path) {
-    EXPECT_EQ(::symlink(target.constData(), path.constData()), 0) << shown(path);
+// The characters no name can hold: the separator; on Windows also the ones
+// Windows reserves.
+bool reserved(char c) {
+#ifdef _WIN32
+    return std::strchr("\\/:*?\"<>|", c) != nullptr;
+#else
+    return c == '/';
+#endif
 }
 
 QByteArray everyPrintableCharacter() {
     QByteArray all;
     for (char c = 0x20; c < 0x7F; ++c) {
-        if (c != '/')
+        if (!reserved(c))
             all += c;
     }
     return all;
+}
+
+#ifdef _WIN32
+// Whether names hold lone surrogates: Windows' do; Wine keeps its names in
+// a Linux folder as UTF-8, which cannot say one.
+bool surrogatesHeld() { return !test::underWine(); }
+#endif
+
+// The music file of the odd folder: its name holds what the platform's
+// names can hold but UTF-8 cannot say (a byte that is not UTF-8; on Windows
+// a lone surrogate, here in WTF-8), where it can.
+QByteArray oddMusic() {
+#ifdef _WIN32
+    return surrogatesHeld() ? "inn\xed\xb3\xa9r.xm" : "inn\xc3\xa9r.xm";
+#else
+    return "inn\xe9r.xm";
+#endif
+}
+
+#ifdef _WIN32
+// Files named like devices, which are files only in the long form.
+const QByteArray kDeviceNames[] = {"CON.j2l", "nul.xm", "COM1.j2t", "aux.J2L", "PRN"};
+#endif
+
+bool deviceName(const QByteArray& name) {
+#ifdef _WIN32
+    return std::find(std::begin(kDeviceNames), std::end(kDeviceNames), name) !=
+           std::end(kDeviceNames);
+#else
+    (void)name;
+    return false;
+#endif
+}
+
+// Whether the shell's short form of a path cannot name the file: a device's
+// name, or a path of MAX_PATH (260) or more.
+bool shellCannotName(const QByteArray& path) {
+    return kPathCase == Qt::CaseInsensitive &&
+           (deviceName(path.mid(path.lastIndexOf('/') + 1)) || programForm(path).size() >= 260);
 }
 
 class HostileTree {
@@ -871,7 +1168,7 @@ public:
     HostileTree() {
         EXPECT_TRUE(tmp_.isValid());
         tmp_.setAutoRemove(false);
-        root = QFile::encodeName(tmp_.path());
+        root = testForm(normalizeDirectory(QDir::toNativeSeparators(tmp_.path())));
         Leftovers::get().addFolder(root);
         game = root + "/Jazz 2 game";
         drive2 = root + "/drive2";
@@ -883,7 +1180,7 @@ public:
         // Every printable ASCII character a name can hold, one name each,
         // and all of them in one name per kind.
         for (char c = 0x20; c < 0x7F; ++c) {
-            if (c != '/')
+            if (!reserved(c))
                 regular(QByteArray("c") + c + ".j2l");
         }
         const QByteArray all = everyPrintableCharacter();
@@ -896,13 +1193,35 @@ public:
         regular(" tiles .j2t");
         regular("-rf.j2l");
         regular("--help.mod");
-        // The longest names: 255 bytes, ASCII and two-byte UTF-8.
+        // The longest names: 255 bytes, ASCII and two-byte UTF-8 (255 UTF-16
+        // units on Windows; the two-byte one stays within what Wine's Linux
+        // folder holds).
         regular(QByteArray(251, 'L') + ".j2l");
         QByteArray wide;
         for (int i = 0; i < 125; ++i)
             wide += "\xc3\xa9";
         regular(wide + "x.j2b");
         regular(QByteArray(251, 't') + ".j2t");
+#ifdef _WIN32
+        // What only UTF-16 names hold: unpaired surrogates, low and high, in
+        // WTF-8. The true U+FFFD name is what a lossy decoding of the first
+        // one names.
+        regular("caf\xef\xbf\xbd.j2l");
+        if (surrogatesHeld()) {
+            regular("caf\xed\xb3\xa9.j2l");
+            regular("\xed\xb3\xa9t\xed\xb3\xa9.s3m");
+            regular("lone\xed\xa0\xbd.j2l");
+            regular("\xed\xb2\x80.it");
+        } else {
+            note("no names with lone surrogates: Wine's folders cannot hold them");
+        }
+        // Device names, which are files only in the long form, and names with
+        // a trailing dot or blank, which only the long form keeps.
+        for (const QByteArray& n : kDeviceNames)
+            regular(n);
+        for (const char* n : {"dot.j2l.", "blank.j2l ", "trail.mod. . "})
+            regular(n);
+#else
         // A newline, a tab.
         regular("new\nline.j2l");
         regular("tab\tmusic.mod");
@@ -915,6 +1234,7 @@ public:
         regular("lone\x80.j2l");
         regular("\x80.it");
         regular("\xc0\xaf.j2t");
+#endif
         // Extensions in upper and mixed case.
         for (const char* n : {"UPPER.J2L", "Mixed.J2l", "SONG.XM", "Tune.S3m", "beat.It",
                               "track.J2B", "BIG.MOD", "TILES.J2T", "Jungle.j2T"})
@@ -926,8 +1246,13 @@ public:
         // Not game files, and names close to them.
         for (const char* n : {"readme.txt", " trail.j2l ", ".hidden.j2l", "x.j2lx", "j2l", "xm"})
             regular(n);
+        EXPECT_EQ(hardLink(game + "/song.xm", game + "/hard.xm"), "");
 
-        // Entries that are not plain files, named like game files.
+#ifndef _WIN32
+        // Entries that are not plain files, named like game files. (Windows
+        // has no FIFOs or sockets in folders, and makes links only with a
+        // right a user lacks by default; a file closed to its owner is a
+        // matter of modes, and a sparse 3 GiB file would be copied whole.)
         EXPECT_EQ(::mkfifo((game + "/fifo.j2l").constData(), 0644), 0);
         EXPECT_EQ(::mkfifo((game + "/pipe.xm").constData(), 0644), 0);
         makeSocket(game + "/socket.xm");
@@ -936,7 +1261,6 @@ public:
         makeLink("../drive2/disk.j2l", game + "/outside.j2l");
         makeLink("ring-b.j2l", game + "/ring-a.j2l");
         makeLink("ring-a.j2l", game + "/ring-b.j2l");
-        EXPECT_EQ(::link((game + "/song.xm").constData(), (game + "/hard.xm").constData()), 0);
         makeFile(game, "locked.j2l", 321);
         ::chmod((game + "/locked.j2l").constData(), 0);
         {
@@ -947,35 +1271,55 @@ public:
             EXPECT_EQ(::pwrite(fd, "JJ2", 3, qint64(1) << 30), 3);
             ::close(fd);
         }
+#endif
 
         // The stand-in programs; their names are no game files.
-        EXPECT_TRUE(test::writeStandIn(game + "/JCS", "JCS", records));
-        EXPECT_TRUE(test::writeStandIn(game + "/Jazz2", "Jazz2", records));
+        EXPECT_TRUE(test::writeStandIn(game + "/" + test::programFile("JCS"), "JCS", records));
+        EXPECT_TRUE(test::writeStandIn(game + "/" + test::programFile("Jazz2"), "Jazz2", records));
+#ifndef _WIN32
         EXPECT_TRUE(test::writeStandIn(bin + "/xdg-open", "xdg-open", records));
+#else
+        // The shell's player and opener of addresses while a case registers it.
+        EXPECT_TRUE(test::writeStandIn(bin + "/" + test::programFile("opener"), "opener", records));
+#endif
+#ifndef _WIN32
 
         // Subfolders.
         makeFolder(game + "/locked-dir");
         makeFile(game + "/locked-dir", "secret.j2l", 10);
         ::chmod((game + "/locked-dir").constData(), 0);
         makeLink(".", game + "/self");
+#endif
         makeFolder(game + "/folder.xm");
+#ifndef _WIN32
         makeLink("folder.xm", game + "/folderlink.j2l");
+#endif
         makeFolder(game + "/doomed");
         makeFolder(game + "/vanishing");
         for (const char* n : {"gone.j2l", "gone.xm", "gone.j2t"})
             makeFile(game + "/doomed", n, 1234);
+#ifdef _WIN32
+        // A lone surrogate (where names hold one), a name long enough that
+        // the paths in it pass MAX_PATH, and a trailing dot and blank.
+        const qsizetype filler = std::clamp<qsizetype>(300 - game.size(), 20, 230);
+        oddFolder = game + (surrogatesHeld() ? "/odd \xed\xb3\xa9 " : "/odd \xc3\xa9 ") +
+                    QByteArray(filler, 'd') + " dir. ";
+#else
         oddFolder = game + "/odd \xe9\x80\tdir";
+#endif
         makeFolder(oddFolder);
-        for (const char* n : {"inner.j2l", "inn\xe9r.xm", "inner.j2t"})
+        for (const QByteArray& n : {QByteArray("inner.j2l"), oddMusic(), QByteArray("inner.j2t")})
             makeFile(oddFolder, n, 2001);
-        // The second drive, with a JCS that is not marked as a program.
+        // The second drive, with a JCS that is not a program.
         for (const char* n : {"disk.j2l", "disk.mod", "disk.j2t"})
             makeFile(drive2, n, 4321);
-        makeFile(drive2, "JCS", 20);
+        makeFile(drive2, test::programFile("JCS"), 20);
 
+#ifndef _WIN32
         if (runningAsRoot())
             note("running as root: 'locked.j2l' and 'locked-dir' (mode 000) are readable, so "
                  "they are selected, opened and copied like any other entry");
+#endif
     }
 
     ~HostileTree() {
@@ -986,13 +1330,18 @@ public:
     QByteArray root, game, drive2, records, bin, oddFolder;
 
     QString driveText(const QByteArray& path, const char* label = "") const {
-        return Volume{decodeName(path), QString::fromLatin1(label), true}.text();
+        return Volume{programForm(path), QString::fromLatin1(label), true}.text();
     }
 
 private:
     void regular(const QByteArray& name, qint64 size = -1) {
+        // Names that differ only in letter case are one name on Windows: the
+        // first one made stands.
+        if (kPathCase == Qt::CaseInsensitive && nodeOf(game + "/" + name, false))
+            return;
         makeFile(game, name, size >= 0 ? size : 1 + (name.size() * 37 + uchar(name.at(0))) % 4999);
     }
+#ifndef _WIN32
     void makeSocket(const QByteArray& path) {
         const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
         sockaddr_un address{};
@@ -1010,24 +1359,25 @@ private:
         EXPECT_EQ(::chdir(cwd), 0);
         ::close(fd);
     }
+#endif
 
     QTemporaryDir tmp_{test::tempTemplate(test::Medium::Memory)};
 };
 
-// 30,000 empty files, a third of each kind. Building them costs more than
-// most cases, so the folder is built once per process and lent to the cases
-// that use it.
+// 30,000 empty files, a third of each kind (3,000 under Wine, which is slow
+// to make thousands of files). Building them costs more than most cases, so
+// the folder is built once per process and lent to the cases that use it.
 class ManyFiles {
 public:
-    static constexpr int kCount = 30000;
+    static int count() { return test::underWine() ? 3000 : 30000; }
     ManyFiles() {
         EXPECT_TRUE(tmp_.isValid());
         tmp_.setAutoRemove(false);
-        root_ = QFile::encodeName(tmp_.path());
+        root_ = testForm(normalizeDirectory(QDir::toNativeSeparators(tmp_.path())));
         Leftovers::get().addFolder(root_);
         path = root_ + "/many";
         makeFolder(path);
-        for (int i = 0; i < kCount; ++i)
+        for (int i = 0; i < count(); ++i)
             add(nameOf(i));
     }
     ~ManyFiles() {
@@ -1041,12 +1391,7 @@ public:
         return name;
     }
     // Puts back a file a case deleted, so that the next case finds them all.
-    void add(const QByteArray& name) const {
-        const int fd =
-            ::open((path + "/" + name).constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
-        EXPECT_GE(fd, 0);
-        ::close(fd);
-    }
+    void add(const QByteArray& name) const { EXPECT_EQ(writeNew(path + "/" + name, {}), ""); }
     // Where the folder is while no case holds it.
     QByteArray path;
 
@@ -1055,6 +1400,7 @@ private:
     QByteArray root_;
 };
 
+#ifndef _WIN32
 // A small tmpfs on an empty folder for the length of a test (root only),
 // taken down by the watchdog too when a hang ends the process.
 class Tmpfs : public test::TmpfsMount {
@@ -1068,15 +1414,19 @@ public:
             Leftovers::get().removeMount(where());
     }
 };
+#endif
 
 // Everything a test needs around the window: the folder, recorded message
 // boxes, a volume table with a second drive, the manifest.
 class HostileFolder : public ::testing::Test {
 protected:
     void SetUp() override {
-        table.entries = {Volume{decodeName(tree.root), {}, true},
-                         Volume{decodeName(tree.drive2), "JJ2DISK", true}};
+        table.entries = {Volume{programForm(tree.root), {}, true},
+                         Volume{programForm(tree.drive2), "JJ2DISK", true}};
+#ifndef _WIN32
+        // The desktop's opener the music and the addresses go to.
         qputenv("PATH", tree.bin + ":" + qgetenv("PATH"));
+#endif
         test::enterFolder(tree.game);
     }
 
@@ -1126,10 +1476,10 @@ protected:
     void showAndRemove(Form1& form, const QByteArray& doomed) {
         openSource(form, doomed);
         for (const char* n : {"gone.j2l", "gone.xm", "gone.j2t"}) {
-            ASSERT_EQ(::unlink((doomed + "/" + n).constData()), 0);
+            ASSERT_EQ(removeFile(doomed + "/" + n), "");
             disk.removed(rel(doomed + "/" + n));
         }
-        ASSERT_EQ(::rmdir(doomed.constData()), 0);
+        ASSERT_EQ(removeFolder(doomed), "");
         disk.removed(rel(doomed));
     }
 
@@ -1145,7 +1495,8 @@ protected:
         within(what, [&] { clickRow(list, row); });
         expectSelected(form, kind, name);
         expectOthersUnchanged(form, others);
-        EXPECT_TRUE(takeMessages(recorder).isEmpty());
+        const QStringList messages = takeMessages(recorder);
+        EXPECT_TRUE(messages.isEmpty()) << shown(messages.join(u'|'));
         if (checkDisk)
             disk.check(what);
         expectWindowTruthful(form, what);
@@ -1207,6 +1558,8 @@ TEST_F(HostileFolder, OpensEveryFolderAndSelectsEveryFile) {
     selectEveryFile(form);
 
     // The subfolders, opened with the keyboard (arrows and Enter).
+#ifndef _WIN32
+    // A folder closed by its mode, and folders reached through links.
     const QByteArray locked = tree.game + "/locked-dir";
     if (runningAsRoot()) {
         openSource(form, locked, By::Keys);
@@ -1223,8 +1576,12 @@ TEST_F(HostileFolder, OpensEveryFolderAndSelectsEveryFile) {
         expectListsMatchDisk(form, "refusing the unreadable folder");
         disk.check("refusing the unreadable folder");
     }
-    for (const QByteArray& folder : {tree.game + "/self", tree.game + "/self/self", tree.oddFolder,
-                                     tree.game + "/folder.xm", tree.game + "/folderlink.j2l"}) {
+    const QByteArray subfolders[] = {tree.game + "/self", tree.game + "/self/self", tree.oddFolder,
+                                     tree.game + "/folder.xm", tree.game + "/folderlink.j2l"};
+#else
+    const QByteArray subfolders[] = {tree.oddFolder, tree.game + "/folder.xm"};
+#endif
+    for (const QByteArray& folder : subfolders) {
         openSource(form, tree.game, By::Keys);
         openSource(form, folder, By::Keys);
         selectEveryFile(form, ClicksOnly, !folder.contains("/self"));
@@ -1232,7 +1589,7 @@ TEST_F(HostileFolder, OpensEveryFolderAndSelectsEveryFile) {
     openSource(form, tree.game);
 
     // A folder removed after its parent was read cannot be opened.
-    ASSERT_EQ(::rmdir((tree.game + "/vanishing").constData()), 0);
+    ASSERT_EQ(removeFolder(tree.game + "/vanishing"), "");
     disk.removed(rel(tree.game + "/vanishing"));
     {
         const int row = subfolderRow(form.Dir1, "vanishing");
@@ -1256,7 +1613,7 @@ TEST_F(HostileFolder, OpensEveryFolderAndSelectsEveryFile) {
         EXPECT_EQ((form.*kind.size).caption(), "");
     }
     expectCountsMatchLists(form, "selecting in a removed folder");
-    EXPECT_EQ(form.Text4.text(), decodeName(doomed) + "/");
+    EXPECT_EQ(form.Text4.text(), programForm(doomed) + kSeparator);
     openSource(form, tree.game);
     EXPECT_LT(subfolderRow(form.Dir1, "doomed"), 0);
 
@@ -1272,8 +1629,8 @@ TEST_F(HostileFolder, OpensEveryFolderAndSelectsEveryFile) {
     selectEveryFile(form);
 
     const QByteArray ejected = tree.root + "/drive2-ejected";
-    table.setReady(decodeName(tree.drive2), false);
-    ASSERT_EQ(::rename(tree.drive2.constData(), ejected.constData()), 0);
+    table.setReady(programForm(tree.drive2), false);
+    ASSERT_EQ(moveEntry(tree.drive2, ejected), "");
     disk.moved(rel(tree.drive2), rel(ejected));
     disk.check("taking the medium out");
     for (const Kind& kind : kKinds) {
@@ -1298,9 +1655,9 @@ TEST_F(HostileFolder, OpensEveryFolderAndSelectsEveryFile) {
     expectListsMatchDisk(form, "refusing the drive that is not ready");
     disk.check("refusing the drive that is not ready");
 
-    ASSERT_EQ(::rename(ejected.constData(), tree.drive2.constData()), 0);
+    ASSERT_EQ(moveEntry(ejected, tree.drive2), "");
     disk.moved(rel(ejected), rel(tree.drive2));
-    table.setReady(decodeName(tree.drive2), true);
+    table.setReady(programForm(tree.drive2), true);
     within("choosing the drive again", [&] { chooseDrive(form.Drive1, Qt::Key_Down); });
     EXPECT_TRUE(takeMessages(recorder).isEmpty());
     EXPECT_EQ(folderOf(form), tree.drive2);
@@ -1320,11 +1677,11 @@ protected:
     void SetUp() override {
         HostileFolder::SetUp();
         many = tree.game + "/many";
-        ASSERT_EQ(::rename(files->path.constData(), many.constData()), 0) << std::strerror(errno);
+        ASSERT_EQ(moveEntry(files->path, many), "");
     }
     void TearDown() override {
         HostileFolder::TearDown();
-        EXPECT_EQ(::rename(many.constData(), files->path.constData()), 0) << std::strerror(errno);
+        EXPECT_EQ(moveEntry(many, files->path), "");
         for (const QByteArray& name : deleted)
             files->add(name);
     }
@@ -1341,7 +1698,7 @@ TEST_F(LargeFolder, OpensSelectsEveryEntryAndDeletesOnePerList) {
     openSource(form, many, By::DoubleClick, kBigFolderBound);
     for (const Kind& kind : kKinds) {
         FileListBox& list = form.*kind.list;
-        ASSERT_EQ(list.listCount(), 10000) << kind.name;
+        ASSERT_EQ(list.listCount(), ManyFiles::count() / 3) << kind.name;
         clickAndCheck(form, kind, 0);
         clickAndCheck(form, kind, list.listCount() - 1);
         test::focusOn(list);
@@ -1380,7 +1737,7 @@ TEST_F(LargeFolder, OpensSelectsEveryEntryAndDeletesOnePerList) {
         large.trashed(name);
         disk.check(what);
         EXPECT_TRUE(takeMessages(recorder).isEmpty());
-        EXPECT_EQ((form.*kind.count).caption(), "9999");
+        EXPECT_EQ((form.*kind.count).caption(), QString::number(ManyFiles::count() / 3 - 1));
         expectListsMatchDisk(form, what);
     }
     large.check("every step in the large folder");
@@ -1399,6 +1756,7 @@ TEST_F(HostileFolder, DeletesEachFileAndOnlyIt) {
         disk.check(what);
     }
 
+#ifndef _WIN32
     // A file reached through the link loop is the file itself.
     openSource(form, tree.game + "/self");
     {
@@ -1411,6 +1769,7 @@ TEST_F(HostileFolder, DeletesEachFileAndOnlyIt) {
         EXPECT_TRUE(takeMessages(recorder).isEmpty());
         expectListsMatchDisk(form, "deleting through the link loop");
     }
+#endif
 
     // Every file of every list, in the game folder and in the odd folder.
     for (const QByteArray& folder : {tree.game, tree.oddFolder}) {
@@ -1428,10 +1787,26 @@ TEST_F(HostileFolder, DeletesEachFileAndOnlyIt) {
                     std::string("deleting the ") + kind.name + " '" + shown(name) + "'";
                 SCOPED_TRACE(what);
                 const auto others = othersOf(form, kind);
+                // The Recycle Bin is handed only what the shell names
+                // exactly: the rest is asked about, and the user deletes it
+                // for good.
+                const bool asked = shellCannotName(folder + "/" + name);
+                test::QuestionSeen seen;
+                if (asked)
+                    test::answerNextQuestion(test::Answer::Yes, &seen);
                 test::moveTo(form.*kind.deleteLabel);
                 within(what, [&] { test::clickOn(form.*kind.deleteLabel); });
-                // Only the entry goes: a link, not what it points to.
-                disk.trashed(rel(folder + "/" + name));
+                if (asked) {
+                    EXPECT_TRUE(seen.shown) << "no question was asked";
+                    EXPECT_TRUE(
+                        seen.text.startsWith("The Recycle Bin cannot take '" +
+                                             isolatedName(programForm(folder + "/" + name)) + "'"))
+                        << shown(seen.text);
+                    disk.removed(rel(folder + "/" + name));
+                } else {
+                    // Only the entry goes: a link, not what it points to.
+                    disk.trashed(rel(folder + "/" + name));
+                }
                 disk.check(what);
                 EXPECT_TRUE(takeMessages(recorder).isEmpty());
                 EXPECT_EQ((form.*kind.nameBox).text(), "");
@@ -1450,7 +1825,7 @@ TEST_F(HostileFolder, DeletesEachFileAndOnlyIt) {
     // three lists show the truth, empty. Made anew for each kind.
     const QByteArray doomed = tree.game + "/doomed";
     for (const Kind& kind : kKinds) {
-        if (::access(doomed.constData(), F_OK) != 0) {
+        if (!nodeOf(doomed, false)) {
             makeFolder(doomed);
             for (const char* n : {"gone.j2l", "gone.xm", "gone.j2t"})
                 makeFile(doomed, n, 1234);
@@ -1463,7 +1838,8 @@ TEST_F(HostileFolder, DeletesEachFileAndOnlyIt) {
         within(what, [&] { test::clickOn(form.*kind.deleteLabel); });
         const QStringList messages = takeMessages(recorder);
         ASSERT_EQ(messages.size(), 1) << what;
-        EXPECT_TRUE(messages[0].contains(displayName((form.*kind.list).path() + "/gone")))
+        EXPECT_TRUE(
+            messages[0].contains(displayName((form.*kind.list).path() + kSeparator + "gone")))
             << shown(messages[0]);
         for (const Kind& each : kKinds) {
             EXPECT_EQ((form.*each.list).listCount(), 0) << what << ": " << each.name;
@@ -1480,9 +1856,9 @@ TEST_F(HostileFolder, DeletesEachFileAndOnlyIt) {
     ASSERT_EQ(folderOf(form), tree.drive2);
     for (const Kind& kind : kKinds)
         clickAndCheck(form, kind, 0);
-    table.setReady(decodeName(tree.drive2), false);
+    table.setReady(programForm(tree.drive2), false);
     const QByteArray ejected = tree.root + "/drive2-ejected";
-    ASSERT_EQ(::rename(tree.drive2.constData(), ejected.constData()), 0);
+    ASSERT_EQ(moveEntry(tree.drive2, ejected), "");
     disk.moved(rel(tree.drive2), rel(ejected));
     // The first deletion finds the folder gone, and every list shows it.
     for (const Kind& kind : kKinds) {
@@ -1508,6 +1884,10 @@ TEST_F(HostileFolder, DeletesEachFileAndOnlyIt) {
 
     // A folder that cannot be written: each deletion fails with the reason,
     // the file stays, listed and selected.
+#ifdef _WIN32
+    note("no read-only source folder: on Windows it takes an access list, which Wine does not "
+         "enforce");
+#else
     const QByteArray readOnly = tree.root + "/ro-source";
     makeFolder(readOnly);
     std::optional<Tmpfs> mount;
@@ -1543,6 +1923,7 @@ TEST_F(HostileFolder, DeletesEachFileAndOnlyIt) {
         }
         openSource(form, tree.game);
     }
+#endif
 }
 
 // ---------------------------------------------------------------------------
@@ -1558,6 +1939,12 @@ struct Destination {
 using test::PrintTo;
 
 // Whether the copy service can read the source as a regular file.
+#ifdef _WIN32
+bool copyable(const QByteArray& path) {
+    const std::optional<Node> node = nodeOf(path, true);
+    return node && node->type == 'f' && node->digest != "unreadable";
+}
+#else
 bool copyable(const QByteArray& path) {
     struct stat st {};
     if (::stat(path.constData(), &st) != 0 || !S_ISREG(st.st_mode))
@@ -1568,8 +1955,10 @@ bool copyable(const QByteArray& path) {
     ::close(fd);
     return true;
 }
+#endif
 
 const QString kCopyFailed = "File Already Exists - Permission Denied";
+const QByteArray kUpperInOtherCase = "upper.J2l";
 
 class CopyingTo : public HostileFolder, public ::testing::WithParamInterface<Destination> {
 protected:
@@ -1608,12 +1997,14 @@ protected:
             ASSERT_TRUE(copy);
             copy->links = 1;
             disk.added(rel(target), *copy);
+#ifndef _WIN32
             if (copy->size == kHugeSize) {
                 struct stat st {};
                 ASSERT_EQ(::stat(target.constData(), &st), 0);
                 EXPECT_LT(qint64(st.st_blocks) * 512, qint64(64) << 20)
                     << "the copy of the sparse file took its full size on disk";
             }
+#endif
         }
         disk.check(what);
         EXPECT_TRUE(stateOf(form, kind) == shownBefore) << "the window changed";
@@ -1635,12 +2026,22 @@ protected:
 
 TEST_P(CopyingTo, CopiesEachFileOrSaysWhyNot) {
     const Destination& d = GetParam();
+#ifdef _WIN32
+    if (d.target == Target::ReadOnly)
+        GTEST_SKIP() << "a folder closed to writing takes an access list on Windows, which Wine "
+                        "does not enforce";
+    if (d.target == Target::Full)
+        GTEST_SKIP() << "a full destination is a small tmpfs, which only Linux mounts";
+#endif
     QByteArray destination = tree.game;
+#ifndef _WIN32
     std::optional<Tmpfs> tmpfs;
+#endif
     if (d.target != Target::SameFolder) {
         destination = tree.root + "/dest";
         makeFolder(destination);
     }
+#ifndef _WIN32
     if (d.target == Target::ReadOnly) {
         if (runningAsRoot()) {
             // Root writes any folder; a read-only file system stops it.
@@ -1665,14 +2066,19 @@ TEST_P(CopyingTo, CopiesEachFileOrSaysWhyNot) {
         }
         ::close(fd);
     }
+#endif
+    // A name that differs from a source's only in letter case: the same
+    // name where names are compared so (Windows).
+    if (d.target == Target::Fresh)
+        makeFile(destination, kUpperInOtherCase, 5);
     disk = Disk(tree.root, {"records"});
 
     Form1& form = show();
     within("choosing the Copy Menu", [&] { chooseMenu(form, "Copy Menu"); });
     ASSERT_TRUE(form.Picture1.visible());
     within("opening the destination", [&] { goTo(form.Dir2, destination); });
-    ASSERT_EQ(encodeName(form.Dir2.path()), destination);
-    EXPECT_EQ(form.Text1.text(), form.Dir2.path() + "/");
+    ASSERT_EQ(testForm(form.Dir2.path()), destination);
+    EXPECT_EQ(form.Text1.text(), form.Dir2.path() + kSeparator);
     disk.check("opening the destination");
 
     for (const Kind& kind : kKinds) {
@@ -1692,16 +2098,18 @@ TEST_P(CopyingTo, CopiesEachFileOrSaysWhyNot) {
     case Target::Full:
         // Whatever needs room fails and leaves nothing; an empty file needs none.
         copyEveryFile(form, destination, [](const QByteArray& source) -> std::optional<bool> {
-            struct stat st {};
             if (!copyable(source))
                 return false;
-            if (::stat(source.constData(), &st) == 0 && st.st_size > 0)
+            if (lengthOf(source).value_or(0) > 0)
                 return false;
             return std::nullopt;
         });
         break;
     case Target::Fresh: {
         copyEveryFile(form, destination, [](const QByteArray& source) -> std::optional<bool> {
+            const QString name = decodeName(source.mid(source.lastIndexOf('/') + 1));
+            if (name.compare(decodeName(kUpperInOtherCase), kPathCase) == 0)
+                return false;
             return copyable(source);
         });
         // Once more: the copy is there now, and stays as it is.
@@ -1742,7 +2150,7 @@ TEST_P(CopyingTo, CopiesEachFileOrSaysWhyNot) {
         makeFolder(gone);
         disk = Disk(tree.root, {"records"});
         within("opening the destination", [&] { goTo(form.Dir2, gone); });
-        ASSERT_EQ(::rmdir(gone.constData()), 0);
+        ASSERT_EQ(removeFolder(gone), "");
         disk.removed(rel(gone));
         clickAndCheck(form, kLevel, rowOf(form.Level, "castle.j2l"), false);
         copyAndCheck(form, kLevel, gone, false);
@@ -1755,13 +2163,13 @@ TEST_P(CopyingTo, CopiesEachFileOrSaysWhyNot) {
 
         // A destination drive that is not ready: the message, one more try,
         // the message again; the destination stays where it was.
-        table.setReady(decodeName(tree.drive2), false);
+        table.setReady(programForm(tree.drive2), false);
         within("choosing a destination drive that is not ready",
                [&] { chooseDrive(form.Drive2, Qt::Key_Down); });
         const QString message = "Make sure your '" + tree.driveText(tree.drive2, "JJ2DISK") +
                                 "' isn't empty, smart one.";
         EXPECT_EQ(takeMessages(recorder), QStringList({message, message}));
-        EXPECT_EQ(encodeName(form.Dir2.path()), tree.oddFolder);
+        EXPECT_EQ(testForm(form.Dir2.path()), tree.oddFolder);
         EXPECT_EQ(form.Drive2.drive(), tree.driveText(tree.root));
         disk.check("choosing a destination drive that is not ready");
         break;
@@ -1780,6 +2188,86 @@ INSTANTIATE_TEST_SUITE_P(Destinations, CopyingTo,
 // Launching and playing.
 
 using Start = test::ProgramRun;
+
+#ifdef _WIN32
+// Whether the shell reads what a user registers (HKCU\Software\Classes):
+// Windows does; Wine's shell reads only the machine's classes, which the test
+// programs run meanwhile share.
+bool shellReadsUserClasses() { return !test::underWine(); }
+
+// The opener stand-in as the shell's program for the music kinds and for web
+// and mail addresses, registered for the user for the length of a case where
+// the shell reads it; a kind the user has an entry of their own for is left
+// alone, and said so. .j2b stays without a player: other test programs run
+// meanwhile expect so.
+class ShellOpener {
+public:
+    static constexpr const char* kName = "opener";
+    explicit ShellOpener(const QByteArray& bin) {
+        if (!shellReadsUserClasses())
+            return;
+        const QByteArray program = bin + "/" + test::programFile(kName);
+        const std::wstring command = L"\"" + programForm(program).toStdWString() + L"\" \"%1\"";
+        set(L"Software\\Classes\\Lumiver.TestPlayer\\shell\\open\\command", command);
+        for (const wchar_t* kind : {L".xm", L".mod", L".s3m", L".it"})
+            set(std::wstring(L"Software\\Classes\\") + kind, kProgId);
+        for (const wchar_t* scheme : {L"http", L"https", L"mailto"}) {
+            const std::wstring key = std::wstring(L"Software\\Classes\\") + scheme;
+            if (set(key, kUrlMark) && set(key + L"\\shell\\open\\command", command))
+                RegSetKeyValueW(HKEY_CURRENT_USER, key.c_str(), L"URL Protocol", REG_SZ, L"", 2);
+        }
+    }
+    ~ShellOpener() {
+        for (auto it = made_.rbegin(); it != made_.rend(); ++it)
+            RegDeleteTreeW(HKEY_CURRENT_USER, it->c_str());
+    }
+    // Whether every kind and scheme went to the stand-in.
+    bool complete() const { return taken_.empty(); }
+    std::string taken() const { return taken_; }
+
+private:
+    // Sets the default value of a key this case makes; false for a key that
+    // was there already.
+    bool set(const std::wstring& key, const std::wstring& value) {
+        // The key under Software\\Classes that the case owns.
+        const std::size_t classes = std::wstring(L"Software\\Classes\\").size();
+        const std::wstring top = key.substr(0, key.find(L'\\', classes));
+        HKEY existing = nullptr;
+        const bool ours = std::find(made_.begin(), made_.end(), top) != made_.end();
+        if (!ours && RegOpenKeyExW(HKEY_CURRENT_USER, top.c_str(), 0, KEY_READ, &existing) ==
+                         ERROR_SUCCESS) {
+            // What a case that ended early left is taken over.
+            wchar_t held[64] = {};
+            DWORD size = sizeof held - sizeof(wchar_t);
+            RegGetValueW(existing, nullptr, nullptr, RRF_RT_REG_SZ, nullptr, held, &size);
+            RegCloseKey(existing);
+            const std::wstring value = held;
+            if (value != kProgId && value != kUrlMark && !top.ends_with(kProgId)) {
+                taken_ += " " + QString::fromStdWString(top).toStdString();
+                return false;
+            }
+        }
+        if (!ours)
+            made_.push_back(top);
+        const LSTATUS status =
+            RegSetKeyValueW(HKEY_CURRENT_USER, key.c_str(), nullptr, REG_SZ, value.c_str(),
+                            DWORD((value.size() + 1) * sizeof(wchar_t)));
+        EXPECT_EQ(status, ERROR_SUCCESS) << QString::fromStdWString(key).toStdString();
+        return status == ERROR_SUCCESS;
+    }
+    static constexpr const wchar_t* kProgId = L"Lumiver.TestPlayer";
+    static constexpr const wchar_t* kUrlMark = L"URL:Lumiver test opener";
+    std::vector<std::wstring> made_;
+    std::string taken_;
+};
+const char* const kOpener = ShellOpener::kName;
+#else
+const char* const kOpener = "xdg-open";
+#endif
+
+// The file the opener is handed for a music file: its path in the
+// program's own form.
+QByteArray openedAs(const QByteArray& path) { return encodeName(programForm(path)); }
 
 class Launching : public HostileFolder {
 protected:
@@ -1813,12 +2301,15 @@ protected:
         const WindowShown before = windowOf(*form_);
         test::moveTo(label);
         within(what, [&] { test::clickOn(label); });
-        EXPECT_TRUE(takeMessages(recorder).isEmpty());
         const std::optional<Start> start = awaitStart(what);
+        const QStringList messages = takeMessages(recorder);
+        EXPECT_TRUE(messages.isEmpty()) << shown(messages.join(u'|'));
         if (start) {
             EXPECT_EQ(start->name, program);
             if (!folder.isEmpty()) {
-                EXPECT_EQ(start->folder, folder);
+                // On Windows as the system names it, letter case aside.
+                EXPECT_EQ(testForm(decodeName(start->folder)).toLower(), folder.toLower())
+                    << shown(start->folder);
             }
             EXPECT_TRUE(start->arguments == arguments)
                 << "started " << describe(*start) << ", expected " << arguments.size()
@@ -1857,14 +2348,53 @@ protected:
     }
 
     QByteArray realGame() const {
+#ifdef _WIN32
+        return tree.game;
+#else
         char resolved[PATH_MAX];
         return ::realpath(tree.game.constData(), resolved) ? QByteArray(resolved) : tree.game;
+#endif
     }
 
+    // Music that does not play: of a kind no player is set up for (on
+    // Windows .j2b, see ShellOpener), or a file the shell cannot name. The
+    // click says so, naming the file, and starts nothing.
+    static bool unplayable(const QByteArray& path) {
+#ifdef _WIN32
+        return !shellReadsUserClasses() || endsWithFolded(path, ".j2b") || shellCannotName(path);
+#else
+        (void)path;
+        return false;
+#endif
+    }
+    void playRefused(Form1& form, const QByteArray& path, const std::string& what) {
+        SCOPED_TRACE(what);
+        within(what, [&] { test::clickOn(form.Label2); });
+        test::waitUntil([&] { return !recorder.messages.isEmpty(); });
+        const QString opening = "Cannot open '" + isolatedName(programForm(path)) + "': ";
+        const QStringList messages = takeMessages(recorder);
+        ASSERT_EQ(messages.size(), 1) << shown(messages.join(u'|'));
+        // The shell opens by the short form, in which a device's name or a
+        // path past MAX_PATH would name another file or none.
+        EXPECT_EQ(messages[0],
+                  opening + (shellCannotName(path)
+                                 ? "Windows programs cannot open its name or path."
+                                 : "no player for this music file is set up on this desktop."));
+        EXPECT_TRUE(takeStarts().empty());
+        disk.check(what);
+    }
+
+#ifdef _WIN32
+    ShellOpener opener{tree.bin};
+#endif
     Form1* form_ = nullptr;
 };
 
 TEST_F(Launching, StartsEachLevelInBothProgramsAndPlaysEachMusicFile) {
+#ifdef _WIN32
+    if (!opener.complete())
+        GTEST_SKIP() << "the user has programs of their own set up for" << opener.taken();
+#endif
     Form1& form = show();
     form_ = &form;
     const QByteArray game = realGame();
@@ -1885,18 +2415,30 @@ TEST_F(Launching, StartsEachLevelInBothProgramsAndPlaysEachMusicFile) {
     for (int row = 0; row < form.Music.listCount(); ++row) {
         const QByteArray name = encodeName(form.Music.list(row));
         clickAndCheck(form, kMusic, row);
-        launchAndCheck(form.Label2, "xdg-open", {}, {tree.game + "/" + name},
-                       "playing '" + shown(name) + "'");
+        const std::string what = "playing '" + shown(name) + "'";
+        if (unplayable(tree.game + "/" + name)) {
+            playRefused(form, tree.game + "/" + name, what);
+            continue;
+        }
+        launchAndCheck(form.Label2, kOpener, {}, {openedAs(tree.game + "/" + name)}, what);
     }
 
     // The site and the mail go to the desktop's opener as addresses.
-    for (Label* label : {&form.Label6, &form.Label7}) {
+    std::vector<Label*> addresses{&form.Label6, &form.Label7};
+#ifdef _WIN32
+    if (!shellReadsUserClasses()) {
+        note("the addresses are not opened: Wine's shell hands them to the Linux desktop's "
+             "browser, and reads no stand-in registered for the user");
+        addresses.clear();
+    }
+#endif
+    for (Label* label : addresses) {
         test::moveTo(*label);
         within("opening an address", [&] { test::clickOn(*label); });
         EXPECT_TRUE(takeMessages(recorder).isEmpty());
         const std::optional<Start> start = awaitStart("opening an address");
         ASSERT_TRUE(start);
-        EXPECT_EQ(start->name, "xdg-open");
+        EXPECT_EQ(start->name, kOpener);
         ASSERT_EQ(start->arguments.size(), 1);
         const QByteArray address = start->arguments[0];
         EXPECT_TRUE(label == &form.Label6
@@ -1913,13 +2455,17 @@ TEST_F(Launching, StartsEachLevelInBothProgramsAndPlaysEachMusicFile) {
     launchRefused(form.Label1, "JCS", "launching from a folder without JCS");
     launchRefused(form.Label4, "Jazz2", "launching from a folder without Jazz2");
     clickAndCheck(form, kMusic, 0);
-    launchAndCheck(form.Label2, "xdg-open", {}, {tree.oddFolder + "/inn\xe9r.xm"},
-                   "playing a music file in the odd folder");
+    if (unplayable(tree.oddFolder + "/" + oddMusic()))
+        playRefused(form, tree.oddFolder + "/" + oddMusic(),
+                    "playing a music file in the odd folder");
+    else
+        launchAndCheck(form.Label2, kOpener, {}, {openedAs(tree.oddFolder + "/" + oddMusic())},
+                       "playing a music file in the odd folder");
 
     // A music file gone after it was selected: nothing plays, nothing is said.
     openSource(form, tree.game + "/doomed");
     clickAndCheck(form, kMusic, 0);
-    ASSERT_EQ(::unlink((tree.game + "/doomed/gone.xm").constData()), 0);
+    ASSERT_EQ(removeFile(tree.game + "/doomed/gone.xm"), "");
     disk.removed(rel(tree.game + "/doomed/gone.xm"));
     within("playing a music file that is gone", [&] { test::clickOn(form.Label2); });
     EXPECT_TRUE(takeMessages(recorder).isEmpty());

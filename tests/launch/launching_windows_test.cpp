@@ -74,14 +74,7 @@ protected:
     }
 
     std::vector<test::ProgramRun> runsWithin(int boundMs) {
-        std::vector<test::ProgramRun> runs;
-        (void)QTest::qWaitFor(
-            [&] {
-                for (test::ProgramRun& run : test::takeRuns(encodeName(records_)))
-                    runs.push_back(std::move(run));
-                return !runs.empty();
-            },
-            boundMs);
+        std::vector<test::ProgramRun> runs = test::firstRuns(encodeName(records_), boundMs);
         // Every started program has ended, so every record there will be is written.
         EXPECT_TRUE(test::childrenGoneWithin(kBoundMs))
             << "left running: " << test::describe(test::childProcesses());

@@ -102,14 +102,7 @@ protected:
 
     // Waits for the one start the case expects.
     test::ProgramRun theRun() {
-        std::vector<test::ProgramRun> runs;
-        (void)QTest::qWaitFor(
-            [&] {
-                for (test::ProgramRun& run : test::takeRuns(encodeName(records_)))
-                    runs.push_back(std::move(run));
-                return !runs.empty();
-            },
-            kLiveness);
+        const std::vector<test::ProgramRun> runs = test::firstRuns(encodeName(records_), kLiveness);
         EXPECT_EQ(runs.size(), 1u);
         return runs.empty() ? test::ProgramRun{} : runs.front();
     }

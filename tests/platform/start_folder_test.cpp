@@ -1,129 +1,46 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// A program started in a folder it cannot read says so once, and shows what
-// it can.
+// A program started in a folder it can read says nothing of it and shows its
+// files. The folders it cannot read (deeper than PATH_MAX, closed by mode
+// bits) are POSIX's, in start_folder_posix_test.
 
 #include <QCoreApplication>
-#include <QStringList>
-#include <cerrno>
-#include <cstring>
 #include <gtest/gtest.h>
-#include <string>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "platform/system/directory_reader.h"
 #include "support/fixtures.h"
-#include "support/printing.h"
-#include "support/unprivileged.h"
+#include "support/raw_files.h"
+#include "support/waiting.h"
 #include "windows/form1.h"
 
 namespace lumiver {
 namespace {
 
-const std::string kPart(200, 'd');
-
-// A chain of folders deeper than the system can name as one path, entered
-// one step at a time; removed again the same way.
-class DeepFolder {
-public:
-    explicit DeepFolder(const QByteArray& root) {
-        back_ = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        EXPECT_EQ(::chdir(root.constData()), 0);
-        for (; depth_ < 25; ++depth_) {
-            EXPECT_EQ(::mkdir(kPart.c_str(), 0755), 0) << std::strerror(errno);
-            EXPECT_EQ(::chdir(kPart.c_str()), 0) << std::strerror(errno);
-        }
-    }
-    ~DeepFolder() {
-        for (; depth_ > 0; --depth_) {
-            ::chdir("..");
-            ::rmdir(kPart.c_str());
-        }
-        ::fchdir(back_);
-        ::close(back_);
-    }
-    DeepFolder(const DeepFolder&) = delete;
-    DeepFolder& operator=(const DeepFolder&) = delete;
-
-private:
-    int back_ = -1;
-    int depth_ = 0;
-};
-
 // First in this file: the program reads its working folder once, and this
 // case must be the one that decides it.
-TEST(StartFolder, DeeperThanAPathCanNameIsSaidOnceAndTheListsStayEmpty) {
+TEST(StartFolder, ReadableIsSaidNothingOfAndItsFilesShow) {
     test::GameFolder top;
+    const QByteArray folder = top.addFolder("readable");
+    top.addFile("readable/level.j2l");
+    top.addFile("readable/tune.it");
     test::RecordingServices recorder;
-    const DeepFolder deep(top.nativePath());
+    test::enterFolder(folder);
 
     Form1& form = test::showForm1();
-    QCoreApplication::processEvents();
-    QCoreApplication::processEvents();
-
-    ASSERT_EQ(recorder.messages.size(), 1) << recorder.messages.join("|").toStdString();
-    const QString message = recorder.messages.front();
-    EXPECT_TRUE(message.startsWith("The folder the program was started in, '"))
-        << message.toStdString();
-    EXPECT_TRUE(
-        message.endsWith("', cannot be read: " + QString(std::strerror(ENAMETOOLONG)) + "."))
-        << message.toStdString();
-    for (FileListBox* list : {&form.Level, &form.Music, &form.Tileset})
-        EXPECT_EQ(list->listCount(), 0);
-    for (Label* count : {&form.LevelCount, &form.MusicCount, &form.TileCount})
-        EXPECT_EQ(count->caption(), "0");
+    EXPECT_TRUE(test::waitUntil(
+        [&] { return form.Level.listCount() == 1 && form.Music.listCount() == 1; }));
+    EXPECT_EQ(form.LevelCount.caption(), "1");
+    EXPECT_EQ(recorder.messages, QStringList()) << recorder.messages.join("|").toStdString();
 }
 
-struct ProblemCase {
-    const char* name;
-    enum { Readable, Deep, Locked } folder;
-    const char* says; // empty: no problem
-    int reason;
-};
-
-using test::PrintTo;
-
-class WorkingFolderProblem : public ::testing::TestWithParam<ProblemCase> {};
-
-TEST_P(WorkingFolderProblem, NamesTheReasonOrNothing) {
-    const ProblemCase& c = GetParam();
-    if (c.folder == ProblemCase::Locked)
-        LUMIVER_RUN_UNPRIVILEGED();
+TEST(WorkingFolderProblem, NoneForAReadableFolder) {
     test::GameFolder top;
-    const int back = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    QString problem;
-    if (c.folder == ProblemCase::Deep) {
-        const DeepFolder deep(top.nativePath());
-        problem = workingFolderProblem();
-    } else {
-        const QByteArray locked = top.addFolder("locked");
-        ASSERT_EQ(::chdir(locked.constData()), 0);
-        if (c.folder == ProblemCase::Locked)
-            ::chmod(locked.constData(), 0);
-        problem = workingFolderProblem();
-        ::chmod(locked.constData(), 0755);
-    }
-    ::fchdir(back);
-    ::close(back);
-
-    if (c.reason == 0) {
-        EXPECT_EQ(problem, "");
-    } else {
-        EXPECT_TRUE(problem.contains(c.says)) << problem.toStdString();
-        EXPECT_TRUE(problem.contains(std::strerror(c.reason))) << problem.toStdString();
-    }
+    const QByteArray folder = top.addFolder("readable");
+    const QByteArray back = test::workingFolder();
+    ASSERT_TRUE(test::changeWorkingFolder(folder));
+    const QString problem = workingFolderProblem();
+    EXPECT_TRUE(test::changeWorkingFolder(back));
+    EXPECT_EQ(problem, "") << problem.toStdString();
 }
-
-const ProblemCase kProblems[] = {
-    {"Readable", ProblemCase::Readable, "", 0},
-    {"DeeperThanAPathCanName", ProblemCase::Deep, "cannot be read", ENAMETOOLONG},
-    {"NoPermission", ProblemCase::Locked, "cannot be read", EACCES},
-};
-
-INSTANTIATE_TEST_SUITE_P(Folders, WorkingFolderProblem, ::testing::ValuesIn(kProblems),
-                         test::RowName());
 
 } // namespace
 } // namespace lumiver

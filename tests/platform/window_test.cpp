@@ -1,8 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include <QEvent>
 #include <QImage>
+#include <QTest>
 #include <QWidget>
 #include <QWindow>
+#include <functional>
 #include <gtest/gtest.h>
+#include <utility>
 
 #include "platform/toolkit/label.h"
 #include "platform/toolkit/window.h"
@@ -28,7 +32,7 @@ TEST(HiddenWindow, GivesItsNativeWindowBackAndComesBackTheSame) {
 
     window.setVisible(false);
     EXPECT_FALSE(window.visible());
-    EXPECT_EQ(window.topLevel()->windowHandle(), nullptr);
+    QTRY_VERIFY(window.topLevel()->windowHandle() == nullptr);
     // Hiding a hidden window again is harmless.
     window.setVisible(false);
 
@@ -38,6 +42,51 @@ TEST(HiddenWindow, GivesItsNativeWindowBackAndComesBackTheSame) {
     EXPECT_EQ(window.topLevel()->pos(), place);
     EXPECT_EQ(label.caption(), "Still here");
     EXPECT_EQ(window.surface()->grab().toImage(), before);
+}
+
+// Calls back on each event of one kind that an object receives.
+class EventSeen : public QObject {
+public:
+    EventSeen(QObject* target, QEvent::Type type, std::function<void()> seen)
+        : type_(type), seen_(std::move(seen)) {
+        target->installEventFilter(this);
+    }
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == type_)
+            seen_();
+        return false;
+    }
+
+private:
+    QEvent::Type type_;
+    std::function<void()> seen_;
+};
+
+// A window hidden while another is shown in its place gives its native
+// window back only after the other has painted, so the other does not wait.
+TEST(HiddenWindow, GivesItsNativeWindowBackAfterTheWindowShownInItsPlaceHasPainted) {
+    Window first;
+    first.setClientSize(1500, 1500);
+    Window second;
+    second.setClientSize(3000, 1500);
+    first.setVisible(true);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(first.topLevel()));
+    bool secondPainted = false;
+    EventSeen paints(second.surface(), QEvent::Paint, [&] { secondPainted = true; });
+    int gone = 0;
+    bool secondPaintedBefore = false;
+    EventSeen surface(first.topLevel()->windowHandle(), QEvent::PlatformSurface, [&] {
+        ++gone;
+        secondPaintedBefore = secondPainted;
+    });
+
+    first.setVisible(false);
+    second.setVisible(true);
+    QTRY_VERIFY(first.topLevel()->windowHandle() == nullptr);
+    EXPECT_EQ(gone, 1);
+    EXPECT_TRUE(secondPaintedBefore);
+    EXPECT_TRUE(second.visible());
+    EXPECT_NE(second.topLevel()->windowHandle(), nullptr);
 }
 
 } // namespace

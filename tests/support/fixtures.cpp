@@ -3,12 +3,14 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 #include <QWidget>
 #include <algorithm>
@@ -34,10 +36,27 @@ namespace lumiver::test {
 TempDir::~TempDir() {
     if (!isValid() || !autoRemove())
         return;
+#ifdef _WIN32
+    // Windows removes no process's working folder: a case that entered this
+    // one leaves it first.
+    const QString here = QDir::currentPath();
+    if (here.compare(path(), Qt::CaseInsensitive) == 0 ||
+        here.startsWith(path() + '/', Qt::CaseInsensitive))
+        QDir::setCurrent(QDir::tempPath());
+#endif
     // Names are bytes here; std::filesystem takes them as they are.
-    std::error_code ignored;
-    std::filesystem::remove_all(std::filesystem::path(QFile::encodeName(path()).toStdString()),
-                                ignored);
+    const std::filesystem::path folder(QFile::encodeName(path()).toStdString());
+    std::error_code failed;
+    std::filesystem::remove_all(folder, failed);
+#ifdef _WIN32
+    // Under Wine a program that has just ended may hold its working folder
+    // for a moment after its end was reported.
+    const QDeadlineTimer deadline(5000);
+    while (failed && std::filesystem::exists(folder) && !deadline.hasExpired()) {
+        QThread::msleep(20);
+        std::filesystem::remove_all(folder, failed);
+    }
+#endif
 }
 
 QString tempTemplate(Medium medium) {

@@ -11,6 +11,22 @@
 
 namespace lumiver::test {
 
+namespace {
+
+// Writes all of `content` to an open descriptor; empty when it worked.
+std::string writeAll(int fd, std::string_view content) {
+    std::size_t done = 0;
+    while (done < content.size()) {
+        const ssize_t n = ::write(fd, content.data() + done, content.size() - done);
+        if (n <= 0)
+            return std::string("cannot write: ") + std::strerror(errno);
+        done += std::size_t(n);
+    }
+    return {};
+}
+
+} // namespace
+
 std::optional<std::string> fileBytes(const QByteArray& path) {
     const int fd = ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
@@ -42,15 +58,7 @@ std::string writeFileBytes(const QByteArray& path, std::string_view content, mod
     const int fd = ::open(path.constData(), flags, mode);
     if (fd < 0)
         return std::string("cannot create: ") + std::strerror(errno);
-    std::string why;
-    std::size_t done = 0;
-    while (why.empty() && done < content.size()) {
-        const ssize_t n = ::write(fd, content.data() + done, content.size() - done);
-        if (n > 0)
-            done += std::size_t(n);
-        else
-            why = std::string("cannot write: ") + std::strerror(errno);
-    }
+    std::string why = writeAll(fd, content);
     if (why.empty() && ::fchmod(fd, mode) != 0)
         why = std::string("cannot set the mode: ") + std::strerror(errno);
     if (::close(fd) != 0 && why.empty())
@@ -62,15 +70,7 @@ std::string appendFileBytes(const QByteArray& path, std::string_view content) {
     const int fd = ::open(path.constData(), O_WRONLY | O_APPEND | O_CLOEXEC);
     if (fd < 0)
         return std::string("cannot open: ") + std::strerror(errno);
-    std::string why;
-    std::size_t done = 0;
-    while (why.empty() && done < content.size()) {
-        const ssize_t n = ::write(fd, content.data() + done, content.size() - done);
-        if (n > 0)
-            done += std::size_t(n);
-        else
-            why = std::string("cannot write: ") + std::strerror(errno);
-    }
+    std::string why = writeAll(fd, content);
     if (::close(fd) != 0 && why.empty())
         why = std::string("cannot close: ") + std::strerror(errno);
     return why;
@@ -120,21 +120,6 @@ std::set<std::string> allEntries(const QByteArray& folder) {
             out.insert(name);
     }
     ::closedir(dir);
-    return out;
-}
-
-std::vector<QByteArray> entriesOf(const QByteArray& folder) {
-    // A set of strings is already in byte order, as QByteArray sorts.
-    std::vector<QByteArray> out;
-    for (const std::string& name : allEntries(folder))
-        out.push_back(QByteArray::fromStdString(name));
-    return out;
-}
-
-std::vector<std::pair<QByteArray, FileBytes>> folderContents(const QByteArray& folder) {
-    std::vector<std::pair<QByteArray, FileBytes>> out;
-    for (const QByteArray& name : entriesOf(folder))
-        out.emplace_back(name, readBytes(folder + "/" + name));
     return out;
 }
 

@@ -1,16 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "support/raw_files.h"
 
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#ifndef UNICODE
-#define UNICODE
-#endif
-#include <windows.h>
+#include "platform/system/win32.h"
 
 #include <QString>
 #include <algorithm>
@@ -171,20 +162,6 @@ std::set<std::string> allEntries(const QByteArray& folder) {
             out.insert(encodeName(name).toStdString());
     } while (FindNextFileW(find, &found));
     FindClose(find);
-    return out;
-}
-
-std::vector<QByteArray> entriesOf(const QByteArray& folder) {
-    std::vector<QByteArray> out;
-    for (const std::string& name : allEntries(folder))
-        out.push_back(QByteArray::fromStdString(name));
-    return out;
-}
-
-std::vector<std::pair<QByteArray, FileBytes>> folderContents(const QByteArray& folder) {
-    std::vector<std::pair<QByteArray, FileBytes>> out;
-    for (const QByteArray& name : entriesOf(folder))
-        out.emplace_back(name, readBytes(folder + "/" + name));
     return out;
 }
 

@@ -2,6 +2,7 @@
 #include "support/stand_ins.h"
 
 #include <QFile>
+#include <QTest>
 #include <algorithm>
 #include <cstdio>
 #include <gtest/gtest.h>
@@ -89,6 +90,18 @@ std::vector<ProgramRun> takeRuns(const QByteArray& records) {
     for (auto& f : found)
         out.push_back(std::move(f.second));
     return out;
+}
+
+std::vector<ProgramRun> firstRuns(const QByteArray& records, int boundMs) {
+    std::vector<ProgramRun> runs;
+    (void)QTest::qWaitFor(
+        [&] {
+            for (ProgramRun& run : takeRuns(records))
+                runs.push_back(std::move(run));
+            return !runs.empty();
+        },
+        boundMs);
+    return runs;
 }
 
 } // namespace lumiver::test

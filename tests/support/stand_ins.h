@@ -59,4 +59,8 @@ QByteArray realPath(const QByteArray& path);
 // records are removed.
 std::vector<ProgramRun> takeRuns(const QByteArray& records);
 
+// The starts recorded in `records` (taken as takeRuns does) once the first
+// has come, waiting for it up to `boundMs`; empty when none came.
+std::vector<ProgramRun> firstRuns(const QByteArray& records, int boundMs);
+
 } // namespace lumiver::test

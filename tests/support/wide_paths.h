@@ -3,7 +3,8 @@
 
 // Windows only: the support's paths are bytes as the program encodes names
 // (platform/system/file_names.h); the system takes them in UTF-16, exactly
-// as the program decodes them, and past MAX_PATH with the \\?\ prefix.
+// as the program decodes them, and in the program's own form
+// (platform/system/win32.h): an absolute path always behind the \\?\ prefix.
 
 #include <QByteArray>
 #include <QString>

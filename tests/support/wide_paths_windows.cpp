@@ -2,18 +2,14 @@
 #include "support/wide_paths.h"
 
 #include "platform/system/file_names.h"
+#include "platform/system/win32.h"
 
 namespace lumiver::test {
 
-std::wstring widePath(const QByteArray& path) {
-    QString name = decodeName(path);
-    // The long form takes only backslashes and a full path from a drive.
-    if (name.size() >= 248 && name.size() > 2 && name[1] == u':') {
-        name.replace(u'/', u'\\');
-        name.prepend(u"\\\\?\\");
-    }
-    return name.toStdWString();
-}
+// As the program hands a path to the system, so that the support reaches
+// the very entries the program does (long paths, trailing dots and blanks,
+// device names alike).
+std::wstring widePath(const QByteArray& path) { return lumiver::widePath(decodeName(path)); }
 
 QByteArray narrowPath(const std::wstring& path) {
     QString name = QString::fromStdWString(path);

@@ -1,10 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The real program's command line: what it answers and refuses before any
 // window, the folder it starts in, and the one folder it keeps between runs.
-// Each run gets a home and a settings folder of its own. The folder a run
-// starts in is read from outside, as the process's working folder once its
-// first window shows on a virtual display (Xvfb, xdotool, xprop).
+// Each run gets a home and a settings folder of its own; on Windows the kept
+// folder is in the registry, which this program's cases take in turn. The
+// folder a run starts in is read from outside, as the process's working
+// folder once its first window shows: on Linux on a virtual display (Xvfb,
+// xdotool, xprop); on Windows, where under Wine there is no desktop to look
+// into, on the offscreen platform once the program waits for input.
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
@@ -12,15 +16,20 @@
 #include <QTest>
 #include <gtest/gtest.h>
 #include <optional>
+
+#ifndef _WIN32
 #include <signal.h>
 #include <sys/stat.h>
-#include <unistd.h>
+#endif
 
 #include "support/fixtures.h"
 #include "support/printing.h"
 #include "support/raw_files.h"
-#include "support/virtual_display.h"
+#include "support/running_program.h"
 #include "support/waiting.h"
+#ifndef _WIN32
+#include "support/virtual_display.h"
+#endif
 
 #ifndef LUMIVER_APP_PATH
 #error "LUMIVER_APP_PATH must name the program under test"
@@ -33,26 +42,65 @@ const QString kMainCaption = "Lumiver - Easter Edition '01";
 constexpr const char* kKeptKey = "lastSourceFolder";
 
 // A temporary root holding the folders a run may start in, a home and a
-// settings folder.
+// settings folder. "removed" is named, never made.
 class ProgramFolders : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(root_.isValid());
-        for (const char* name : {"start", "given", "other", "removed", "home", "config", "run"})
-            ASSERT_EQ(::mkdir(path(name).constData(), 0700), 0) << name;
-        ASSERT_EQ(::mkdir(path(kOdd).constData(), 0700), 0);
-        ASSERT_EQ(::rmdir(path("removed").constData()), 0);
+        for (const char* name : {"start", "given", "other", "home", "config", "run", kBeyondAscii})
+            ASSERT_TRUE(test::makeFolder(path(name))) << name;
+#ifdef _WIN32
+        forgetKept();
+#else
+        ASSERT_TRUE(test::makeFolder(path(kOdd)));
+#endif
         QFile file(QString::fromUtf8(path("start") + "/level.j2l"));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     }
+#ifdef _WIN32
+    void TearDown() override { forgetKept(); }
+#endif
 
+    // Letters of two scripts beyond ASCII (Greek, and Latin with an accent),
+    // as UTF-8.
+    static constexpr const char* kBeyondAscii = "\xce\x9b\xce\xac\xce\xb2\xce\xb1 caf\xc3\xa9";
+#ifndef _WIN32
     // A folder name that is not UTF-8: kept and restored byte for byte.
     static constexpr const char* kOdd = "caf\xe9";
     // What a lossy decoding makes of it: U+FFFD for the byte.
     static constexpr const char* kLookAlike = "caf\xef\xbf\xbd";
+#endif
 
     QByteArray path(const QByteArray& name) const { return root_.path().toUtf8() + "/" + name; }
 
+    // A folder of `path` as the system names a working folder.
+    static QByteArray asWorkingFolder(const QByteArray& folder) {
+#ifdef _WIN32
+        return test::platformPath(QString::fromUtf8(folder)).toUtf8();
+#else
+        return folder;
+#endif
+    }
+
+#ifdef _WIN32
+    // Where the program keeps its folder: the registry, read and written
+    // here as the program does.
+    static QSettings* settings() {
+        static QSettings s(QSettings::NativeFormat, QSettings::UserScope, "lumiver", "lumiver");
+        s.sync();
+        return &s;
+    }
+    static void forgetKept() {
+        settings()->remove(kKeptKey);
+        settings()->sync();
+    }
+    void keep(const QByteArray& folder) {
+        settings()->setValue(kKeptKey, folder);
+        settings()->sync();
+    }
+    std::optional<QByteArray> kept() const {
+        const QVariant v = settings()->value(kKeptKey);
+#else
     QString settingsFile() const {
         return QString::fromUtf8(path("config")) + "/lumiver/lumiver.conf";
     }
@@ -63,6 +111,7 @@ protected:
     std::optional<QByteArray> kept() const {
         const QSettings s(settingsFile(), QSettings::IniFormat);
         const QVariant v = s.value(kKeptKey);
+#endif
         if (!v.isValid())
             return std::nullopt;
         return v.toByteArray();
@@ -80,8 +129,8 @@ protected:
         return env;
     }
 
-    // "{start}", "{given}", "{gone}", "{file}" in an argument name the
-    // folders above.
+    // "{start}", "{given}", "{gone}", "{beyond}", "{file}" in an argument
+    // name the folders above.
     QStringList arguments(const std::vector<const char*>& args) const {
         QStringList out;
         for (const char* a : args) {
@@ -89,6 +138,7 @@ protected:
             arg.replace("{start}", QString::fromUtf8(path("start")));
             arg.replace("{given}", QString::fromUtf8(path("given")));
             arg.replace("{gone}", QString::fromUtf8(path("removed")));
+            arg.replace("{beyond}", QString::fromUtf8(path(kBeyondAscii)));
             arg.replace("{file}", QString::fromUtf8(path("start") + "/level.j2l"));
             out << arg;
         }
@@ -97,6 +147,16 @@ protected:
 
     test::TempDir root_;
 };
+
+// What the program wrote on a channel; Windows' C runtime ends its lines
+// with CR LF.
+QString written(const QByteArray& bytes) {
+    QString text = QString::fromUtf8(bytes);
+#ifdef _WIN32
+    text.replace("\r\n", "\n");
+#endif
+    return text;
+}
 
 // Runs that end before any window: help, version, refusals.
 enum class Display { Offscreen, None, NotAnswering };
@@ -122,7 +182,8 @@ TEST_P(CommandLineEndsAtOnce, AnswersWithItsStatusAndNoWindow) {
     if (c.display == Display::NotAnswering) {
         // A display number no server listens on.
         env.insert("QT_QPA_PLATFORM", "xcb");
-        env.insert("DISPLAY", ":" + QString::number(4000 + ::getpid() % 1000));
+        env.insert("DISPLAY",
+                   ":" + QString::number(4000 + QCoreApplication::applicationPid() % 1000));
     }
     QProcess run;
     run.setProcessEnvironment(env);
@@ -134,9 +195,9 @@ TEST_P(CommandLineEndsAtOnce, AnswersWithItsStatusAndNoWindow) {
     ASSERT_EQ(run.exitStatus(), QProcess::NormalExit) << "crashed or aborted";
     EXPECT_EQ(run.exitCode(), c.status);
 
-    const QString out = QString::fromUtf8(run.readAllStandardOutput());
+    const QString out = written(run.readAllStandardOutput());
     EXPECT_TRUE(QRegularExpression(c.out).match(out).hasMatch()) << out.toStdString();
-    const QString err = QString::fromUtf8(run.readAllStandardError());
+    const QString err = written(run.readAllStandardError());
     if (!c.line) {
         EXPECT_EQ(err, "");
         return;
@@ -148,121 +209,131 @@ TEST_P(CommandLineEndsAtOnce, AnswersWithItsStatusAndNoWindow) {
     EXPECT_FALSE(kept()) << "nothing is kept by a run that ends here";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, CommandLineEndsAtOnce,
-    ::testing::Values(
-        EndsAtOnce{"Help",
-                   {"--help"},
-                   Display::Offscreen,
-                   0,
-                   "^Usage: lumiver \\[--resume\\] \\[FOLDER\\]\n(.*\n)*  -h, --help",
-                   nullptr},
-        EndsAtOnce{"HelpWithoutDisplay", {"--help"}, Display::None, 0, "^Usage: ", nullptr},
-        EndsAtOnce{"ShortHelp",
-                   {"-h"},
-                   Display::Offscreen,
-                   0,
-                   "^Usage: lumiver \\[--resume\\] \\[FOLDER\\]\n(.*\n)*  -v, --version",
-                   nullptr},
-        EndsAtOnce{
-            "ShortVersion", {"-v"}, Display::None, 0, "^lumiver " LUMIVER_VERSION "\n$", nullptr},
-        EndsAtOnce{"Version",
-                   {"--version"},
-                   Display::Offscreen,
-                   0,
-                   "^lumiver " LUMIVER_VERSION "\n$",
-                   nullptr},
-        EndsAtOnce{"VersionAfterAFolder",
-                   {"{given}", "--version"},
-                   Display::Offscreen,
-                   0,
-                   "^lumiver ",
-                   nullptr},
-        EndsAtOnce{"UnknownOption",
-                   {"--frobnicate"},
-                   Display::Offscreen,
-                   2,
-                   "^$",
-                   "unknown option '--frobnicate'.*"},
-        EndsAtOnce{
-            "UnknownShortOption", {"-r"}, Display::Offscreen, 2, "^$", "unknown option '-r'.*"},
-        EndsAtOnce{"UnknownOptionBeforeHelp",
-                   {"--frobnicate", "--help"},
-                   Display::Offscreen,
-                   2,
-                   "^$",
-                   "unknown option '--frobnicate'.*"},
-        // A name from outside shows on stderr as the window shows names: a
-        // terminal's escape sequence is written out, never obeyed.
-        EndsAtOnce{"UnknownOptionWithATerminalEscape",
-                   {"--\x1b]2;owned\x07\x1b[2J"},
-                   Display::Offscreen,
-                   2,
-                   "^$",
-                   "unknown option '--\\\\x1b\\]2;owned\\\\x07\\\\x1b\\[2J'.*"},
-        EndsAtOnce{"FolderWithATerminalEscapeAndANewline",
-                   {"{start}/\x1b[31mred\nline"},
-                   Display::Offscreen,
-                   2,
-                   "^$",
-                   "cannot open the folder '.*/start/\\\\x1b\\[31mred\\\\nline': No such file or "
-                   "directory"},
-        EndsAtOnce{"FolderThatDoesNotExist",
-                   {"{gone}"},
-                   Display::Offscreen,
-                   2,
-                   "^$",
-                   "cannot open the folder '.*/removed': No such file or directory"},
-        EndsAtOnce{"FileForAFolder",
-                   {"{file}"},
-                   Display::Offscreen,
-                   2,
-                   "^$",
-                   "cannot open the folder '.*/level.j2l': not a folder"},
-        EndsAtOnce{"TwoFolders",
-                   {"{start}", "{given}"},
-                   Display::Offscreen,
-                   2,
-                   "^$",
-                   "one folder at most, not also '.*/given'"},
-        EndsAtOnce{"NoDisplay", {}, Display::None, 1, "^$", "no display to open a window on.*"},
-        EndsAtOnce{"NoDisplayWithAFolder",
-                   {"--resume", "{given}"},
-                   Display::None,
-                   1,
-                   "^$",
-                   "no display to open a window on.*"},
-        EndsAtOnce{"DisplayThatDoesNotAnswer",
-                   {},
-                   Display::NotAnswering,
-                   1,
-                   "^$",
-                   "cannot open a window: .*display.*"}),
-    test::RowName());
+// Why a name with control characters is no folder to open: on Linux there is
+// none of that name; Windows takes such characters in no name.
+#ifdef _WIN32
+#define LUMIVER_BAD_NAME_REASON "not a valid name"
+#else
+#define LUMIVER_BAD_NAME_REASON "No such file or directory"
+#endif
 
-// Runs that open their windows on a virtual display.
+const EndsAtOnce kEndsAtOnce[] = {
+    {"Help",
+     {"--help"},
+     Display::Offscreen,
+     0,
+     "^Usage: lumiver \\[--resume\\] \\[FOLDER\\]\n(.*\n)*  -h, --help",
+     nullptr},
+    {"HelpWithoutDisplay", {"--help"}, Display::None, 0, "^Usage: ", nullptr},
+    {"ShortHelp",
+     {"-h"},
+     Display::Offscreen,
+     0,
+     "^Usage: lumiver \\[--resume\\] \\[FOLDER\\]\n(.*\n)*  -v, --version",
+     nullptr},
+    {"ShortVersion", {"-v"}, Display::None, 0, "^lumiver " LUMIVER_VERSION "\n$", nullptr},
+    {"Version", {"--version"}, Display::Offscreen, 0, "^lumiver " LUMIVER_VERSION "\n$", nullptr},
+    {"VersionAfterAFolder", {"{given}", "--version"}, Display::Offscreen, 0, "^lumiver ", nullptr},
+    {"UnknownOption",
+     {"--frobnicate"},
+     Display::Offscreen,
+     2,
+     "^$",
+     "unknown option '--frobnicate'.*"},
+    {"UnknownShortOption", {"-r"}, Display::Offscreen, 2, "^$", "unknown option '-r'.*"},
+    {"UnknownOptionBeforeHelp",
+     {"--frobnicate", "--help"},
+     Display::Offscreen,
+     2,
+     "^$",
+     "unknown option '--frobnicate'.*"},
+    // A name from outside shows on stderr as the window shows names: a
+    // terminal's escape sequence is written out, never obeyed.
+    {"UnknownOptionWithATerminalEscape",
+     {"--\x1b]2;owned\x07\x1b[2J"},
+     Display::Offscreen,
+     2,
+     "^$",
+     "unknown option '--\\\\x1b\\]2;owned\\\\x07\\\\x1b\\[2J'.*"},
+    {"FolderWithATerminalEscapeAndANewline",
+     {"{start}/\x1b[31mred\nline"},
+     Display::Offscreen,
+     2,
+     "^$",
+     "cannot open the folder '.*/start/\\\\x1b\\[31mred\\\\nline': " LUMIVER_BAD_NAME_REASON},
+    {"FolderThatDoesNotExist",
+     {"{gone}"},
+     Display::Offscreen,
+     2,
+     "^$",
+     "cannot open the folder '.*/removed': No such file or directory"},
+    {"FileForAFolder",
+     {"{file}"},
+     Display::Offscreen,
+     2,
+     "^$",
+     "cannot open the folder '.*/level.j2l': not a folder"},
+    {"TwoFolders",
+     {"{start}", "{given}"},
+     Display::Offscreen,
+     2,
+     "^$",
+     "one folder at most, not also '.*/given'"},
+// A display server to open windows on is X11's or Wayland's; Windows
+// has its desktop always.
+#ifndef _WIN32
+    {"NoX11OrWaylandDisplay", {}, Display::None, 1, "^$", "no display to open a window on.*"},
+    {"NoX11OrWaylandDisplayWithAFolder",
+     {"--resume", "{given}"},
+     Display::None,
+     1,
+     "^$",
+     "no display to open a window on.*"},
+    {"X11DisplayThatDoesNotAnswer",
+     {},
+     Display::NotAnswering,
+     1,
+     "^$",
+     "cannot open a window: .*display.*"},
+#endif
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, CommandLineEndsAtOnce, ::testing::ValuesIn(kEndsAtOnce),
+                         test::RowName());
+
+// Runs that open their windows: on Linux on a virtual display, on Windows
+// on the offscreen platform.
 class ProgramOnDisplay : public ProgramFolders {
 protected:
     void SetUp() override {
+#ifndef _WIN32
         const QString missing = test::VirtualDisplay::missingTools();
         if (!missing.isEmpty())
             GTEST_SKIP() << missing.toStdString();
+#endif
         ProgramFolders::SetUp();
+#ifndef _WIN32
         ASSERT_FALSE(display_.name().isEmpty()) << "Xvfb did not start";
+#endif
     }
     void TearDown() override {
         if (app_.state() != QProcess::NotRunning) {
             app_.kill();
             app_.waitForFinished(5000);
         }
+        ProgramFolders::TearDown();
     }
 
     // With `keepErrors`, what the program writes on stderr is kept for
     // errorLines() instead of passed on.
     void start(const QStringList& args, bool keepErrors = false) {
-        QProcessEnvironment env = environment();
+        startIn(environment(), args, keepErrors);
+    }
+    void startIn(QProcessEnvironment env, const QStringList& args, bool keepErrors) {
+#ifndef _WIN32
         env.insert("QT_QPA_PLATFORM", "xcb");
         env.insert("DISPLAY", display_.name());
+#endif
         app_.setProcessEnvironment(env);
         app_.setWorkingDirectory(QString::fromUtf8(path("start")));
         app_.setProcessChannelMode(keepErrors ? QProcess::SeparateChannels
@@ -272,6 +343,35 @@ protected:
         ASSERT_TRUE(app_.waitForStarted(10000));
     }
 
+    // Whether the program's first window came up.
+    bool waitForFirstWindow() {
+#ifdef _WIN32
+        return test::waitUntilTakingInput(app_.processId(), 30000);
+#else
+        return waitForWindow().has_value();
+#endif
+    }
+
+    QByteArray workingFolder() const { return test::workingFolderOf(app_.processId()); }
+
+    // Its exit status once it ends by itself, or -1.
+    int waitForExit() {
+        if (!app_.waitForFinished(20000) || app_.exitStatus() != QProcess::NormalExit)
+            return -1;
+        return app_.exitCode();
+    }
+
+    // The lines the program itself wrote on stderr (Qt's own left out).
+    QStringList errorLines() {
+        QStringList ours;
+        for (const QString& line : QString::fromUtf8(app_.readAllStandardError()).split('\n')) {
+            if (line.startsWith("lumiver: "))
+                ours << line;
+        }
+        return ours;
+    }
+
+#ifndef _WIN32
     // The first shown window whose caption is `caption`, or any when empty.
     std::optional<test::VirtualDisplay::Shown> waitForWindow(const QString& caption = {}) {
         std::optional<test::VirtualDisplay::Shown> shown;
@@ -287,23 +387,6 @@ protected:
         return shown;
     }
 
-    QByteArray workingFolder() const {
-        char buf[4096];
-        const QByteArray link = "/proc/" + QByteArray::number(app_.processId()) + "/cwd";
-        const ssize_t n = ::readlink(link.constData(), buf, sizeof buf);
-        return n > 0 ? QByteArray(buf, int(n)) : QByteArray();
-    }
-
-    // The lines the program itself wrote on stderr (Qt's own left out).
-    QStringList errorLines() {
-        QStringList ours;
-        for (const QString& line : QString::fromUtf8(app_.readAllStandardError()).split('\n')) {
-            if (line.startsWith("lumiver: "))
-                ours << line;
-        }
-        return ours;
-    }
-
     // "Quit Program", where it shows under the menu bar of the main window.
     void quitProgram(const test::VirtualDisplay::Shown& main) {
         const int menuBar = main.geometry.height() - 297;
@@ -312,14 +395,8 @@ protected:
                                                QString::number(menuBar + 160), "click", "1"}));
     }
 
-    // Its exit status once it ends by itself, or -1.
-    int waitForExit() {
-        if (!app_.waitForFinished(20000) || app_.exitStatus() != QProcess::NormalExit)
-            return -1;
-        return app_.exitCode();
-    }
-
     test::VirtualDisplay display_;
+#endif
     QProcess app_;
 };
 
@@ -328,8 +405,17 @@ protected:
 // short by a NUL, a hand-written value with a raw byte that is not UTF-8
 // (whose lossy reading names a look-alike folder that exists too), a FIFO
 // in the file's place.
-enum class Kept { Nothing, Other, Removed, NotUtf8, NulAfterAFolder, RawByteByHand, Fifo };
-enum class Expect { Start, Given, Other, NotUtf8 };
+enum class Kept {
+    Nothing,
+    Other,
+    Removed,
+    BeyondAscii,
+    NotUtf8,
+    NulAfterAFolder,
+    RawByteByHand,
+    Fifo
+};
+enum class Expect { Start, Given, Other, BeyondAscii, NotUtf8 };
 
 struct StartCase {
     const char* name;
@@ -350,11 +436,18 @@ TEST_P(StartFolder, IsTheWorkingFolderWhenTheFirstWindowShows) {
     case Kept::Removed:
         keep(path("removed"));
         break;
-    case Kept::NotUtf8:
-        keep(path(kOdd));
+    case Kept::BeyondAscii:
+        keep(path(kBeyondAscii));
         break;
     case Kept::NulAfterAFolder:
         keep(path("other") + QByteArray(1, '\0') + "junk");
+        break;
+#ifdef _WIN32
+    default:
+        FAIL() << "a row of Linux's";
+#else
+    case Kept::NotUtf8:
+        keep(path(kOdd));
         break;
     case Kept::RawByteByHand:
         ASSERT_EQ(::mkdir(path(kLookAlike).constData(), 0700), 0);
@@ -369,14 +462,31 @@ TEST_P(StartFolder, IsTheWorkingFolderWhenTheFirstWindowShows) {
         ASSERT_EQ(::mkdir(path("config/lumiver").constData(), 0700), 0);
         ASSERT_EQ(::mkfifo(path("config/lumiver/lumiver.conf").constData(), 0600), 0);
         break;
+#endif
     }
     start(arguments(c.args));
-    ASSERT_TRUE(waitForWindow()) << "no window came up";
-    const QByteArray expected = c.folder == Expect::Start   ? path("start")
-                                : c.folder == Expect::Given ? path("given")
-                                : c.folder == Expect::Other ? path("other")
-                                                            : path(kOdd);
-    EXPECT_EQ(workingFolder(), expected);
+    ASSERT_TRUE(waitForFirstWindow()) << "no window came up";
+    QByteArray expected;
+    switch (c.folder) {
+    case Expect::Start:
+        expected = path("start");
+        break;
+    case Expect::Given:
+        expected = path("given");
+        break;
+    case Expect::Other:
+        expected = path("other");
+        break;
+    case Expect::BeyondAscii:
+        expected = path(kBeyondAscii);
+        break;
+    case Expect::NotUtf8:
+#ifndef _WIN32
+        expected = path(kOdd);
+#endif
+        break;
+    }
+    EXPECT_EQ(workingFolder(), asWorkingFolder(expected));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -386,23 +496,54 @@ INSTANTIATE_TEST_SUITE_P(
         StartCase{"NeitherIgnoresTheKeptFolder", Kept::Other, {}, Expect::Start},
         StartCase{"FolderGiven", Kept::Nothing, {"{given}"}, Expect::Given},
         StartCase{"FolderAfterTwoDashes", Kept::Nothing, {"--", "{given}"}, Expect::Given},
+        StartCase{"FolderGivenBeyondAscii", Kept::Nothing, {"{beyond}"}, Expect::BeyondAscii},
         StartCase{"ResumeToTheKeptFolder", Kept::Other, {"--resume"}, Expect::Other},
-        StartCase{"ResumeToAFolderNamedInOtherBytes", Kept::NotUtf8, {"--resume"}, Expect::NotUtf8},
+        StartCase{
+            "ResumeToAFolderBeyondAscii", Kept::BeyondAscii, {"--resume"}, Expect::BeyondAscii},
         StartCase{"ResumeWhenTheKeptFolderIsGone", Kept::Removed, {"--resume"}, Expect::Start},
         StartCase{"ResumeWithNothingKept", Kept::Nothing, {"--resume"}, Expect::Start},
         StartCase{"ResumeNotCutShortByANul", Kept::NulAfterAFolder, {"--resume"}, Expect::Start},
-        StartCase{"ResumeNotToALookAlikeOfAHandWrittenName",
-                  Kept::RawByteByHand,
-                  {"--resume"},
-                  Expect::Start},
-        StartCase{"ResumeDoesNotWaitOnAFifo", Kept::Fifo, {"--resume"}, Expect::Start},
         StartCase{"FolderWinsOverResume", Kept::Other, {"--resume", "{given}"}, Expect::Given},
         StartCase{
             "FolderBeforeResumeWinsToo", Kept::Other, {"{given}", "--resume"}, Expect::Given}),
     test::RowName());
 
+#ifdef _WIN32
+// Windows' own platform needs no display server: with no platform chosen
+// (none is, started from the Start menu) the program goes on to its windows
+// and says nothing of a display.
+TEST_F(ProgramOnDisplay, WindowsGoesOnToItsWindowsWithNoPlatformChosen) {
+    QProcessEnvironment env = environment();
+    env.remove("QT_QPA_PLATFORM");
+    startIn(env, {}, true);
+    EXPECT_TRUE(waitForFirstWindow()) << "ended with status " << app_.exitCode();
+    EXPECT_EQ(app_.state(), QProcess::Running);
+    EXPECT_EQ(errorLines(), QStringList());
+}
+#endif
+
+#ifndef _WIN32
+// Names as bytes that are not UTF-8, the settings file's INI text and FIFOs
+// are POSIX's; Windows names are UTF-16 and its kept folder is in the
+// registry.
+INSTANTIATE_TEST_SUITE_P(
+    Posix, StartFolder,
+    ::testing::Values(
+        StartCase{
+            "PosixResumeToAFolderNamedInOtherBytes", Kept::NotUtf8, {"--resume"}, Expect::NotUtf8},
+        StartCase{"PosixResumeNotToALookAlikeOfAHandWrittenName",
+                  Kept::RawByteByHand,
+                  {"--resume"},
+                  Expect::Start},
+        StartCase{"ResumeDoesNotWaitOnAFifo", Kept::Fifo, {"--resume"}, Expect::Start}),
+    test::RowName());
+
+// How a run ends is driven here on the X display (Quit Program, a key on
+// the splash) and by POSIX signals: Linux only. Windows' end of the session
+// has platform/ending_requests_windows_test.
+
 // How a run ends, and whether it keeps the folder its main window showed.
-enum class Ending { QuitProgram, KeyOnTheSplash, Signal };
+enum class Ending{QuitProgram, KeyOnTheSplash, Signal};
 
 struct EndCase {
     const char* name;
@@ -412,7 +553,7 @@ struct EndCase {
 };
 class KeptFolder : public ProgramOnDisplay, public ::testing::WithParamInterface<EndCase> {};
 
-TEST_P(KeptFolder, IsTheSourceFolderShownWhenTheProgramLastEndedNormally) {
+TEST_P(KeptFolder, IsTheSourceFolderShownWhenTheProgramLastEndedNormallyOnX11) {
     const EndCase& c = GetParam();
     keep(path("other"));
     start(arguments({"{given}"}));
@@ -464,10 +605,11 @@ INSTANTIATE_TEST_SUITE_P(Cases, KeptFolder,
                          ::testing::Values(EndCase{"QuitProgram", Ending::QuitProgram, true},
                                            // No main window showed a folder: the kept one stays.
                                            EndCase{"KeyOnTheSplash", Ending::KeyOnTheSplash, false},
-                                           EndCase{"Terminated", Ending::Signal, true, SIGTERM},
-                                           EndCase{"HungUp", Ending::Signal, true, SIGHUP},
-                                           EndCase{"Interrupted", Ending::Signal, true, SIGINT}),
+                                           EndCase{"SigTerm", Ending::Signal, true, SIGTERM},
+                                           EndCase{"SigHup", Ending::Signal, true, SIGHUP},
+                                           EndCase{"SigInt", Ending::Signal, true, SIGINT}),
                          test::RowName());
+#endif
 
 } // namespace
 } // namespace lumiver

@@ -5,7 +5,9 @@
 // window manager that draws buttons by default, the main window asks for a
 // title and a border only. Needs Xvfb (xvfb), xdotool and xprop
 // (x11-utils), and openbox for the window manager; skipped where they are
-// missing.
+// missing. X11 only: under Wine the Windows program's windows are offscreen,
+// with no desktop to look into; windows/splash_test has the splash's
+// behaviour on both.
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -48,7 +50,7 @@ QString programPath() {
 
 using XWindow = test::VirtualDisplay::Shown;
 
-class ProgramRun : public ::testing::Test {
+class ProgramOnX11 : public ::testing::Test {
 protected:
     void SetUp() override {
         const QString missing = test::VirtualDisplay::missingTools();
@@ -150,7 +152,7 @@ protected:
     QProcess app_;
 };
 
-TEST_F(ProgramRun, SplashShowsCentredForItsCountThenTheMainWindowTakesOver) {
+TEST_F(ProgramOnX11, SplashShowsCentredForItsCountThenTheMainWindowTakesOver) {
     const XWindow splash = waitForSplash();
     ASSERT_FALSE(splash.id.isEmpty());
     QElapsedTimer shown;
@@ -196,9 +198,10 @@ struct Dismissal {
 };
 using test::PrintTo;
 
-class ProgramDismissal : public ProgramRun, public ::testing::WithParamInterface<Dismissal> {};
+class ProgramOnX11Dismissal : public ProgramOnX11,
+                              public ::testing::WithParamInterface<Dismissal> {};
 
-TEST_P(ProgramDismissal, EndsTheProgramWithStatusZeroBeforeTheMainWindow) {
+TEST_P(ProgramOnX11Dismissal, EndsTheProgramWithStatusZeroBeforeTheMainWindow) {
     const XWindow splash = waitForSplash();
     ASSERT_FALSE(splash.id.isEmpty());
     QStringList args;
@@ -211,7 +214,7 @@ TEST_P(ProgramDismissal, EndsTheProgramWithStatusZeroBeforeTheMainWindow) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Ways, ProgramDismissal,
+    Ways, ProgramOnX11Dismissal,
     ::testing::Values(Dismissal{"Letter", {"windowfocus", "%1", "key", "a"}},
                       Dismissal{"Escape", {"windowfocus", "%1", "key", "Escape"}},
                       // The panel's blue strip left of the large picture.
@@ -222,7 +225,7 @@ INSTANTIATE_TEST_SUITE_P(
 // A window manager that says it tells frames before they are drawn and then
 // never does: the main window still comes, its client centred, after a
 // bounded wait.
-class ProgramUnderSilentWindowManager : public ProgramRun {
+class ProgramUnderSilentX11WindowManager : public ProgramOnX11 {
 protected:
     void beforeStart() override {
         ASSERT_TRUE(tool("/usr/bin/xprop", {"-root", "-f", "_NET_SUPPORTED", "32a", "-set",
@@ -230,7 +233,7 @@ protected:
     }
 };
 
-TEST_F(ProgramUnderSilentWindowManager, MainWindowComesCentredByItsClient) {
+TEST_F(ProgramUnderSilentX11WindowManager, MainWindowComesCentredByItsClient) {
     const XWindow main = waitForMainWindow();
     ASSERT_FALSE(main.id.isEmpty());
     EXPECT_EQ(main.geometry.topLeft(), QPoint((kScreenWidth - main.geometry.width()) / 2,
@@ -239,7 +242,7 @@ TEST_F(ProgramUnderSilentWindowManager, MainWindowComesCentredByItsClient) {
 
 // Under openbox, which draws a window menu, minimise, maximise and close on
 // every title bar it is not told otherwise about.
-class ProgramUnderWindowManager : public ProgramRun {
+class ProgramUnderX11WindowManager : public ProgramOnX11 {
 protected:
     void beforeStart() override {
         const QString openbox = "/usr/bin/openbox";
@@ -260,7 +263,7 @@ protected:
     }
 
     void TearDown() override {
-        ProgramRun::TearDown();
+        ProgramOnX11::TearDown();
         manager_.terminate();
         if (!manager_.waitForFinished(5000))
             manager_.kill();
@@ -285,7 +288,7 @@ protected:
 // on the screen from the moment it shows: the frame was asked of the window
 // manager before. Its size is fixed, so that window managers offer no
 // maximise: minimum and maximum size are its size.
-TEST_F(ProgramUnderWindowManager, X11MainWindowIsCentredWithItsFrameAndHasAFixedSize) {
+TEST_F(ProgramUnderX11WindowManager, X11MainWindowIsCentredWithItsFrameAndHasAFixedSize) {
     const XWindow main = waitForMainWindow();
     ASSERT_FALSE(main.id.isEmpty());
 
@@ -317,7 +320,7 @@ TEST_F(ProgramUnderWindowManager, X11MainWindowIsCentredWithItsFrameAndHasAFixed
     EXPECT_TRUE(hints->contains("maximum size: " + size)) << hints->toStdString();
 }
 
-TEST_F(ProgramUnderWindowManager, X11MainWindowAsksForATitleAndABorderOnly) {
+TEST_F(ProgramUnderX11WindowManager, X11MainWindowAsksForATitleAndABorderOnly) {
     const XWindow main = waitForMainWindow();
     ASSERT_FALSE(main.id.isEmpty());
 

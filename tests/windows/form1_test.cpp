@@ -4,16 +4,15 @@
 #include <QFile>
 #include <QImage>
 #include <QListView>
+#include <QLockFile>
 #include <QProcess>
 #include <QTest>
 #include <QWidget>
 #include <algorithm>
 #include <cstdlib>
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/file.h>
-#include <unistd.h>
 
+#include "platform/system/file_names.h"
 #include "platform/toolkit/application.h"
 #include "platform/toolkit/units.h"
 #include "support/fixtures.h"
@@ -28,6 +27,9 @@ namespace lumiver {
 namespace {
 
 using test::GameFolder;
+
+// A folder as the directory texts show it, ending in the separator.
+QString shown(const QString& folder) { return folder + kSeparator; }
 
 QColor pixelAt(Form1& form, int xTwips, int yTwips) {
     const QImage shot = form.surface()->grab().toImage();
@@ -52,8 +54,8 @@ TEST_F(Form1Test, StartsWithCountsAndTextsOfTheStartingFolder) {
     EXPECT_EQ(form.LevelCount.caption(), "3");
     EXPECT_EQ(form.MusicCount.caption(), "2");
     EXPECT_EQ(form.TileCount.caption(), "0");
-    EXPECT_EQ(form.Text4.text(), folder.path() + "/");
-    EXPECT_EQ(form.Text1.text(), folder.path() + "/");
+    EXPECT_EQ(form.Text4.text(), shown(folder.path()));
+    EXPECT_EQ(form.Text1.text(), shown(folder.path()));
     EXPECT_EQ(form.Text2.text(), "");
     for (const KindGroup& group : kKinds) {
         EXPECT_EQ((form.*group.name).text(), "");
@@ -78,12 +80,14 @@ TEST_F(Form1Test, WindowSettings) {
 }
 
 TEST_F(Form1Test, RootFolderGivesDoubledSeparator) {
+    // The root of the drive the temporary folders are on: "/", or "c:\".
+    const QString root = normalizeDirectory(rootOf(folder.path()));
     Form1& form = test::showForm1();
     QListView* view = static_cast<QListView*>(form.Dir1.widget());
     QTest::mouseDClick(view->viewport(), Qt::LeftButton, {},
                        view->visualRect(view->model()->index(0, 0)).center());
-    EXPECT_EQ(form.Dir1.path(), "/");
-    EXPECT_EQ(form.Text4.text(), "//");
+    EXPECT_EQ(form.Dir1.path(), root);
+    EXPECT_EQ(form.Text4.text(), shown(root));
 }
 
 TEST_F(Form1Test, RepointingAtTheShownFolderReadsNothing) {
@@ -101,8 +105,8 @@ TEST_F(Form1Test, RepointingAtTheShownFolderReadsNothing) {
 
     test::openEntry(form.Dir1, "sub");
     EXPECT_EQ(form.LevelCount.caption(), "0");
-    EXPECT_EQ(form.Text4.text(), folder.path() + "/sub/");
-    test::openEntry(form.Dir1, QDir(folder.path()).dirName());
+    EXPECT_EQ(form.Text4.text(), shown(test::platformPath(folder.path() + "/sub")));
+    test::openEntry(form.Dir1, folder.path().section(kSeparator, -1));
     EXPECT_EQ(form.LevelCount.caption(), "4");
     EXPECT_EQ(form.Level.fileName(), "");
 }
@@ -129,8 +133,8 @@ TEST_F(Form1Test, DoubleClickOpensAFolderButASingleClickDoesNot) {
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
     EXPECT_EQ(form.Dir1.path(), folder.path());
     QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, at);
-    EXPECT_EQ(form.Dir1.path(), folder.path() + "/sub");
-    EXPECT_EQ(form.Text4.text(), folder.path() + "/sub/");
+    EXPECT_EQ(form.Dir1.path(), test::platformPath(folder.path() + "/sub"));
+    EXPECT_EQ(form.Text4.text(), shown(test::platformPath(folder.path() + "/sub")));
 }
 
 // The colour the design gives at points of the window, exactly; each row
@@ -254,26 +258,32 @@ struct Picture {
 class ReferenceRendering : public ::testing::TestWithParam<Picture> {};
 
 QImage renderedPicture(const QString& file) {
-    const int lock = ::open((QByteArray(kFixedFolder) + ".lock").constData(),
-                            O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-    EXPECT_GE(lock, 0);
-    if (lock >= 0)
-        ::flock(lock, LOCK_EX);
-    QDir(kFixedFolder).removeRecursively();
-    QDir().mkpath(kFixedFolder);
+    const QString fixed = kFixedFolder;
+    QLockFile lock(fixed + ".lock");
+    // Its holder keeps the file itself locked, so a lock file no one holds
+    // is a left-over one, taken back once it is a second old (younger, it
+    // may be one being made).
+    lock.setStaleLockTime(1000);
+    EXPECT_TRUE(lock.lock()) << "no turn at " << kFixedFolder;
+    QDir(fixed).removeRecursively();
+    QDir().mkpath(fixed);
     test::TempDir out;
     QProcess tool;
     tool.setProcessChannelMode(QProcess::MergedChannels);
-    tool.start(LUMIVER_SNAPSHOT, {out.path(), "--at", kFixedFolder});
+    tool.start(LUMIVER_SNAPSHOT, {out.path(), "--at", fixed});
     EXPECT_TRUE(tool.waitForFinished(60000)) << "lumiver-snapshot did not finish";
     EXPECT_EQ(tool.exitCode(), 0) << tool.readAll().toStdString();
-    QDir(kFixedFolder).removeRecursively();
-    if (lock >= 0)
-        ::close(lock);
+    QDir(fixed).removeRecursively();
     return QImage(out.filePath(file)).convertToFormat(QImage::Format_RGB32);
 }
 
 TEST_P(ReferenceRendering, MatchesThePictureInTheSourceTree) {
+#ifdef _WIN32
+    GTEST_SKIP() << "the references are Linux's renderings: Windows draws the glyphs with a "
+                    "font engine and hinting of its own and the menu bar in its native style, "
+                    "and shows the demo folder under a drive letter; the window's places and "
+                    "colours are checked by the cases above";
+#endif
     const QString file = QString(GetParam().file) + ".png";
     const QImage got = renderedPicture(file);
     ASSERT_FALSE(got.isNull());

@@ -112,7 +112,7 @@ TEST_F(PrebuildTest, BuiltWhileTheSplashWaitsAndReadingOnlyAtTheHandOver) {
     EXPECT_TRUE(form->visible());
     EXPECT_FALSE(splash.visible());
     // The hidden splash keeps no native window or drawing memory.
-    EXPECT_EQ(splash.topLevel()->windowHandle(), nullptr);
+    QTRY_VERIFY(splash.topLevel()->windowHandle() == nullptr);
     EXPECT_EQ(form->Level.listCount(), 2);
     EXPECT_EQ(form->Level.list(0), "added.j2l");
     EXPECT_EQ(form->LevelCount.caption(), "2");

@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/system/command_arguments.h"
 #include "platform/system/error_output.h"
 #include "platform/system/file_names.h"
 #include "platform/system/last_folder.h"
@@ -92,23 +93,6 @@ void noteNoAnswer(const QByteArray& folder) {
                     isolatedName(here) + " instead.";
 }
 
-// Qt's default platforms need a display server; without one, Qt would abort
-// with a page of advice. Any other platform (offscreen, vnc, ...) is the
-// user's explicit choice and is left to Qt.
-bool displayMissing() {
-    if (!qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
-        return false;
-    const QByteArray chosen = qgetenv("QT_QPA_PLATFORM");
-    if (chosen.isEmpty())
-        return true;
-    for (const QByteArray& entry : chosen.split(';')) {
-        const QByteArray name = entry.split(':').front().trimmed();
-        if (name != "xcb" && !name.startsWith("wayland"))
-            return false;
-    }
-    return true;
-}
-
 // Between the command line and a working QApplication, Qt's messages are
 // held back: if its platform cannot start (a display that does not answer),
 // the user gets one line and status 1 rather than an abort and a page of
@@ -163,8 +147,7 @@ std::optional<int> takeCommandLine(int argc, char** argv) {
     bool resume = false;
     std::optional<QByteArray> folder;
     bool operandsOnly = false;
-    for (int i = 1; i < argc; ++i) {
-        const QByteArray arg(argv[i]);
+    for (const QByteArray& arg : commandArguments(argc, argv)) {
         if (!operandsOnly && arg == "--") {
             operandsOnly = true;
         } else if (!operandsOnly && (arg == "--help" || arg == "-h")) {

@@ -2,6 +2,7 @@
 #include "platform/system/file_services.h"
 
 #include "platform/system/ending_signals.h"
+#include "platform/system/failed_step.h"
 #include "platform/system/fd.h"
 #include "platform/system/file_error.h"
 #include "platform/system/file_names.h"
@@ -33,31 +34,6 @@ namespace lumiver::fileservices {
 
 namespace {
 
-// A step that failed: the system's errno, what kind of failure it is to the
-// caller and, where the errno alone would mislead, words of our own.
-struct Failure {
-    int code;
-    std::string reason;
-    FileFailure kind;
-    FileSide side;
-};
-
-FileFailure kindOf(int code) {
-    if (code == EEXIST)
-        return FileFailure::Exists;
-    if (code == EACCES || code == EPERM || code == EROFS)
-        return FileFailure::Refused;
-    return FileFailure::Other;
-}
-
-[[noreturn]] void fail(int code, std::string reason = {}) {
-    throw Failure{code, std::move(reason), kindOf(code), FileSide::Source};
-}
-
-[[noreturn]] void failFolder(int code, FileFailure kind, FileSide side, std::string reason) {
-    throw Failure{code, std::move(reason), kind, side};
-}
-
 // The path as a user reads it inside a sentence: its shown copy (a NUL
 // shows as an escape, so it cannot end the message early), isolated so that
 // it cannot reorder the words around it, in quotes.
@@ -81,7 +57,7 @@ bool systemPath(const QString& path, QByteArray& out) {
     return !out.isEmpty() && !out.contains('\0');
 }
 
-const char* kindOf(mode_t mode) {
+const char* entryKindOf(mode_t mode) {
     if (S_ISDIR(mode))
         return "a folder";
     if (S_ISFIFO(mode))
@@ -98,7 +74,7 @@ void requireRegular(const struct stat& st) {
         return;
     if (S_ISDIR(st.st_mode))
         fail(EISDIR, "The source is a folder, not a file");
-    fail(EINVAL, std::string("The source is ") + kindOf(st.st_mode) + ", not a regular file");
+    fail(EINVAL, std::string("The source is ") + entryKindOf(st.st_mode) + ", not a regular file");
 }
 
 bool sameFile(const struct stat& a, const struct stat& b) {

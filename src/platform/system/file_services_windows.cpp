@@ -2,6 +2,7 @@
 #include "platform/system/file_services.h"
 
 #include "platform/system/error.h"
+#include "platform/system/failed_step.h"
 #include "platform/system/file_error.h"
 #include "platform/system/file_names.h"
 #include "platform/system/nt_files.h"
@@ -32,35 +33,8 @@ constexpr ULONG kOpenReparsePoint = 0x00200000;
 // the one selected fails with the code the POSIX twin gives.
 constexpr int kStale = 116;
 
-// A step that failed: the errno value a POSIX twin would have met, what
-// kind of failure it is to the caller, and the reason: the C library's
-// words for the system's error, as on Linux, or words of our own.
-struct Failure {
-    int code;
-    std::string reason;
-    FileFailure kind;
-    FileSide side;
-};
-
-FileFailure kindOf(int code) {
-    if (code == EEXIST)
-        return FileFailure::Exists;
-    if (code == EACCES || code == EPERM || code == EROFS)
-        return FileFailure::Refused;
-    return FileFailure::Other;
-}
-
-// A failure in our own words.
-[[noreturn]] void fail(int code, std::string reason) {
-    throw Failure{code, std::move(reason), kindOf(code), FileSide::Source};
-}
-
 // A failure the system reported.
 [[noreturn]] void failSystem(DWORD error) { fail(errnoOf(error), reasonOf(error)); }
-
-[[noreturn]] void failFolder(int code, FileFailure kind, FileSide side, std::string reason) {
-    throw Failure{code, std::move(reason), kind, side};
-}
 
 [[noreturn]] void failChanged() {
     throw Failure{kStale, "It is not the file that was selected", FileFailure::FileChanged,
@@ -416,29 +390,6 @@ Handle folderToRemoveFrom(const QString& path, const FolderId& folder, const Fil
     return dir;
 }
 
-// Whether Win32 reads the name as a device ("con.j2l", "LPT1 .xm"): its
-// stem, blanks dropped, is one of the reserved names.
-bool deviceName(const std::wstring& name) {
-    std::wstring stem = name.substr(0, name.find(L'.'));
-    while (!stem.empty() && stem.back() == L' ')
-        stem.pop_back();
-    for (wchar_t& c : stem)
-        c = wchar_t(::towupper(c));
-    static const std::wstring kDevices[] = {L"CON", L"PRN", L"AUX", L"NUL", L"CONIN$", L"CONOUT$"};
-    if (std::find(std::begin(kDevices), std::end(kDevices), stem) != std::end(kDevices))
-        return true;
-    return stem.size() == 4 && (stem.starts_with(L"COM") || stem.starts_with(L"LPT")) &&
-           stem[3] >= L'1' && stem[3] <= L'9';
-}
-
-// A name the shell would read as another (a trailing dot or blank, which
-// Win32 drops, or a device's name) or a path too long for it cannot go
-// through the shell exactly: the Bin is not asked to take it.
-bool shellCanName(const std::wstring& path, const std::wstring& name) {
-    return !path.empty() && !path.starts_with(LR"(\\?\)") && !name.ends_with(L'.') &&
-           !name.ends_with(L' ') && !deviceName(name);
-}
-
 } // namespace
 
 FileDetails fileDetails(const QString& path, const FolderId& folder) {
@@ -493,6 +444,8 @@ TrashResult moveToTrash(const QString& path, const FolderId& folder, const FileI
         if (!where.empty() && where.back() != L'\\')
             where += L'\\';
         const std::wstring full = where + name;
+        // What the shell would read as another entry, or cannot reach, is
+        // not handed to the Bin.
         if (!shellCanName(where, name))
             return {false, QString("Windows programs cannot open its name or path")};
         stopIfCancelled(progress);

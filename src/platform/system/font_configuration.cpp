@@ -8,10 +8,15 @@ namespace lumiver {
 
 QList<QByteArray> readFontFiles(const QString& folder) {
     QList<QByteArray> fonts;
-    const QStringList names =
-        QDir(folder).entryList({QStringLiteral("*.ttf"), QStringLiteral("*.otf")}, QDir::Files,
-                               QDir::Name | QDir::IgnoreCase);
+    // Picked by hand, not by QDir's name filters: those match by regular
+    // expression, and the stack Qt keeps for that per thread is freed wrongly
+    // by mingw's runtime as this thread ends (the Windows program crashed at
+    // random at its start).
+    const QStringList names = QDir(folder).entryList(QDir::Files, QDir::Name | QDir::IgnoreCase);
     for (const QString& name : names) {
+        if (!name.endsWith(QStringLiteral(".ttf"), Qt::CaseInsensitive) &&
+            !name.endsWith(QStringLiteral(".otf"), Qt::CaseInsensitive))
+            continue;
         QFile file(folder + u'/' + name);
         if (file.open(QIODevice::ReadOnly))
             fonts.append(file.readAll());

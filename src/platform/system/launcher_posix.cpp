@@ -7,6 +7,7 @@
 #include "platform/system/file_error.h"
 #include "platform/system/file_names.h"
 #include "platform/system/launch_messages.h"
+#include "platform/system/open_results.h"
 #include "platform/system/start_spans.h"
 #include "platform/system/volumes.h"
 #include "platform/system/wine.h"
@@ -425,10 +426,6 @@ QByteArray folderOfItem(const QByteArray& item) {
     return absolute(slash == 0 ? QByteArray("/") : item.left(slash));
 }
 
-constexpr std::intptr_t kFileNotFound = 2;
-constexpr std::intptr_t kNoAssociation = 31;
-constexpr std::intptr_t kStarted = 42;
-
 // The document's path as the opener gets it.
 QByteArray documentPath(const char* file, const char* directory) {
     QByteArray path(file);
@@ -493,12 +490,6 @@ long startPrepared(Prepared& prepared) {
     return long(pid);
 }
 
-// windowStyle: a Linux desktop has no portable way to ask a program to start
-// minimized, so the style is accepted and not used.
-long launch(const StartLine& line, int /*windowStyle*/, const FolderId& folderId) {
-    return startPrepared(*prepareLaunch(line, folderId));
-}
-
 QString documentFolder(const char* file, const char* directory) {
     if (!file || !*file)
         return {};
@@ -511,14 +502,9 @@ std::shared_ptr<Prepared> prepareOpen(const char* operation, const char* file,
                                       const char* directory, const FolderId& folderId) {
     auto prepared = std::make_shared<Prepared>();
     prepared->kind = Prepared::Kind::Document;
-    if (operation && !equalsIgnoringCase(QByteArray(operation), "open")) {
-        prepared->notFound = kNoAssociation; // the opener knows only the default action
+    prepared->notFound = refusedBeforeLookUp(operation, file);
+    if (prepared->notFound != 0)
         return prepared;
-    }
-    if (!file || !*file) {
-        prepared->notFound = kFileNotFound;
-        return prepared;
-    }
     const QByteArray path = documentPath(file, directory);
     prepared->item = path;
     const qsizetype slash = path.lastIndexOf('/');
@@ -542,18 +528,6 @@ std::intptr_t startOpen(Prepared& prepared) {
     if (startOpener(opener, prepared.item, true) == 0)
         return kNoAssociation;
     return kStarted;
-}
-
-// Documents go to the desktop's opener. The opener is not waited for: a started
-// opener counts as success; when it reports later that no program is set up
-// for the file, or when there is no opener at all, the user is told.
-// owner and showCommand have no meaning here; parameters apply only to
-// programs, which this call does not start; directory, when given, is the
-// folder a relative file is taken from.
-std::intptr_t shellExecute(void* /*owner*/, const char* operation, const char* file,
-                           const char* /*parameters*/, const char* directory, int /*showCommand*/,
-                           const FolderId& folderId) {
-    return startOpen(*prepareOpen(operation, file, directory, folderId));
 }
 
 } // namespace lumiver::launcher

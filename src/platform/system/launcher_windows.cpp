@@ -6,6 +6,7 @@
 #include "platform/system/file_error.h"
 #include "platform/system/file_names.h"
 #include "platform/system/launch_messages.h"
+#include "platform/system/open_results.h"
 #include "platform/system/start_spans.h"
 #include "platform/system/thread_start.h"
 #include "platform/system/volumes.h"
@@ -168,10 +169,6 @@ std::function<void(const Ending&)> failureTold(const QString& path) {
     };
 }
 
-constexpr std::intptr_t kFileNotFound = 2;
-constexpr std::intptr_t kNoAssociation = 31;
-constexpr std::intptr_t kStarted = 42;
-
 // Task numbers of opens, apart from every process id (which fit in 32 bits).
 std::atomic<qint64> nextOpen{qint64(1) << 32};
 
@@ -179,6 +176,7 @@ std::atomic<qint64> nextOpen{qint64(1) << 32};
 struct OpenJob {
     QString item;
     bool isFile = false;
+    bool isMusic = false;
     qint64 task = 0;
     Handle folder; // a document's folder, held until the open is done
 };
@@ -228,8 +226,7 @@ void runOpen(OpenJob& job) {
     const bool noProgram = error == ERROR_NO_ASSOCIATION ||
                            reinterpret_cast<std::intptr_t>(info.hInstApp) == SE_ERR_NOASSOC;
     if (noProgram)
-        notices().tell(nothingSetUp(
-            job.item, programNeededFor(job.item, job.isFile, job.isFile && isMusic(job.item))));
+        notices().tell(nothingSetUp(job.item, programNeededFor(job.item, job.isFile, job.isMusic)));
     else
         notices().tell("Cannot open " + quotedName(job.item) + ": " + reasonFor(error) + ".");
 }
@@ -247,6 +244,10 @@ qint64 open(const QString& item, bool isFile, Handle folder) {
     auto job = std::make_unique<OpenJob>();
     job->item = item;
     job->isFile = isFile;
+    // Told here, on the application's thread: the type database matches
+    // names with patterns that keep state per thread, and freeing it as the
+    // short-lived open thread ended brought the program down under Wine.
+    job->isMusic = isFile && isMusic(item);
     job->task = nextOpen++;
     job->folder = std::move(folder);
     const qint64 task = job->task;
@@ -404,12 +405,6 @@ long startPrepared(Prepared& prepared) {
     return long(pid);
 }
 
-// windowStyle: the design's style 2 minimised the old start command's own
-// window, never the program it started; the program gets a normal window.
-long launch(const StartLine& line, int /*windowStyle*/, const FolderId& folderId) {
-    return startPrepared(*prepareLaunch(line, folderId));
-}
-
 QString documentFolder(const char* file, const char* directory) {
     if (!file || !*file)
         return {};
@@ -422,14 +417,9 @@ std::shared_ptr<Prepared> prepareOpen(const char* operation, const char* file,
                                       const char* directory, const FolderId& folderId) {
     auto prepared = std::make_shared<Prepared>();
     prepared->kind = Prepared::Kind::Document;
-    if (operation && QByteArray(operation).compare("open", Qt::CaseInsensitive) != 0) {
-        prepared->notFound = kNoAssociation; // only the default action is offered
+    prepared->notFound = refusedBeforeLookUp(operation, file);
+    if (prepared->notFound != 0)
         return prepared;
-    }
-    if (!file || !*file) {
-        prepared->notFound = kFileNotFound;
-        return prepared;
-    }
     const QString path = documentPath(file, directory);
     prepared->item = path;
     DWORD error = 0;
@@ -437,8 +427,16 @@ std::shared_ptr<Prepared> prepareOpen(const char* operation, const char* file,
         holdFolderOf(folderOf(path), folderId, "Cannot open " + quotedName(path), error);
     const NoDiskBoxes quiet;
     if (!prepared->folder.valid() ||
-        GetFileAttributesW(widePath(path).c_str()) == INVALID_FILE_ATTRIBUTES)
+        GetFileAttributesW(widePath(path).c_str()) == INVALID_FILE_ATTRIBUTES) {
         prepared->notFound = kFileNotFound;
+        return prepared;
+    }
+    // The shell opens by the short form, in which the name would be another
+    // file's or none.
+    const qsizetype cut = path.lastIndexOf(u'\\') + 1;
+    if (!shellCanName(wideText(path.left(cut)), wideText(path.mid(cut))))
+        fail("Cannot open " + quotedName(path) + ": Windows programs cannot open its name or path.",
+             EINVAL);
     return prepared;
 }
 
@@ -447,18 +445,6 @@ std::intptr_t startOpen(Prepared& prepared) {
         return prepared.notFound;
     open(prepared.item, true, std::move(prepared.folder));
     return kStarted;
-}
-
-// Documents and addresses go to the shell's open. It is not waited for: a
-// started open counts as success; when it finds no program for the item,
-// or fails otherwise, the user is told. owner and showCommand have no
-// meaning here (the program opened gets a normal window); parameters apply
-// only to programs, which this call does not start; directory, when given,
-// is the folder a relative file is taken from.
-std::intptr_t shellExecute(void* /*owner*/, const char* operation, const char* file,
-                           const char* /*parameters*/, const char* directory, int /*showCommand*/,
-                           const FolderId& folderId) {
-    return startOpen(*prepareOpen(operation, file, directory, folderId));
 }
 
 } // namespace lumiver::launcher

@@ -20,6 +20,9 @@ std::string reason(DWORD error) {
         return "Permission denied";
     case ERROR_DIRECTORY:
         return "not a folder";
+    // Characters Windows takes in no name (control characters, "*?<>|").
+    case ERROR_INVALID_NAME:
+        return "not a valid name";
     default:
         return "Windows error " + std::to_string(error);
     }

@@ -30,6 +30,13 @@ namespace lumiver {
 // device). A relative path is left to the system as it is.
 std::wstring widePath(const QString& path);
 
+// Whether the shell, which takes paths in their short form, names the entry
+// `name` in `folder` (ending in a separator) exactly: not when the name has a
+// trailing dot or blank (Win32 drops them) or is a device's ("con.j2l"), nor
+// when the path is in the long form or too long for the short one (MAX_PATH
+// counting the closing NUL).
+bool shellCanName(const std::wstring& folder, const std::wstring& name);
+
 // UTF-16 from the system, unit for unit (no byte order mark dropped, an
 // unpaired surrogate kept).
 QString fromWide(const wchar_t* text, qsizetype length);

@@ -2,7 +2,9 @@
 #include "platform/system/win32.h"
 
 #include <QStringList>
+#include <algorithm>
 #include <cerrno>
+#include <cwctype>
 
 namespace lumiver {
 
@@ -48,6 +50,31 @@ std::wstring widePath(const QString& path) {
                                  parts.mid(2).join(u'\\')));
     }
     return toWide(s);
+}
+
+namespace {
+
+// Whether Win32 reads the name as a device ("con.j2l", "LPT1 .xm"): its
+// stem, blanks dropped, is one of the reserved names.
+bool deviceName(const std::wstring& name) {
+    std::wstring stem = name.substr(0, name.find(L'.'));
+    while (!stem.empty() && stem.back() == L' ')
+        stem.pop_back();
+    for (wchar_t& c : stem)
+        c = wchar_t(::towupper(c));
+    static const std::wstring kDevices[] = {L"CON", L"PRN", L"AUX", L"NUL", L"CONIN$", L"CONOUT$"};
+    if (std::find(std::begin(kDevices), std::end(kDevices), stem) != std::end(kDevices))
+        return true;
+    return stem.size() == 4 && (stem.starts_with(L"COM") || stem.starts_with(L"LPT")) &&
+           stem[3] >= L'1' && stem[3] <= L'9';
+}
+
+} // namespace
+
+bool shellCanName(const std::wstring& folder, const std::wstring& name) {
+    return !folder.empty() && !folder.starts_with(LR"(\\?\)") &&
+           folder.size() + name.size() < MAX_PATH && !name.ends_with(L'.') &&
+           !name.ends_with(L' ') && !deviceName(name);
 }
 
 QString fromWide(const wchar_t* text, qsizetype length) {

@@ -11,6 +11,7 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPainter>
+#include <QPointer>
 #include <QScreen>
 #include <QShortcut>
 #include <QTimer>
@@ -18,6 +19,7 @@
 #include <algorithm>
 #include <cmath>
 #include <utility>
+#include <vector>
 
 #include "platform/system/directory_reader.h"
 #include "platform/system/file_names.h"
@@ -85,18 +87,38 @@ public:
 
     // A hidden window gives its native window and the memory its contents
     // are drawn in back to the system; showing it again makes new ones.
-    void releaseNativeWindow() {
-        if (!isVisible() && testAttribute(Qt::WA_WState_Created))
-            destroy(true, true);
+    // Giving it back takes about a millisecond, so it waits until every
+    // window shown has painted: the window shown in its place (the splash
+    // hides, then the main window shows) is not kept waiting. A window that
+    // never paints (minimised at once) holds it up for a second at most.
+    // A paint of the window or of its client area.
+    void notePainted() {
+        painted_ = true;
+        // Once this paint has reached the screen.
+        if (!waiting().empty())
+            QTimer::singleShot(0, qApp, [] { releaseWaiting(false); });
+    }
+    void releaseNativeWindowSoon() {
+        if (isVisible() || !testAttribute(Qt::WA_WState_Created) ||
+            std::ranges::find(waiting(), QPointer<TopLevel>(this)) != waiting().end())
+            return;
+        waiting().push_back(this);
+        QTimer::singleShot(0, qApp, [] { releaseWaiting(false); });
+        QTimer::singleShot(kMostReleaseWaitMs, qApp, [] { releaseWaiting(true); });
     }
 
 protected:
     void paintEvent(QPaintEvent* e) override {
         QMainWindow::paintEvent(e);
-        if (!dialogFrame_)
-            return;
-        QPainter p(this);
-        drawDialogFrame(p, rect());
+        if (dialogFrame_) {
+            QPainter p(this);
+            drawDialogFrame(p, rect());
+        }
+        notePainted();
+    }
+    void hideEvent(QHideEvent* e) override {
+        painted_ = false;
+        QMainWindow::hideEvent(e);
     }
     bool event(QEvent* e) override {
         if (e->type() == QEvent::WindowActivate)
@@ -133,8 +155,27 @@ private:
         else
             takeAsCopy(e);
     }
+    static constexpr int kMostReleaseWaitMs = 1000;
+    static std::vector<QPointer<TopLevel>>& waiting() {
+        static std::vector<QPointer<TopLevel>> windows;
+        return windows;
+    }
+    static void releaseWaiting(bool whateverPaints) {
+        if (!whateverPaints) {
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                auto* top = dynamic_cast<TopLevel*>(w);
+                if (top && top->isVisible() && !top->painted_)
+                    return; // its paint calls again
+            }
+        }
+        for (const QPointer<TopLevel>& top : std::exchange(waiting(), {})) {
+            if (top && !top->isVisible() && top->testAttribute(Qt::WA_WState_Created))
+                top->destroy(true, true);
+        }
+    }
     Window& owner_;
     bool dialogFrame_ = false;
+    bool painted_ = false;
 };
 
 Window::Window() : top_(new TopLevel(*this)), surface_(new QWidget) {
@@ -251,7 +292,7 @@ void Window::whenLoading(std::function<void()> step) {
 void Window::setVisible(bool visible) {
     if (!visible) {
         top_->hide();
-        top_->releaseNativeWindow();
+        top_->releaseNativeWindowSoon();
         return;
     }
     load();
@@ -410,6 +451,8 @@ void Window::centreOnScreen() {
 bool Window::eventFilter(QObject* watched, QEvent* event) {
     if (watched == surface_ && event->type() == QEvent::MouseMove)
         dispatch(MouseMove);
+    else if (watched == surface_ && event->type() == QEvent::Paint)
+        top_->notePainted();
     return false;
 }
 
