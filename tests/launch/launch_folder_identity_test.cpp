@@ -11,7 +11,6 @@
 #include <QListView>
 #include <QString>
 #include <QStringList>
-#include <QTest>
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -143,14 +142,8 @@ protected:
     // Every started program has ended and been collected, so every record
     // there will be is written.
     void settle() {
-#if defined(_WIN32)
-        // Under Wine a child this test never started stays listed, so a start
-        // that was to come is waited for as the launching tests for Windows
-        // wait for a second one.
-        QTest::qWait(500);
-#else
-        EXPECT_TRUE(test::childrenGoneWithin(test::kWaitBoundMs));
-#endif
+        EXPECT_TRUE(test::childrenGoneWithin(test::kWaitBoundMs))
+            << "left running: " << test::describe(test::childProcesses());
     }
 
     // The window on the game folder, opened as the user does: its drive's

@@ -17,6 +17,7 @@
 #include "launch/launching.h"
 #include "platform/system/file_names.h"
 #include "support/fixtures.h"
+#include "support/processes.h"
 #include "support/stand_ins.h"
 #include "support/user_input.h"
 #include "windows/form1.h"
@@ -74,7 +75,9 @@ protected:
 
     std::vector<test::ProgramRun> runsWithin(int boundMs) {
         std::vector<test::ProgramRun> runs = test::firstRuns(encodeName(records_), boundMs);
-        QTest::qWait(200); // a second start would have recorded by now
+        // Every started program has ended, so every record there will be is written.
+        EXPECT_TRUE(test::childrenGoneWithin(kBoundMs))
+            << "left running: " << test::describe(test::childProcesses());
         for (test::ProgramRun& run : test::takeRuns(encodeName(records_)))
             runs.push_back(std::move(run));
         return runs;
@@ -130,6 +133,23 @@ INSTANTIATE_TEST_SUITE_P(
                       NamesCase{"nonAscii", u"Spi\u00e9le \u30b8\u30e3\u30ba"_qs,
                                 u"ni\u00f1o \u00e9t\u00e9.j2l"_qs}),
     [](const ::testing::TestParamInfo<NamesCase>& info) { return std::string(info.param.label); });
+
+// The launcher keeps no handle to a program that has ended, its process's or
+// its first thread's: else every level started would hold one more ended
+// process for as long as the window stays open.
+TEST_F(LaunchingWindowsTest, AnEndedProgramIsLetGo) {
+    Form1& form = showGame(u"game"_qs, {u"JCS.exe"_qs}, {u"castle1.j2l"_qs});
+    ASSERT_NO_FATAL_FAILURE(clickEntry(form.Level, u"castle1.j2l"_qs));
+    for (int start = 1; start <= 3; ++start) {
+        SCOPED_TRACE(start);
+        test::clickOn(form.Label1);
+        const std::vector<test::ProgramRun> runs = runsWithin(kBoundMs);
+        ASSERT_EQ(runs.size(), 1u);
+        EXPECT_TRUE(test::releasedWithin(runs[0].pid, kBoundMs))
+            << "a handle to the ended " << runs[0].pid << " is still open";
+    }
+    EXPECT_TRUE(recorder_.messages.isEmpty()) << qPrintable(recorder_.messages.join(u'\n'));
+}
 
 // A batch file's interpreter would read the level's name as commands.
 TEST_F(LaunchingWindowsTest, ABatchFileInTheFolderIsToldAndNotStarted) {

@@ -5,6 +5,8 @@
 
 #include <QProcess>
 #include <QString>
+#include <QTest>
+#include <QWidget>
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -71,8 +73,13 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 // The support's list of started programs (support/processes.h) sees a
-// running stand-in and no longer once it ended.
+// running stand-in and no longer once it ended; before it, none, even where
+// showing a window made Wine start its desktop as this process's child.
 TEST(StandInProcess, IsAChildWhileItRunsAndGoneOnceItEnded) {
+    QWidget window;
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    EXPECT_EQ(test::describe(test::childProcesses()), "");
     test::TempDir root;
     const QByteArray folder = QFile::encodeName(root.path());
     ASSERT_TRUE(test::makeFolder(folder + "/records"));

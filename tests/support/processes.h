@@ -32,4 +32,12 @@ bool zombiesCollectedWithin(int boundMs);
 // uncollected, for at most `boundMs`; true when none is left.
 bool childrenGoneWithin(int boundMs);
 
+#if defined(_WIN32)
+// Turns the event loop until no handle to the ended child `pid` or to one of
+// its threads is left open anywhere, for at most `boundMs`: its id no longer
+// opens it. True when none is. (Linux's like of a handle kept is the zombie
+// above.) Wine lets an ended process go a moment after its last handle closed.
+bool releasedWithin(pid_t pid, int boundMs);
+#endif
+
 } // namespace lumiver::test

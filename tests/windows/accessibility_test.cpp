@@ -334,11 +334,6 @@ TEST_P(LabelActionTest, DoesWhatTheClickDoes) {
                   test::readBytes(folder + "/tiles.j2t"));
         test::removeEntry(destination() + "/tiles.j2t");
     } else if (row == "LaunchLevelInJcs") {
-#ifdef _WIN32
-        if (std::get<1>(GetParam()) == Way::Press)
-            GTEST_SKIP() << "on Windows the JCS started by the accessible press is not seen to end "
-                            "within 20 s (its start is recorded), a fault not yet found";
-#endif
         std::vector<test::ProgramRun> runs;
         test::waitUntil([&] {
             runs = test::takeRuns(records);
@@ -349,7 +344,7 @@ TEST_P(LabelActionTest, DoesWhatTheClickDoes) {
             test::describe(runs[0]),
             test::describe(test::ProgramRun{
                 "JCS", runs[0].pid, test::realPath(folder), runs[0].winePrefix, {"castle1.j2l"}}));
-        EXPECT_TRUE(test::childrenGoneWithin(20000));
+        EXPECT_TRUE(test::childrenGoneWithin(20000)) << test::describe(test::childProcesses());
         EXPECT_TRUE(recorder.messages.isEmpty()) << recorder.messages.join("|").toStdString();
     } else if (row == "QuitProgram") {
         EXPECT_TRUE(Application::hasEnded());
@@ -386,13 +381,7 @@ TEST_P(UnreachableTest, PressingDoesNothing) {
     EXPECT_FALSE(QFile::exists(decodeName(destination() + "/castle1.j2l")));
     EXPECT_EQ(form.LevelName.text(), "castle1.j2l");
     // A program started would have written its record before it ended.
-#ifdef _WIN32
-    // Under Wine a process this case never started may stay listed among
-    // its children; a started stand-in writes its record as it starts.
-    QTest::qWait(500);
-#else
-    EXPECT_TRUE(test::childrenGoneWithin(20000));
-#endif
+    EXPECT_TRUE(test::childrenGoneWithin(20000)) << test::describe(test::childProcesses());
     EXPECT_TRUE(test::takeRuns(records).empty());
 }
 

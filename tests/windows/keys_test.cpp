@@ -6,6 +6,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QGuiApplication>
 #include <QImage>
 #include <QMenu>
 #include <QStyle>
@@ -136,9 +137,19 @@ struct KindMenu {
 QMenu* openMenu() { return qobject_cast<QMenu*>(QApplication::activePopupWidget()); }
 
 // The menu a key asked for, once it is up: a key pressed just after long
-// work ended may reach the window a moment later on a loaded machine.
+// work ended may reach the window a moment later on a loaded machine. On the
+// offscreen platform being up includes the activation that a shown popup gets
+// through the event loop (Windows and X11 show popups without activating
+// them); a user's next key comes after it. A key sent before it closes the
+// menu first, and the activation then arrives for the hidden menu and leaves
+// the main window without the keyboard.
 QMenu* awaitedMenu() {
     test::waitUntil([] { return openMenu() != nullptr; });
+    QMenu* menu = openMenu();
+    if (menu && QGuiApplication::platformName() == u"offscreen") {
+        EXPECT_TRUE(test::waitUntil(
+            [menu] { return QGuiApplication::focusWindow() == menu->windowHandle(); }));
+    }
     return openMenu();
 }
 
@@ -187,10 +198,6 @@ INSTANTIATE_TEST_SUITE_P(
 // A command of the menu, chosen with the arrow keys and Return, runs what
 // its label's click runs.
 TEST_F(KeysTest, TheMenusDeleteAndCopyDoWhatTheirLabelsDo) {
-#ifdef _WIN32
-    GTEST_SKIP() << "Under Wine on a loaded machine the music list's menu after a delete "
-                    "sometimes never opens; not yet understood, so left to Linux for now";
-#endif
     Form1& form = show();
     test::pressKey(form.Level, Qt::Key_Down);
     ASSERT_EQ(form.LevelName.text(), "castle1.j2l");
