@@ -38,8 +38,10 @@ bool typeKey(WindowId window, char key);
 // process is asked whether it may end (WM_QUERYENDSESSION), then told that
 // it ends (WM_ENDSESSION); once they have all answered, the system may end
 // the process at any moment, and here it is ended at once. False when a
-// window refused or an answer did not come in `boundMs`.
-bool endSession(qint64 pid, int boundMs);
+// window refused or an answer did not come in `boundMs`. With `onlyWindow`,
+// only that window is told, as for a program whose one top-level window it
+// is, and the process is ended as soon as it has answered.
+bool endSession(qint64 pid, int boundMs, WindowId onlyWindow = 0);
 #endif
 
 } // namespace lumiver::test

@@ -122,11 +122,12 @@ bool typeKey(WindowId window, char key) {
            PostMessageW(to, WM_CHAR, WPARAM(key), down) && PostMessageW(to, WM_KEYUP, code, up);
 }
 
-bool endSession(qint64 pid, int boundMs) {
+bool endSession(qint64 pid, int boundMs, WindowId onlyWindow) {
     const Handle process = openProcess(pid, SYNCHRONIZE | PROCESS_TERMINATE);
     if (!process.valid())
         return false;
-    const std::vector<HWND> windows = topLevelWindowsOf(pid);
+    const std::vector<HWND> windows =
+        onlyWindow ? std::vector<HWND>{reinterpret_cast<HWND>(onlyWindow)} : topLevelWindowsOf(pid);
     const auto ask = [&](HWND window, UINT message, WPARAM allowed, DWORD_PTR& answer) {
         return SendMessageTimeoutW(window, message, allowed, ENDSESSION_LOGOFF, SMTO_NORMAL,
                                    UINT(boundMs), &answer) != 0 ||

@@ -514,7 +514,13 @@ INSTANTIATE_TEST_SUITE_P(
 // How a user ends the program on the Windows desktop: the main window's
 // close button (the close request quits as "Quit Program" does), the end of
 // the session, and a key or a close request while only the splash shows.
-enum class WindowsEnding{CloseRequest, SessionEnd, KeyOnTheSplash, CloseRequestToTheSplash};
+enum class WindowsEnding {
+    CloseRequest,
+    SessionEnd,
+    SessionEndToTheMainWindowAlone, // the process ended as soon as it has answered
+    KeyOnTheSplash,
+    CloseRequestToTheSplash
+};
 
 struct WindowsEndCase {
     const char* name;
@@ -580,6 +586,14 @@ TEST_P(KeptFolderOnWindows, IsTheSourceFolderShownWhenTheProgramLastEndedNormall
             << "the session's end was refused or not answered";
         EXPECT_TRUE(app_.waitForFinished(20000));
         break;
+    case WindowsEnding::SessionEndToTheMainWindowAlone: {
+        const test::WindowId main = test::waitForShownWindow(pid, kMainCaption, 60000);
+        ASSERT_NE(main, 0u) << "the main window never came";
+        EXPECT_TRUE(test::endSession(pid, 30000, main))
+            << "the session's end was refused or not answered";
+        EXPECT_TRUE(app_.waitForFinished(20000));
+        break;
+    }
     }
     ASSERT_TRUE(kept());
     EXPECT_EQ(*kept(), c.keepsTheShownFolder ? shownAs(folder) : path("other"));
@@ -592,6 +606,8 @@ INSTANTIATE_TEST_SUITE_P(
         WindowsEndCase{"CloseRequestBeyondAscii", WindowsEnding::CloseRequest, true, true},
         WindowsEndCase{"SessionEnd", WindowsEnding::SessionEnd, false, true},
         WindowsEndCase{"SessionEndBeyondAscii", WindowsEnding::SessionEnd, true, true},
+        WindowsEndCase{"SessionEndToTheMainWindowAlone",
+                       WindowsEnding::SessionEndToTheMainWindowAlone, false, true},
         // No main window showed a folder: the kept one stays.
         WindowsEndCase{"KeyOnTheSplash", WindowsEnding::KeyOnTheSplash, false, false},
         WindowsEndCase{"CloseRequestToTheSplash", WindowsEnding::CloseRequestToTheSplash, false,
