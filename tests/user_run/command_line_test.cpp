@@ -514,13 +514,10 @@ INSTANTIATE_TEST_SUITE_P(
 // How a user ends the program on the Windows desktop: the main window's
 // close button (the close request quits as "Quit Program" does), the end of
 // the session, and a key or a close request while only the splash shows.
-enum class WindowsEnding {
-    CloseRequest,
-    SessionEnd,
+enum class WindowsEnding{
+    CloseRequest, SessionEnd,
     SessionEndToTheMainWindowAlone, // the process ended as soon as it has answered
-    KeyOnTheSplash,
-    CloseRequestToTheSplash
-};
+    KeyOnTheSplash, CloseRequestToTheSplash};
 
 struct WindowsEndCase {
     const char* name;
