@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include "platform/toolkit/image.h"
@@ -169,7 +170,7 @@ TEST(PictureRead, HiddenGivesThePixelsBackAndShownReadsThemAgain) {
     auto* givenLabel = static_cast<QLabel*>(given.widget());
 
     window.setVisible(false);
-    EXPECT_TRUE(readLabel->pixmap().isNull());
+    QTRY_VERIFY(readLabel->pixmap().isNull());
     EXPECT_FALSE(givenLabel->pixmap().isNull());
 
     window.setVisible(true);

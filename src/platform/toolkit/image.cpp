@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "platform/system/thread_start.h"
+#include "platform/toolkit/window.h"
 
 namespace lumiver {
 
@@ -67,6 +68,7 @@ protected:
     bool event(QEvent* e) override {
         switch (e->type()) {
         case QEvent::Show:
+            releaseAsked_ = false;
             if (released_) {
                 // Read again for the control's size now; the file is where
                 // it was (a resource, say).
@@ -81,11 +83,18 @@ protected:
         case QEvent::Hide:
             // Hidden, a picture read from a file gives its pixels back (a
             // stretched one is held at the control's size); a window
-            // minimised keeps them.
-            if (!e->spontaneous() && !path_.isEmpty() && !released_) {
-                dropReading();
-                setPixmap(QPixmap());
-                released_ = true;
+            // minimised keeps them. Freeing them takes a while, so the
+            // window shown in this one's place paints first.
+            if (!e->spontaneous() && !path_.isEmpty() && !released_ && !releaseAsked_) {
+                releaseAsked_ = true;
+                afterShownWindowsPainted(this, [this] {
+                    if (!releaseAsked_ || isVisible() || path_.isEmpty())
+                        return;
+                    releaseAsked_ = false;
+                    dropReading();
+                    setPixmap(QPixmap());
+                    released_ = true;
+                });
             }
             break;
         default:
@@ -123,6 +132,7 @@ private:
     std::future<ReadPicture> reading_;
     QString path_;
     bool released_ = false;
+    bool releaseAsked_ = false; // hidden: its pixels go once the windows shown have painted
 };
 
 Image::Image(Container& parent) : Control(parent, new PictureLabel) {

@@ -74,6 +74,8 @@ bool takeAsCopy(QDropEvent* e) {
 
 } // namespace
 
+void runAfterPaintsSoon();
+
 class TopLevel : public QMainWindow {
 public:
     explicit TopLevel(Window& owner) : owner_(owner) {}
@@ -85,26 +87,27 @@ public:
         setContentsMargins(kDialogFrame, kDialogFrame, kDialogFrame, kDialogFrame);
     }
 
-    // A hidden window gives its native window and the memory its contents
-    // are drawn in back to the system; showing it again makes new ones.
-    // Giving it back takes about a millisecond, so it waits until every
-    // window shown has painted: the window shown in its place (the splash
-    // hides, then the main window shows) is not kept waiting. A window that
-    // never paints (minimised at once) holds it up for a second at most.
     // A paint of the window or of its client area.
     void notePainted() {
         painted_ = true;
         // Once this paint has reached the screen.
-        if (!waiting().empty())
-            QTimer::singleShot(0, qApp, [] { releaseWaiting(false); });
+        runAfterPaintsSoon();
     }
+    bool waitingForPaint() const { return isVisible() && !painted_; }
+
+    // A hidden window gives its native window and the memory its contents
+    // are drawn in back to the system; showing it again makes new ones.
+    // Giving it back takes about a millisecond, so it waits for the window
+    // shown in its place to paint first.
     void releaseNativeWindowSoon() {
-        if (isVisible() || !testAttribute(Qt::WA_WState_Created) ||
-            std::ranges::find(waiting(), QPointer<TopLevel>(this)) != waiting().end())
+        if (releaseAsked_ || isVisible() || !testAttribute(Qt::WA_WState_Created))
             return;
-        waiting().push_back(this);
-        QTimer::singleShot(0, qApp, [] { releaseWaiting(false); });
-        QTimer::singleShot(kMostReleaseWaitMs, qApp, [] { releaseWaiting(true); });
+        releaseAsked_ = true;
+        afterShownWindowsPainted(this, [this] {
+            releaseAsked_ = false;
+            if (!isVisible() && testAttribute(Qt::WA_WState_Created))
+                destroy(true, true);
+        });
     }
 
 protected:
@@ -155,28 +158,54 @@ private:
         else
             takeAsCopy(e);
     }
-    static constexpr int kMostReleaseWaitMs = 1000;
-    static std::vector<QPointer<TopLevel>>& waiting() {
-        static std::vector<QPointer<TopLevel>> windows;
-        return windows;
-    }
-    static void releaseWaiting(bool whateverPaints) {
-        if (!whateverPaints) {
-            for (QWidget* w : QApplication::topLevelWidgets()) {
-                auto* top = dynamic_cast<TopLevel*>(w);
-                if (top && top->isVisible() && !top->painted_)
-                    return; // its paint calls again
-            }
-        }
-        for (const QPointer<TopLevel>& top : std::exchange(waiting(), {})) {
-            if (top && !top->isVisible() && top->testAttribute(Qt::WA_WState_Created))
-                top->destroy(true, true);
-        }
-    }
     Window& owner_;
     bool dialogFrame_ = false;
     bool painted_ = false;
+    bool releaseAsked_ = false;
 };
+
+namespace {
+
+struct AfterPaints {
+    QPointer<QObject> context;
+    std::function<void()> step;
+};
+
+std::vector<AfterPaints>& afterPaints() {
+    static std::vector<AfterPaints> steps;
+    return steps;
+}
+
+// A window that never paints (minimised at once) holds the steps up no
+// longer than this.
+constexpr int kMostPaintWaitMs = 1000;
+
+void runAfterPaints(bool whateverPaints) {
+    if (!whateverPaints) {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            auto* top = dynamic_cast<TopLevel*>(w);
+            if (top && top->waitingForPaint())
+                return; // its paint calls again
+        }
+    }
+    for (AfterPaints& waiting : std::exchange(afterPaints(), {})) {
+        if (waiting.context)
+            waiting.step();
+    }
+}
+
+} // namespace
+
+void runAfterPaintsSoon() {
+    if (!afterPaints().empty())
+        QTimer::singleShot(0, qApp, [] { runAfterPaints(false); });
+}
+
+void afterShownWindowsPainted(QObject* context, std::function<void()> step) {
+    afterPaints().push_back({context, std::move(step)});
+    QTimer::singleShot(0, qApp, [] { runAfterPaints(false); });
+    QTimer::singleShot(kMostPaintWaitMs, qApp, [] { runAfterPaints(true); });
+}
 
 Window::Window() : top_(new TopLevel(*this)), surface_(new QWidget) {
     top_->setCentralWidget(surface_);

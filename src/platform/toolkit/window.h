@@ -27,6 +27,12 @@ class TopLevel;
 // halves to even, then halved toward zero. Not clamped.
 int centredEdge(double screenExtent, double windowExtent);
 
+// Runs `step` once every window shown has painted, or a second from now at
+// the latest: for what a hidden window gives back, which would otherwise
+// hold up the first paint of the window shown in its place (the splash
+// hides, then the main window shows). Nothing runs when `context` has gone.
+void afterShownWindowsPainted(QObject* context, std::function<void()> step);
+
 // A window of the old toolkit over a QMainWindow whose central widget is the
 // client area. Lifetime: created, then loaded (Load), shown and hidden with
 // setVisible, unloaded (destroyed with its controls). The application ends
