@@ -20,6 +20,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     lumiver::Application::initialize();
     lumiver::composeApplication();
+    lumiver::setLastSteps(lumiver::keepShownFolderIfEnded);
     lumiver::frmSplash::get().setVisible(true);
     const int status = lumiver::Application::hasEnded() ? 0 : app.exec();
     lumiver::Application::endOfEvents();

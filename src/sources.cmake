@@ -35,7 +35,6 @@ set(lumiver_system_sources
     src/platform/system/launcher.cpp
     src/platform/system/launcher.h
     src/platform/system/memory.h
-    src/platform/system/not_available.h
     src/platform/system/open_results.h
     src/platform/system/progress.h
     src/platform/system/start_folder.h

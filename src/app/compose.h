@@ -15,7 +15,9 @@ void wireFeatures(Form1& form);
 void composeApplication();
 
 // Keeps the source folder the main window showed last, for the next
-// `--resume`, when the program has ended normally. Call after the event loop.
+// `--resume`, when the program has ended normally. Call once it has ended
+// (after the event loop, or as the session ends); a second call only writes
+// the same again.
 void keepShownFolderIfEnded();
 
 } // namespace lumiver

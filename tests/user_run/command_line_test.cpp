@@ -5,8 +5,10 @@
 // folder is in the registry, which this program's cases take in turn. The
 // folder a run starts in is read from outside, as the process's working
 // folder once its first window shows: on Linux on a virtual display (Xvfb,
-// xdotool, xprop); on Windows, where under Wine there is no desktop to look
-// into, on the offscreen platform once the program waits for input.
+// xdotool, xprop); on Windows on the offscreen platform once the program
+// waits for input. How a run ends and what it keeps is driven on a display
+// on both: on Linux through X11 and POSIX signals, on Windows through the
+// windows of Qt's windows platform on Wine's desktop (Win32 messages).
 
 #include <QCoreApplication>
 #include <QFile>
@@ -509,6 +511,106 @@ INSTANTIATE_TEST_SUITE_P(
     test::RowName());
 
 #ifdef _WIN32
+// How a user ends the program on the Windows desktop: the main window's
+// close button (the close request quits as "Quit Program" does), the end of
+// the session, and a key or a close request while only the splash shows.
+enum class WindowsEnding{
+    CloseRequest, SessionEnd,
+    SessionEndToTheMainWindowAlone, // the process ended as soon as it has answered
+    KeyOnTheSplash, CloseRequestToTheSplash};
+
+struct WindowsEndCase {
+    const char* name;
+    WindowsEnding ending;
+    bool beyondAscii; // the run starts in the folder named beyond ASCII, else in "given"
+    bool keepsTheShownFolder;
+};
+class KeptFolderOnWindows : public ProgramOnDisplay,
+                            public ::testing::WithParamInterface<WindowsEndCase> {
+protected:
+    void SetUp() override {
+        // Qt's windows platform shows its windows through Wine's own, on
+        // the X display Wine runs on; tools/dev windows-test gives it one.
+        display_ = qEnvironmentVariable("DISPLAY");
+        if (display_.isEmpty())
+            GTEST_SKIP() << "no display for Wine to show windows on (DISPLAY is not set)";
+        ProgramOnDisplay::SetUp();
+    }
+    QString display_;
+};
+
+// A folder as the main window shows it: with backslashes and the drive's
+// letter in lower case.
+QByteArray shownAs(const QByteArray& folder) {
+    QByteArray shown = test::platformPath(QString::fromUtf8(folder)).toUtf8();
+    if (shown.size() > 1 && shown[1] == ':')
+        shown[0] = char(QChar::toLower(ushort(shown[0])));
+    return shown;
+}
+
+TEST_P(KeptFolderOnWindows, IsTheSourceFolderShownWhenTheProgramLastEndedNormally) {
+    const WindowsEndCase& c = GetParam();
+    keep(path("other"));
+    // As a user starts it: no platform chosen, so Qt's windows platform.
+    QProcessEnvironment env = environment();
+    env.remove("QT_QPA_PLATFORM");
+    env.insert("DISPLAY", display_);
+    const QByteArray folder = path(c.beyondAscii ? kBeyondAscii : "given");
+    startIn(env, {QString::fromUtf8(folder)}, false);
+    const qint64 pid = app_.processId();
+    switch (c.ending) {
+    case WindowsEnding::KeyOnTheSplash:
+    case WindowsEnding::CloseRequestToTheSplash: {
+        // The first window to show.
+        const test::WindowId splash = test::waitForShownWindow(pid, std::nullopt, 60000);
+        ASSERT_NE(splash, 0u) << "no splash came up";
+        ASSERT_TRUE(c.ending == WindowsEnding::KeyOnTheSplash ? test::typeKey(splash, 'a')
+                                                              : test::askToClose(splash));
+        EXPECT_EQ(waitForExit(), 0) << "still running, or ended otherwise";
+        break;
+    }
+    case WindowsEnding::CloseRequest: {
+        const test::WindowId main = test::waitForShownWindow(pid, kMainCaption, 60000);
+        ASSERT_NE(main, 0u) << "the main window never came";
+        ASSERT_TRUE(test::askToClose(main));
+        EXPECT_EQ(waitForExit(), 0) << "still running, or ended otherwise";
+        break;
+    }
+    case WindowsEnding::SessionEnd:
+        ASSERT_NE(test::waitForShownWindow(pid, kMainCaption, 60000), 0u)
+            << "the main window never came";
+        EXPECT_TRUE(test::endSession(pid, 30000))
+            << "the session's end was refused or not answered";
+        EXPECT_TRUE(app_.waitForFinished(20000));
+        break;
+    case WindowsEnding::SessionEndToTheMainWindowAlone: {
+        const test::WindowId main = test::waitForShownWindow(pid, kMainCaption, 60000);
+        ASSERT_NE(main, 0u) << "the main window never came";
+        EXPECT_TRUE(test::endSession(pid, 30000, main))
+            << "the session's end was refused or not answered";
+        EXPECT_TRUE(app_.waitForFinished(20000));
+        break;
+    }
+    }
+    ASSERT_TRUE(kept());
+    EXPECT_EQ(*kept(), c.keepsTheShownFolder ? shownAs(folder) : path("other"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, KeptFolderOnWindows,
+    ::testing::Values(
+        WindowsEndCase{"CloseRequest", WindowsEnding::CloseRequest, false, true},
+        WindowsEndCase{"CloseRequestBeyondAscii", WindowsEnding::CloseRequest, true, true},
+        WindowsEndCase{"SessionEnd", WindowsEnding::SessionEnd, false, true},
+        WindowsEndCase{"SessionEndBeyondAscii", WindowsEnding::SessionEnd, true, true},
+        WindowsEndCase{"SessionEndToTheMainWindowAlone",
+                       WindowsEnding::SessionEndToTheMainWindowAlone, false, true},
+        // No main window showed a folder: the kept one stays.
+        WindowsEndCase{"KeyOnTheSplash", WindowsEnding::KeyOnTheSplash, false, false},
+        WindowsEndCase{"CloseRequestToTheSplash", WindowsEnding::CloseRequestToTheSplash, false,
+                       false}),
+    test::RowName());
+
 // Windows' own platform needs no display server: with no platform chosen
 // (none is, started from the Start menu) the program goes on to its windows
 // and says nothing of a display.
@@ -539,8 +641,8 @@ INSTANTIATE_TEST_SUITE_P(
     test::RowName());
 
 // How a run ends is driven here on the X display (Quit Program, a key on
-// the splash) and by POSIX signals: Linux only. Windows' end of the session
-// has platform/ending_requests_windows_test.
+// the splash) and by POSIX signals: Linux only; Windows' own ways have
+// KeptFolderOnWindows above.
 
 // How a run ends, and whether it keeps the folder its main window showed.
 enum class Ending{QuitProgram, KeyOnTheSplash, Signal};

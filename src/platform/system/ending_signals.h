@@ -25,6 +25,13 @@ void blockEndingSignals();
 // the signals are let through as the system delivers them.
 void startEndingSignalThread(std::function<bool(int signal)> quit = {});
 
+// What the program does last before it may be ended (keeping the folder
+// shown). The end of the session can end the process as soon as its windows
+// have answered, before main() goes on: there these steps run on the
+// interface thread before the answer. main() runs them too; they must bear
+// being run twice.
+void setLastSteps(std::function<void()> steps);
+
 // Removes the named temporaries of the copies under way and, when a signal
 // asked the program to end, ends it by that signal, as if it had not been
 // caught. Call at the very end of main(), with nothing left to do.

@@ -154,6 +154,10 @@ void startEndingSignalThread(std::function<bool(int)> quit) {
     }
 }
 
+// A signal only asks: the program always reaches the end of main(), which
+// runs the last steps itself.
+void setLastSteps(std::function<void()>) {}
+
 void endAfterSignal() {
     removeTemporaries();
     if (const int signal = endedBy.load())

@@ -37,6 +37,7 @@ std::condition_variable changed;
 bool taking = false; // startEndingSignalThread() was called
 bool ending = false; // endAfterSignal() was reached
 std::function<bool(int)>* quitCall = nullptr;
+std::function<void()>* lastSteps = nullptr;
 std::atomic<bool> asked{false};
 std::atomic<int> endedBy{0};
 
@@ -90,6 +91,9 @@ public:
         QEventLoop untilQuit;
         QTimer::singleShot(kGrace, &untilQuit, [] { endNow(); });
         untilQuit.exec();
+        // Answered, the process may go at any moment.
+        if (lastSteps)
+            (*lastSteps)();
         if (result)
             *result = 0;
         return true;
@@ -115,6 +119,10 @@ void startEndingSignalThread(std::function<bool(int)> quit) {
         quitCall = new std::function<bool(int)>(std::move(quit));
     taking = true;
     changed.notify_all();
+}
+
+void setLastSteps(std::function<void()> steps) {
+    lastSteps = new std::function<void()>(std::move(steps));
 }
 
 void endAfterSignal() {
