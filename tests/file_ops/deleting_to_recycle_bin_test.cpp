@@ -14,6 +14,7 @@
 #include "file_ops/file_ops_helpers.h"
 #include "platform/system/file_names.h"
 #include "support/fixtures.h"
+#include "support/printing.h"
 #include "support/recycle_bin.h"
 #include "support/user_input.h"
 #include "windows/form1.h"
@@ -81,7 +82,7 @@ const Refusal kRefusals[] = {
     {"ShellOperationNotImplemented", {true, 0, 0, true}, "cannot move files to the Recycle Bin"},
 };
 
-void PrintTo(const Refusal& r, std::ostream* os) { *os << r.name; }
+using test::PrintTo;
 
 class RefusedByTheBin : public DeletingToTheBin,
                         public ::testing::WithParamInterface<std::tuple<Refusal, bool>> {};

@@ -17,6 +17,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include "support/printing.h"
 #include "support/recycle_bin.h"
 
 #include <functional>
@@ -168,7 +169,7 @@ struct CopyFailureCase {
     std::string reason; // empty: the system's own
 };
 
-void PrintTo(const CopyFailureCase& row, std::ostream* os) { *os << row.name; }
+using lumiver::test::PrintTo;
 
 class WindowsCopyFailure : public ::testing::TestWithParam<CopyFailureCase> {};
 
@@ -217,7 +218,7 @@ const CopyFailureCase kCopyFailures[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, WindowsCopyFailure, ::testing::ValuesIn(kCopyFailures),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         lumiver::test::RowName());
 
 TEST(WindowsCopyFile, CancelledLeavesNoFileAndNoTemporary) {
     Folder from, to;
@@ -378,8 +379,6 @@ struct RecycleCase {
     bool fails;
 };
 
-void PrintTo(const RecycleCase& row, std::ostream* os) { *os << row.name; }
-
 class WindowsRecycleBin : public ::testing::TestWithParam<RecycleCase> {};
 
 TEST_P(WindowsRecycleBin, TakesTheFileOnlyWhereTheShellWouldRecycleIt) {
@@ -437,7 +436,7 @@ const RecycleCase kRecycleCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Shells, WindowsRecycleBin, ::testing::ValuesIn(kRecycleCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         lumiver::test::RowName());
 
 TEST(WindowsRecycleBinSelection, AFileReplacedSinceItWasSelectedIsNotGivenToTheShell) {
     Folder game, bin;

@@ -16,6 +16,7 @@
 #include "platform/system/progress.h"
 #include "platform/system/volumes.h"
 #include "support/fixtures.h"
+#include "support/printing.h"
 #include "support/raw_files.h"
 
 #ifdef _WIN32
@@ -34,7 +35,7 @@ struct PathCase {
     QString root;
 };
 
-void PrintTo(const PathCase& c, std::ostream* os) { *os << c.name; }
+using test::PrintTo;
 
 #ifdef _WIN32
 const std::vector<PathCase> kPathCases = {
@@ -73,8 +74,7 @@ TEST_P(Paths, AreNormalizedInThePlatformsOwnForm) {
                   "x.j2l");
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, Paths, ::testing::ValuesIn(kPathCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, Paths, ::testing::ValuesIn(kPathCases), test::RowName());
 
 // A dropped file's address names a path in the platform's form, or none.
 TEST(FileUrls, NameALocalPathOrNone) {

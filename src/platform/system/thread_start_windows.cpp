@@ -21,9 +21,9 @@ int startSystemThread(void* (*routine)(void*), void* argument) {
     }
 }
 
-// SetThreadDescription came with Windows 10 1607: looked up, not linked.
 bool threadsMayEnd() { return false; }
 
+// SetThreadDescription came with Windows 10 1607: looked up, not linked.
 void nameThisThread(const char* name) {
     using Describe = HRESULT(WINAPI*)(HANDLE, PCWSTR);
     static const auto describe = reinterpret_cast<Describe>(reinterpret_cast<void*>(

@@ -74,7 +74,9 @@ bool takeAsCopy(QDropEvent* e) {
 
 } // namespace
 
+namespace {
 void runAfterPaintsSoon();
+} // namespace
 
 class TopLevel : public QMainWindow {
 public:
@@ -194,12 +196,12 @@ void runAfterPaints(bool whateverPaints) {
     }
 }
 
-} // namespace
-
 void runAfterPaintsSoon() {
     if (!afterPaints().empty())
         QTimer::singleShot(0, qApp, [] { runAfterPaints(false); });
 }
+
+} // namespace
 
 void afterShownWindowsPainted(QObject* context, std::function<void()> step) {
     afterPaints().push_back({context, std::move(step)});
